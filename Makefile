@@ -1,0 +1,56 @@
+# The commands a user needs. Each installs what is missing first (scripts/setup.sh).
+#   make run     build the program and start it under Wine
+#   make test    build and run every test: unit tests (native, with ASan and UBSan) and the
+#                end-to-end tests of the real program under Wine
+#   make unit    only the native unit tests, quickly
+#   make fuzz    run each fuzz target for a bounded time, growing its corpus
+#   make bench   benchmarks against a bare Win32 program
+
+BUILD   ?= build
+JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_G := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+NATIVE  := $(BUILD)/native
+ASAN    := $(BUILD)/asan
+WIN32   := $(BUILD)/win32
+FUZZ    := $(BUILD)/fuzz
+
+.PHONY: all run test unit fuzz bench win32 clean setup-native setup-full
+
+all: win32
+
+setup-native:
+	@scripts/setup.sh native
+
+setup-full:
+	@scripts/setup.sh full
+
+unit: setup-native
+	cmake -S . -B $(NATIVE) $(CMAKE_G) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(NATIVE) -j $(JOBS)
+	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
+
+win32: setup-full
+	cmake -S . -B $(WIN32) $(CMAKE_G) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+	cmake --build $(WIN32) -j $(JOBS)
+
+run: win32
+	scripts/run.sh $(WIN32)
+
+test: setup-full
+	cmake -S . -B $(ASAN) $(CMAKE_G) -DCMAKE_BUILD_TYPE=Debug -DVELDRANE_SANITIZE=ON
+	cmake --build $(ASAN) -j $(JOBS)
+	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory win32
+	ctest --test-dir $(WIN32) --output-on-failure
+
+fuzz: setup-full
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) $(CMAKE_G) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRANE_FUZZ=ON
+	cmake --build $(FUZZ) -j $(JOBS)
+	scripts/fuzz.sh $(FUZZ)
+
+bench: win32
+	scripts/bench.sh $(BUILD)
+
+clean:
+	rm -rf $(BUILD)

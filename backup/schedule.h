@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "backup/launcher.h"
+
+namespace backup {
+
+// Local wall-clock time, as the clock of the workstation shows it.
+struct LocalTime {
+  int year = 2000;
+  int month = 1;  // 1..12
+  int day = 1;    // 1..31
+  int hour = 0;   // 0..23
+  int minute = 0; // 0..59
+  int second = 0; // 0..59
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual LocalTime Now() = 0;
+  // The time as the status clock shows it: "hh:mm" with the user's regional time separator.
+  virtual std::string FormatHourMinute(const LocalTime& t) = 0;
+};
+
+enum class TimeBox { Hour, Minute };
+
+// What the daily schedule needs of the main window, and nothing more.
+class ScheduleView {
+ public:
+  virtual ~ScheduleView() = default;
+  virtual void SetToggleCaption(const std::string& caption) = 0;
+  virtual void SetBoxEnabled(TimeBox box, bool enabled) = 0;
+  virtual std::string BoxText(TimeBox box) = 0;
+  virtual void SetBoxText(TimeBox box, const std::string& text) = 0;
+  // Enabling starts a fresh period. Returns false when the system refused the timer; the
+  // framework has already told the operator by then.
+  virtual bool SetTimerEnabled(bool enabled) = 0;
+  virtual void SetStatusText(const std::string& text) = 0;
+  // A modal message captioned with the application title.
+  virtual void ShowMessage(const std::string& text) = 0;
+};
+
+// Captions and messages (code page 936).
+extern const char* const StartAutoBackupCaption;   // "启动自动备份"
+extern const char* const StopAutoBackupCaption;    // "关闭自动备份"
+extern const char* const StatusClockPrefix;        // "当前时间:"
+extern const char* const InvalidTimeMessage;       // "请输入有效的时间：时 00-23，分 00-59。"
+
+// The key filter of the time boxes: digits and Backspace pass, every other character is
+// replaced by NUL (discarded).
+void FilterTimeKey(char& key);
+
+// The daily automatic backup: the toggle and the minute tick.
+// autoBackupOff is the program's flag: 1 stopped, 0 running.
+class DailySchedule {
+ public:
+  DailySchedule(ScheduleView& view, Clock& clock, Launcher& launcher, std::int32_t& autoBackupOff);
+  DailySchedule(const DailySchedule&) = delete;
+  DailySchedule& operator=(const DailySchedule&) = delete;
+
+  void Toggle();         // the toggle button
+  void Tick();           // the minute timer
+  void WriteStatusClock();  // "当前时间:" + the time now
+
+ private:
+  // Implementation state goes here.
+  ScheduleView& view_;
+  Clock& clock_;
+  Launcher& launcher_;
+  std::int32_t& autoBackupOff_;
+};
+
+}  // namespace backup

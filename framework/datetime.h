@@ -1,0 +1,30 @@
+#pragma once
+
+// Date and time formatting, portable. The Win32 side supplies the local time and the regional
+// time separator (datetime_win.cpp).
+
+#include <string>
+#include <string_view>
+
+namespace fw {
+
+struct DateTime {
+  int year = 1899, month = 12, day = 30;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+struct FormatSettings {
+  // The time separator as the regional setting gives it; ":" where the setting is longer than
+  // one character or cannot be read, nothing where it is empty.
+  std::string timeSeparator = ":";
+};
+
+// Turns the raw regional setting into the separator used by FormatDateTime.
+FormatSettings MakeFormatSettings(bool settingRead, std::string_view setting);
+
+// Formats with the tokens h, hh (hour, 24-hour clock), n, nn (minute; m and mm also mean minute
+// right after an hour token), s, ss (second) and ':' (the time separator); other characters are
+// copied, text in double or single quotes is copied without the quotes.
+std::string FormatDateTime(std::string_view format, const DateTime& t, const FormatSettings& settings);
+
+}  // namespace fw

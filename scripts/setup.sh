@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs what the build and its tests need, and nothing that is already there.
+#   scripts/setup.sh native   compilers, CMake, GoogleTest, Google Benchmark (the native unit-test build)
+#   scripts/setup.sh full     native + MinGW-w64 (i686), Wine (32-bit), Xvfb and the X tools, fonts
+set -euo pipefail
+
+level=${1:-full}
+
+native_pkgs=(g++ clang cmake make libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev)
+full_pkgs=("${native_pkgs[@]}" g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth xdotool x11-utils
+           imagemagick fonts-wine fonts-wqy-microhei locales)
+
+case "$level" in
+  native) pkgs=("${native_pkgs[@]}") ;;
+  full) pkgs=("${full_pkgs[@]}") ;;
+  *) echo "usage: $0 native|full" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ ! -r /etc/debian_version ] || ! command -v apt-get >/dev/null 2>&1; then
+  echo "This machine is not Debian: please install the equivalents of: ${missing[*]}" >&2
+  exit 1
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then sudo=(sudo); else
+    echo "Missing packages (run as root to install them): ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+echo "Installing: ${missing[*]}"
+
+for p in "${missing[@]}"; do
+  if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+  fi
+done
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,47 @@
+# Sourced by the scripts that run Windows programs under Wine.
+#   wine_prefix DIR     use (and make once) a 32-bit-capable prefix with the Chinese locale
+#   wine_display        use $DISPLAY if it answers, else start Xvfb on a free display
+# The Chinese locale gives the program its ANSI code page 936.
+
+export WINEDEBUG=${WINEDEBUG:--all}
+export LC_ALL=zh_CN.UTF-8
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+wine_prefix() {
+  export WINEPREFIX=$1
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    echo "Making a Wine prefix in $WINEPREFIX (once)..."
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+}
+
+VELDRANE_XVFB_PID=
+wine_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+    return 0
+  fi
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
+    VELDRANE_XVFB_PID=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 50); do
+      xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$VELDRANE_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  echo "Could not start Xvfb" >&2
+  return 1
+}
+
+wine_display_stop() {
+  if [ -n "$VELDRANE_XVFB_PID" ]; then
+    kill "$VELDRANE_XVFB_PID" 2>/dev/null || true
+    VELDRANE_XVFB_PID=
+  fi
+}
