@@ -53,6 +53,11 @@ extern const char* const InvalidTimeMessage;       // "请输入有效的时间�
 // replaced by NUL (discarded).
 void FilterTimeKey(char& key);
 
+// The check made when the automatic backup is switched on: hour 0-23 and minute 0-59, one or two
+// digits each. On success a one-digit value gets its leading zero ("9" -> "09") and true is
+// returned; otherwise both texts are left as they were and false is returned.
+bool NormalizeTimeBoxes(std::string& hour, std::string& minute);
+
 // The daily automatic backup: the toggle and the minute tick.
 // autoBackupOff is the program's flag: 1 stopped, 0 running.
 class DailySchedule {
@@ -66,11 +71,25 @@ class DailySchedule {
   void WriteStatusClock();  // "当前时间:" + the time now
 
  private:
-  // Implementation state goes here.
+  void SwitchOn();
+  void SwitchOff();
+  bool StartedBefore(std::int64_t targetStart) const;
+  void RememberStart(std::int64_t targetStart);
+
   ScheduleView& view_;
   Clock& clock_;
   Launcher& launcher_;
   std::int32_t& autoBackupOff_;
+
+  // Wall-clock seconds of the previous reading: the last tick or the switch-on.
+  std::int64_t previousReading_ = 0;
+  // The latest scheduled starts, by the first second of the target minute on its day, so that a
+  // clock set back does not start the same day's backup twice. A start pushed out of this small
+  // record raises forgottenUpTo_, and nothing at or before it starts again.
+  static constexpr int RecentStartCount = 8;
+  std::int64_t recentStarts_[RecentStartCount] = {};
+  int recentStartsUsed_ = 0;
+  std::int64_t forgottenUpTo_ = INT64_MIN;
 };
 
 }  // namespace backup

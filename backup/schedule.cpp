@@ -1,0 +1,165 @@
+#include "backup/schedule.h"
+
+#include "backup/commands.h"
+
+namespace backup {
+
+const char* const StartAutoBackupCaption = "启动自动备份";  // start automatic backup
+const char* const StopAutoBackupCaption = "关闭自动备份";   // stop automatic backup
+const char* const StatusClockPrefix = "当前时间:";          // current time (ASCII colon)
+// enter a valid time: hour 00-23, minute 00-59
+const char* const InvalidTimeMessage = "请输入有效的时间：时 00-23，分 00-59。";
+
+namespace {
+
+constexpr char Backspace = 8;
+constexpr std::int64_t SecondsPerDay = 86400;
+// Readings this far apart mean sleep or a large clock correction: nothing is caught up.
+constexpr std::int64_t CatchUpLimit = 3 * 3600;
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil), so that
+// readings on either side of a midnight or a month end compare as plain numbers.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::int64_t WallSeconds(const LocalTime& t) {
+  return DaysFromCivil(t.year, t.month, t.day) * SecondsPerDay + t.hour * 3600 + t.minute * 60 +
+         t.second;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One or two digits, at most maxValue.
+bool ParseBox(const std::string& text, int maxValue, int& value) {
+  if (text.empty() || text.size() > 2) return false;
+  value = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= maxValue;
+}
+
+// The target as the tick compares it: exactly two digits each, as the switch-on leaves them.
+bool ParseTarget(const std::string& hour, const std::string& minute, int& h, int& m) {
+  return hour.size() == 2 && minute.size() == 2 && ParseBox(hour, 23, h) && ParseBox(minute, 59, m);
+}
+
+}  // namespace
+
+void FilterTimeKey(char& key) {
+  if (!IsDigit(key) && key != Backspace) key = '\0';
+}
+
+bool NormalizeTimeBoxes(std::string& hour, std::string& minute) {
+  int h = 0;
+  int m = 0;
+  if (!ParseBox(hour, 23, h) || !ParseBox(minute, 59, m)) return false;
+  if (hour.size() == 1) hour.insert(hour.begin(), '0');
+  if (minute.size() == 1) minute.insert(minute.begin(), '0');
+  return true;
+}
+
+DailySchedule::DailySchedule(ScheduleView& view, Clock& clock, Launcher& launcher,
+                             std::int32_t& autoBackupOff)
+    : view_(view), clock_(clock), launcher_(launcher), autoBackupOff_(autoBackupOff) {}
+
+void DailySchedule::Toggle() {
+  if (autoBackupOff_ == 1) {
+    SwitchOn();
+  } else {
+    SwitchOff();
+  }
+}
+
+void DailySchedule::SwitchOn() {
+  std::string hour = view_.BoxText(TimeBox::Hour);
+  std::string minute = view_.BoxText(TimeBox::Minute);
+  const std::string hourAsTyped = hour;
+  const std::string minuteAsTyped = minute;
+  if (!NormalizeTimeBoxes(hour, minute)) {
+    view_.ShowMessage(InvalidTimeMessage);
+    return;
+  }
+  if (hour != hourAsTyped) view_.SetBoxText(TimeBox::Hour, hour);
+  if (minute != minuteAsTyped) view_.SetBoxText(TimeBox::Minute, minute);
+
+  autoBackupOff_ = 0;
+  view_.SetToggleCaption(StopAutoBackupCaption);
+  view_.SetBoxEnabled(TimeBox::Hour, false);
+  view_.SetBoxEnabled(TimeBox::Minute, false);
+  // The switch-on is the first reading: a target minute already begun starts nothing today.
+  previousReading_ = WallSeconds(clock_.Now());
+  if (!view_.SetTimerEnabled(true)) {
+    // Without ticks the window must not claim a running schedule.
+    SwitchOff();
+  }
+}
+
+void DailySchedule::SwitchOff() {
+  autoBackupOff_ = 1;
+  view_.SetToggleCaption(StartAutoBackupCaption);
+  view_.SetBoxEnabled(TimeBox::Hour, true);
+  view_.SetBoxEnabled(TimeBox::Minute, true);
+  view_.SetTimerEnabled(false);
+}
+
+void DailySchedule::Tick() {
+  if (autoBackupOff_ == 1) return;  // a tick left in the queue after the switch-off
+  WriteStatusClock();
+  const std::int64_t now = WallSeconds(clock_.Now());
+  const std::int64_t previous = previousReading_;
+  previousReading_ = now;
+
+  int h = 0;
+  int m = 0;
+  if (!ParseTarget(view_.BoxText(TimeBox::Hour), view_.BoxText(TimeBox::Minute), h, m)) return;
+  // A clock set back, or readings too far apart, catch nothing up.
+  if (now <= previous || now - previous >= CatchUpLimit) return;
+
+  // The latest beginning of the target minute at or before now; the gap is under a day, so it
+  // is the only one that can lie after the previous reading.
+  const std::int64_t offset = h * 3600 + m * 60;
+  std::int64_t day = now / SecondsPerDay;
+  if (now % SecondsPerDay < 0) --day;  // before 1970
+  std::int64_t targetStart = day * SecondsPerDay + offset;
+  if (targetStart > now) targetStart -= SecondsPerDay;
+  if (targetStart <= previous || StartedBefore(targetStart)) return;
+
+  RememberStart(targetStart);
+  StartBackup(launcher_, ScheduledBackupCommand);
+}
+
+void DailySchedule::WriteStatusClock() {
+  view_.SetStatusText(StatusClockPrefix + clock_.FormatHourMinute(clock_.Now()));
+}
+
+bool DailySchedule::StartedBefore(std::int64_t targetStart) const {
+  if (targetStart <= forgottenUpTo_) return true;
+  for (int i = 0; i < recentStartsUsed_; ++i) {
+    if (recentStarts_[i] == targetStart) return true;
+  }
+  return false;
+}
+
+void DailySchedule::RememberStart(std::int64_t targetStart) {
+  if (recentStartsUsed_ < RecentStartCount) {
+    recentStarts_[recentStartsUsed_++] = targetStart;
+    return;
+  }
+  // Full: forget the earliest, and with it everything up to it.
+  int earliest = 0;
+  for (int i = 1; i < RecentStartCount; ++i) {
+    if (recentStarts_[i] < recentStarts_[earliest]) earliest = i;
+  }
+  if (recentStarts_[earliest] > forgottenUpTo_) forgottenUpTo_ = recentStarts_[earliest];
+  recentStarts_[earliest] = targetStart;
+}
+
+}  // namespace backup

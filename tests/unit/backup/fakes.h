@@ -1,0 +1,161 @@
+#pragma once
+
+// Fakes for the three seams of the backup control: the window, the clock and the launcher.
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backup/launcher.h"
+#include "backup/schedule.h"
+
+namespace backup_test {
+
+using backup::LocalTime;
+using backup::ShowMode;
+using backup::TimeBox;
+
+// Seconds since 1970-01-01 and back, kept apart from the code under test.
+inline std::int64_t ToSeconds(const LocalTime& t) {
+  std::int64_t days = 0;
+  for (int y = 1970; y < t.year; ++y) days += (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
+  static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = t.year % 4 == 0 && (t.year % 100 != 0 || t.year % 400 == 0);
+  for (int m = 1; m < t.month; ++m) days += monthDays[m - 1] + (m == 2 && leap ? 1 : 0);
+  days += t.day - 1;
+  return days * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+inline LocalTime FromSeconds(std::int64_t s) {
+  LocalTime t;
+  std::int64_t days = s / 86400;
+  std::int64_t rest = s % 86400;
+  t.hour = static_cast<int>(rest / 3600);
+  t.minute = static_cast<int>(rest / 60 % 60);
+  t.second = static_cast<int>(rest % 60);
+  int y = 1970;
+  for (;;) {
+    const int len = (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
+    if (days < len) break;
+    days -= len;
+    ++y;
+  }
+  t.year = y;
+  static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+  int m = 1;
+  for (;; ++m) {
+    const int len = monthDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    if (days < len) break;
+    days -= len;
+  }
+  t.month = m;
+  t.day = static_cast<int>(days) + 1;
+  return t;
+}
+
+inline LocalTime At(int year, int month, int day, int hour, int minute, int second) {
+  LocalTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return t;
+}
+
+// Every call is logged, in order, so the order of the toggle's steps can be checked.
+class FakeView : public backup::ScheduleView {
+ public:
+  std::string caption = "\xC6\xF4\xB6\xAF\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";  // 启动自动备份
+  std::string hour = "12";
+  std::string minute = "00";
+  bool hourEnabled = true;
+  bool minuteEnabled = true;
+  bool timerEnabled = false;
+  bool refuseTimer = false;
+  std::string status;
+  std::vector<std::string> messages;
+  std::vector<std::string> calls;
+  bool logCalls = true;  // off for long runs
+
+  void SetToggleCaption(const std::string& text) override {
+    caption = text;
+    Log("caption");
+  }
+  void SetBoxEnabled(TimeBox box, bool enabled) override {
+    (box == TimeBox::Hour ? hourEnabled : minuteEnabled) = enabled;
+    Log(std::string(enabled ? "enable " : "disable ") + Name(box));
+  }
+  std::string BoxText(TimeBox box) override { return box == TimeBox::Hour ? hour : minute; }
+  void SetBoxText(TimeBox box, const std::string& text) override {
+    (box == TimeBox::Hour ? hour : minute) = text;
+    Log(std::string("text ") + Name(box) + " " + text);
+  }
+  bool SetTimerEnabled(bool enabled) override {
+    Log(enabled ? "timer on" : "timer off");
+    timerEnabled = enabled && !refuseTimer;
+    return !(enabled && refuseTimer);
+  }
+  void SetStatusText(const std::string& text) override {
+    status = text;
+    Log("status");
+  }
+  void ShowMessage(const std::string& text) override {
+    messages.push_back(text);
+    Log("message");
+  }
+
+ private:
+  void Log(std::string call) {
+    if (logCalls) calls.push_back(std::move(call));
+  }
+  static const char* Name(TimeBox box) { return box == TimeBox::Hour ? "hour" : "minute"; }
+};
+
+// Returns queued readings first, then the current time.
+class FakeClock : public backup::Clock {
+ public:
+  LocalTime now = At(2027, 3, 15, 9, 0, 0);
+  std::deque<LocalTime> queued;
+  std::string separator = ":";
+  int reads = 0;
+
+  void Set(const LocalTime& t) { now = t; }
+  void Advance(std::int64_t seconds) { now = FromSeconds(ToSeconds(now) + seconds); }
+
+  LocalTime Now() override {
+    ++reads;
+    if (!queued.empty()) {
+      LocalTime t = queued.front();
+      queued.pop_front();
+      return t;
+    }
+    return now;
+  }
+  std::string FormatHourMinute(const LocalTime& t) override {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%02d", t.hour);
+    std::string text = buffer;
+    text += separator;
+    std::snprintf(buffer, sizeof buffer, "%02d", t.minute);
+    return text + buffer;
+  }
+};
+
+class FakeLauncher : public backup::Launcher {
+ public:
+  struct Started {
+    std::string commandLine;
+    ShowMode mode;
+  };
+  std::vector<Started> started;
+
+  void Start(const char* commandLine, ShowMode mode) override { started.push_back({commandLine, mode}); }
+};
+
+}  // namespace backup_test
