@@ -1,0 +1,380 @@
+// Measures the program against the floor from inside one Wine desktop, alternating run by run:
+//   bench_driver.exe PROGRAM FLOOR WORKDIR RESULTFILE IDLESECONDS PAIRS
+// Each run: start-up (process creation -> main window visible), memory a second later, idle cost
+// with the automatic backup on, response of "立即备份" (click -> first line in the script's log),
+// then exit. One warm-up run of each comes first (pair 0). Every run appends a line of name=value
+// pairs to RESULTFILE.
+//
+// Idle CPU is read two ways: GetProcessTimes (the Windows view), and the Linux scheduler's own
+// account of the Wine process (/proc/PID/task/*/schedstat, nanoseconds; Z: maps the Unix root).
+// Wake-ups are the threads' context switches (/proc/PID/task/*/status): every wake of a blocked
+// thread ends in one, so the floor, which has only the minute timer, shows what that timer costs.
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Code page 936 captions the driver looks for.
+const char kMainTitle[] = "数据备份";
+const char kToggle[] = "启动自动备份";
+const char kBackupNow[] = "立即备份";
+const char kExit[] = "退出";
+const char kResponseLog[] = "response.log";
+
+double Ms(LONGLONG ticks) {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  return 1000.0 * static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
+}
+
+LONGLONG Now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t.QuadPart;
+}
+
+struct WindowSearch {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindVisibleMain(HWND window, LPARAM param) {
+  WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  if (pid != search->pid || !IsWindowVisible(window)) return TRUE;
+  char title[64];
+  GetWindowTextA(window, title, sizeof title);
+  if (std::strcmp(title, kMainTitle) != 0) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND FindMainWindow(DWORD pid) {
+  WindowSearch search = {pid, nullptr};
+  EnumWindows(FindVisibleMain, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+struct ChildSearch {
+  const char* className;
+  const char* text;  // nullptr: any
+  HWND found;
+};
+
+BOOL CALLBACK FindChild(HWND window, LPARAM param) {
+  ChildSearch* search = reinterpret_cast<ChildSearch*>(param);
+  char name[32];
+  GetClassNameA(window, name, sizeof name);
+  if (lstrcmpiA(name, search->className) != 0) return TRUE;
+  if (search->text) {
+    char text[64];
+    GetWindowTextA(window, text, sizeof text);
+    if (std::strcmp(text, search->text) != 0) return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+HWND FindDescendant(HWND top, const char* className, const char* text) {
+  ChildSearch search = {className, text, nullptr};
+  EnumChildWindows(top, FindChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  text.clear();
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  CloseHandle(file);
+  return true;
+}
+
+std::vector<std::string> ListDir(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (entry.cFileName[0] >= '0' && entry.cFileName[0] <= '9') names.push_back(entry.cFileName);
+  } while (FindNextFileA(find, &entry));
+  FindClose(find);
+  return names;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         lstrcmpiA(text.c_str() + text.size() - tail.size(), tail.c_str()) == 0;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The Unix process Wine runs the program in: its argv[0] is the Windows path of the exe.
+// Several (a leftover of an aborted run): the newest.
+std::string FindUnixPid(const std::string& exe) {
+  std::string name = BaseName(exe), best;
+  unsigned long long bestStart = 0;
+  for (const std::string& pid : ListDir("Z:\\proc")) {
+    std::string cmdline, stat;
+    if (!ReadWholeFile("Z:\\proc\\" + pid + "\\cmdline", cmdline)) continue;
+    std::string argv0 = cmdline.c_str();
+    if (!EndsWithNoCase(argv0, name)) continue;
+    unsigned long long start = 0;
+    if (ReadWholeFile("Z:\\proc\\" + pid + "\\stat", stat)) {
+      // Field 22 (starttime), counted after the ")" that closes the command name.
+      size_t p = stat.rfind(')');
+      int field = 2;
+      while (p != std::string::npos && field < 22) {
+        p = stat.find(' ', p + 1);
+        ++field;
+      }
+      if (p != std::string::npos) start = std::strtoull(stat.c_str() + p + 1, nullptr, 10);
+    }
+    if (best.empty() || start >= bestStart) {
+      best = pid;
+      bestStart = start;
+    }
+  }
+  return best;
+}
+
+long long StatusField(const std::string& status, const char* field) {
+  size_t p = status.find(field);
+  return p == std::string::npos ? 0 : std::atoll(status.c_str() + p + std::strlen(field));
+}
+
+// Resident memory private to the process, as Linux counts it (kB).
+double UnixPrivateKib(const std::string& pid) {
+  std::string rollup;
+  if (pid.empty() || !ReadWholeFile("Z:\\proc\\" + pid + "\\smaps_rollup", rollup)) return -1;
+  return static_cast<double>(StatusField(rollup, "\nPrivate_Clean:") +
+                             StatusField(rollup, "\nPrivate_Dirty:"));
+}
+
+struct UnixSample {
+  bool ok = false;
+  double cpuMs = 0;          // on-CPU time of all threads (scheduler's account)
+  long long switches = 0;    // voluntary + involuntary context switches of all threads
+  int threads = 0;
+};
+
+UnixSample SampleUnix(const std::string& pid) {
+  UnixSample sample;
+  if (pid.empty()) return sample;
+  std::string taskDir = "Z:\\proc\\" + pid + "\\task";
+  for (const std::string& tid : ListDir(taskDir)) {
+    std::string schedstat, status;
+    if (ReadWholeFile(taskDir + "\\" + tid + "\\schedstat", schedstat))
+      sample.cpuMs += std::strtod(schedstat.c_str(), nullptr) / 1e6;
+    if (ReadWholeFile(taskDir + "\\" + tid + "\\status", status))
+      sample.switches += StatusField(status, "\nvoluntary_ctxt_switches:") +
+                         StatusField(status, "\nnonvoluntary_ctxt_switches:");
+    ++sample.threads;
+  }
+  sample.ok = sample.threads > 0;
+  return sample;
+}
+
+double ProcessCpuMs(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
+  ULARGE_INTEGER k, u;
+  k.LowPart = kernel.dwLowDateTime;
+  k.HighPart = kernel.dwHighDateTime;
+  u.LowPart = user.dwLowDateTime;
+  u.HighPart = user.dwHighDateTime;
+  return static_cast<double>(k.QuadPart + u.QuadPart) / 1e4;
+}
+
+bool Click(HWND button) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
+}
+
+bool FileHasData(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  return GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+         (data.nFileSizeLow > 0 || data.nFileSizeHigh > 0);
+}
+
+// Schedules the automatic backup twelve hours away, so that nothing is due during the idle window.
+void MoveScheduleAway(HWND main) {
+  HWND hour = FindDescendant(main, "Edit", nullptr);
+  if (!hour) return;
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char text[8];
+  wsprintfA(text, "%02d", (now.wHour + 12) % 24);
+  SendMessageA(hour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+}
+
+struct Result {
+  std::string line;
+  void Add(const char* name, double value) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%s%s=%.3f", line.empty() ? "" : " ", name, value);
+    line += buffer;
+  }
+  void Add(const char* name, int value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d", value);
+    Add(name, buffer);
+  }
+  void Add(const char* name, const char* value) {
+    line += (line.empty() ? "" : " ");
+    line += name;
+    line += "=";
+    line += value;
+  }
+};
+
+// One run of exe; false when it could not be measured (the reason is in the line).
+bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds, Result& result) {
+  const std::string responseLog = workDir + "\\" + kResponseLog;
+
+  // Start-up: from just before the process is created to its main window being visible.
+  std::string commandLine = "\"" + exe + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  const LONGLONG created = Now();
+  if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      workDir.c_str(), &startup, &process)) {
+    result.Add("error", "CreateProcess");
+    return false;
+  }
+  CloseHandle(process.hThread);
+  struct Closer {
+    HANDLE process;
+    ~Closer() {
+      if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
+      CloseHandle(process);
+    }
+  } closer = {process.hProcess};
+  auto fail = [&result](const char* what) {
+    result.Add("error", what);
+    return false;
+  };
+
+  HWND main = nullptr;
+  while (!(main = FindMainWindow(process.dwProcessId))) {
+    if (Ms(Now() - created) > 30000) return fail("no-window");
+    if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) return fail("exited");
+  }
+  result.Add("startup_ms", Ms(Now() - created));
+
+  // Memory, a second after start-up. Wine fills PrivateUsage only for the calling process; for
+  // another it gives the same commit figure as PagefileUsage, which Windows documents as equal.
+  Sleep(1000);
+  PROCESS_MEMORY_COUNTERS_EX memory = {};
+  memory.cb = sizeof memory;
+  if (!GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                            sizeof memory))
+    return fail("GetProcessMemoryInfo");
+  const SIZE_T privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+  const std::string unixPid = FindUnixPid(exe);
+  result.Add("private_kib", privateBytes / 1024.0);
+  result.Add("peak_ws_kib", memory.PeakWorkingSetSize / 1024.0);
+  result.Add("linux_private_kib", UnixPrivateKib(unixPid));
+  result.Add("startup_cpu_ms", ProcessCpuMs(process.hProcess));
+
+  HWND toggle = FindDescendant(main, "Button", kToggle);
+  HWND backupNow = FindDescendant(main, "Button", kBackupNow);
+  HWND exitButton = FindDescendant(main, "Button", kExit);
+  if (!toggle || !backupNow) return fail("buttons");
+
+  // Idle: the automatic backup on, nothing due.
+  if (idleSeconds > 0) {
+    MoveScheduleAway(main);
+    if (!Click(toggle)) return fail("toggle");
+    Sleep(2000);
+    const UnixSample before = SampleUnix(unixPid);
+    const double cpuBefore = ProcessCpuMs(process.hProcess);
+    const LONGLONG idleStart = Now();
+    Sleep(static_cast<DWORD>(idleSeconds) * 1000);
+    const UnixSample after = SampleUnix(unixPid);
+    const double cpuAfter = ProcessCpuMs(process.hProcess);
+    const double minutes = Ms(Now() - idleStart) / 60000.0;
+    result.Add("idle_s", minutes * 60);
+    result.Add("idle_cpu_ms_per_min", (cpuAfter - cpuBefore) / minutes);
+    if (before.ok && after.ok) {
+      result.Add("idle_sched_ms_per_min", (after.cpuMs - before.cpuMs) / minutes);
+      result.Add("idle_switches", static_cast<double>(after.switches - before.switches));
+      result.Add("threads", after.threads);
+      result.Add("unix_pid", unixPid.c_str());
+    }
+  }
+
+  // Response: the click to the first line the script writes.
+  DeleteFileA(responseLog.c_str());
+  const LONGLONG clicked = Now();
+  if (!Click(backupNow)) return fail("backup-click");
+  while (!FileHasData(responseLog)) {
+    if (Ms(Now() - clicked) > 30000) return fail("no-log");
+    Sleep(1);
+  }
+  result.Add("response_ms", Ms(Now() - clicked));
+  Sleep(1500);  // let the console close before the next run starts
+
+  // Exit through the program's own button; the floor's button does the same.
+  if (exitButton)
+    PostMessageA(exitButton, BM_CLICK, 0, 0);
+  else
+    PostMessageA(main, WM_CLOSE, 0, 0);
+  result.Add("exit", WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0 ? "clean"
+                                                                                  : "killed");
+  return true;
+}
+
+void Append(const std::string& resultFile, const std::string& line) {
+  FILE* out = std::fopen(resultFile.c_str(), "a");
+  if (out) {
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fclose(out);
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: bench_driver PROGRAM FLOOR WORKDIR RESULTFILE IDLESECONDS PAIRS\n");
+    return 2;
+  }
+  const std::string exes[2] = {argv[1], argv[2]};
+  const char* const labels[2] = {"program", "floor"};
+  const std::string workDir = argv[3], resultFile = argv[4];
+  const int idleSeconds = std::atoi(argv[5]), pairs = std::atoi(argv[6]);
+
+  Sleep(2000);  // let the Wine session's own services settle first
+  int failures = 0;
+  for (int pair = 0; pair <= pairs; ++pair) {
+    for (int which = 0; which < 2; ++which) {
+      Result result;
+      result.Add("who", labels[which]);
+      result.Add("pair", pair);
+      if (!RunOnce(exes[which], workDir, pair == 0 ? 0 : idleSeconds, result)) ++failures;
+      Append(resultFile, result.line);
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
