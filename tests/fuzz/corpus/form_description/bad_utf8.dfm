@@ -1,0 +1,3 @@
+object F: TF
+  Caption = 'Ã('
+end

@@ -1,0 +1,115 @@
+// The key filter and the check of the time boxes, on any bytes; then the toggle and a few ticks
+// with whatever the boxes hold.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "backup/schedule.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What a valid box is, written plainly: one or two digits, at most max.
+bool Valid(const std::string& text, int max) {
+  if (text.size() == 1) return IsDigit(text[0]);
+  if (text.size() != 2 || !IsDigit(text[0]) || !IsDigit(text[1])) return false;
+  return (text[0] - '0') * 10 + (text[1] - '0') <= max;
+}
+
+class View : public backup::ScheduleView {
+ public:
+  std::string hour, minute;
+  int messages = 0;
+  bool timer = false;
+  bool refuseTimer = false;
+
+  void SetToggleCaption(const std::string&) override {}
+  void SetBoxEnabled(backup::TimeBox, bool) override {}
+  std::string BoxText(backup::TimeBox box) override { return box == backup::TimeBox::Hour ? hour : minute; }
+  void SetBoxText(backup::TimeBox box, const std::string& text) override {
+    (box == backup::TimeBox::Hour ? hour : minute) = text;
+  }
+  bool SetTimerEnabled(bool enabled) override {
+    timer = enabled && !refuseTimer;
+    return !(enabled && refuseTimer);
+  }
+  void SetStatusText(const std::string&) override {}
+  void ShowMessage(const std::string&) override { ++messages; }
+};
+
+class Clock : public backup::Clock {
+ public:
+  backup::LocalTime now;
+  backup::LocalTime Now() override { return now; }
+  std::string FormatHourMinute(const backup::LocalTime&) override { return "00:00"; }
+};
+
+class Launcher : public backup::Launcher {
+ public:
+  int starts = 0;
+  void Start(const char*, backup::ShowMode) override { ++starts; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Every byte as a typed character.
+  for (std::size_t i = 0; i < size; ++i) {
+    const char typed = static_cast<char>(data[i]);
+    char key = typed;
+    backup::FilterTimeKey(key);
+    Check(key == (IsDigit(typed) || typed == 8 ? typed : '\0'));
+  }
+
+  // "hour\nminute\nrest": the two boxes (a paste can put anything there); a '!' in the rest
+  // makes the system refuse the timer.
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::size_t first = text.find('\n');
+  const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  const std::string hourTyped = text.substr(0, first);
+  const std::string minuteTyped =
+      first == std::string::npos ? std::string() : text.substr(first + 1, second - first - 1);
+  const bool refuseTimer = second != std::string::npos && text.find('!', second) != std::string::npos;
+  std::string hour = hourTyped;
+  std::string minute = minuteTyped;
+  const bool valid = Valid(hourTyped, 23) && Valid(minuteTyped, 59);
+  Check(backup::NormalizeTimeBoxes(hour, minute) == valid);
+  if (valid) {
+    Check(hour.size() == 2 && minute.size() == 2);
+    Check(hour == hourTyped || hour == "0" + hourTyped);
+    Check(minute == minuteTyped || minute == "0" + minuteTyped);
+  } else {
+    Check(hour == hourTyped && minute == minuteTyped);
+  }
+
+  View view;
+  Clock clock;
+  Launcher launcher;
+  std::int32_t flag = 1;
+  backup::DailySchedule schedule(view, clock, launcher, flag);
+  view.hour = hourTyped;
+  view.minute = minuteTyped;
+  view.refuseTimer = refuseTimer;
+  clock.now.hour = 11;
+  clock.now.minute = 59;
+  schedule.Toggle();
+  Check(flag == ((valid && !view.refuseTimer) ? 0 : 1));
+  Check(view.messages == (valid ? 0 : 1));
+  Check(view.timer == (flag == 0));
+  // Two hours of ticks on time from 12:00: a target in them starts exactly once.
+  for (int m = 0; m < 120; ++m) {
+    clock.now.hour = 12 + m / 60;
+    clock.now.minute = m % 60;
+    schedule.Tick();
+  }
+  const bool due = flag == 0 && (hour == "12" || hour == "13");
+  Check(launcher.starts == (due ? 1 : 0));
+  return 0;
+}
