@@ -5,10 +5,13 @@
 // then exit. One warm-up run of each comes first (pair 0). Every run appends a line of name=value
 // pairs to RESULTFILE.
 //
-// Idle CPU is read two ways: GetProcessTimes (the Windows view), and the Linux scheduler's own
-// account of the Wine process (/proc/PID/task/*/schedstat, nanoseconds; Z: maps the Unix root).
-// Wake-ups are the threads' context switches (/proc/PID/task/*/status): every wake of a blocked
-// thread ends in one, so the floor, which has only the minute timer, shows what that timer costs.
+// CPU time is the Linux scheduler's account of the Wine process (/proc/PID/task/*/schedstat,
+// nanoseconds; Z: maps the Unix root): Wine 8's GetProcessTimes on another process returns the
+// caller's own times. Its memory counters for another process are real (from /proc/PID/status:
+// private usage = RssAnon + VmSwap, peak working set = VmHWM).
+// Wake-ups come from the threads' context switches (/proc/PID/task/*/status), sampled every
+// 100 ms: every wake of a blocked thread ends in a switch. The floor has only the minute timer, so
+// its figures show what that timer costs.
 
 #include <windows.h>
 #include <psapi.h>
@@ -192,17 +195,6 @@ UnixSample SampleUnix(const std::string& pid) {
   return sample;
 }
 
-double ProcessCpuMs(HANDLE process) {
-  FILETIME created, exited, kernel, user;
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
-  ULARGE_INTEGER k, u;
-  k.LowPart = kernel.dwLowDateTime;
-  k.HighPart = kernel.dwHighDateTime;
-  u.LowPart = user.dwLowDateTime;
-  u.HighPart = user.dwHighDateTime;
-  return static_cast<double>(k.QuadPart + u.QuadPart) / 1e4;
-}
-
 bool Click(HWND button) {
   DWORD_PTR result = 0;
   return SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, &result) != 0;
@@ -280,8 +272,8 @@ bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds
   }
   result.Add("startup_ms", Ms(Now() - created));
 
-  // Memory, a second after start-up. Wine fills PrivateUsage only for the calling process; for
-  // another it gives the same commit figure as PagefileUsage, which Windows documents as equal.
+  // Memory, a second after start-up. PrivateUsage and PagefileUsage are the same commit figure;
+  // Wine fills only the latter for another process.
   Sleep(1000);
   PROCESS_MEMORY_COUNTERS_EX memory = {};
   memory.cb = sizeof memory;
@@ -293,7 +285,7 @@ bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds
   result.Add("private_kib", privateBytes / 1024.0);
   result.Add("peak_ws_kib", memory.PeakWorkingSetSize / 1024.0);
   result.Add("linux_private_kib", UnixPrivateKib(unixPid));
-  result.Add("startup_cpu_ms", ProcessCpuMs(process.hProcess));
+  result.Add("startup_cpu_ms", SampleUnix(unixPid).cpuMs);
 
   HWND toggle = FindDescendant(main, "Button", kToggle);
   HWND backupNow = FindDescendant(main, "Button", kBackupNow);
@@ -306,17 +298,24 @@ bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds
     if (!Click(toggle)) return fail("toggle");
     Sleep(2000);
     const UnixSample before = SampleUnix(unixPid);
-    const double cpuBefore = ProcessCpuMs(process.hProcess);
     const LONGLONG idleStart = Now();
-    Sleep(static_cast<DWORD>(idleSeconds) * 1000);
+    // A tenth of a second in which any thread switched is one wake-up: a timer tick and the
+    // repaint it causes count once, a second timer shows as more.
+    int wakeups = 0;
+    long long lastSwitches = before.switches;
+    while (Ms(Now() - idleStart) < idleSeconds * 1000.0) {
+      Sleep(100);
+      const UnixSample now = SampleUnix(unixPid);
+      if (now.ok && now.switches != lastSwitches) ++wakeups;
+      lastSwitches = now.switches;
+    }
     const UnixSample after = SampleUnix(unixPid);
-    const double cpuAfter = ProcessCpuMs(process.hProcess);
     const double minutes = Ms(Now() - idleStart) / 60000.0;
     result.Add("idle_s", minutes * 60);
-    result.Add("idle_cpu_ms_per_min", (cpuAfter - cpuBefore) / minutes);
     if (before.ok && after.ok) {
       result.Add("idle_sched_ms_per_min", (after.cpuMs - before.cpuMs) / minutes);
       result.Add("idle_switches", static_cast<double>(after.switches - before.switches));
+      result.Add("idle_wakeups", wakeups);
       result.Add("threads", after.threads);
       result.Add("unix_pid", unixPid.c_str());
     }
