@@ -1,0 +1,160 @@
+#include "framework/application_win.h"
+
+#include <commctrl.h>
+
+#include "framework/datetime_win.h"
+
+namespace fw {
+
+TApplication Application;
+
+namespace {
+
+const char kWindowClass[] = "TApplication";
+const char kMainIcon[] = "MAINICON";
+
+}  // namespace
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() {
+  forms_.clear();
+  if (handle_) DestroyWindow(handle_);
+}
+
+void TApplication::Initialize() {
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  ReadRegionalSettings();
+
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  icon_ = static_cast<HICON>(LoadImageA(instance, kMainIcon, IMAGE_ICON, 32, 32, 0));
+  smallIcon_ = static_cast<HICON>(LoadImageA(instance, kMainIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), 0));
+
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = &TApplication::WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = icon_;
+  wc.hIconSm = smallIcon_;
+  wc.lpszClassName = kWindowClass;
+  RegisterClassExA(&wc);
+
+  // Zero size, in the middle of the screen: it is only there for the taskbar button.
+  const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
+  const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  handle_ = CreateWindowExA(0, kWindowClass, title_.c_str(),
+                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
+                            nullptr, nullptr, instance, this);
+  SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessageA(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  if (handle_) SetWindowTextA(handle_, title_.c_str());
+}
+
+void TApplication::AdoptForm(TForm* form) {
+  forms_.emplace_back(form);
+  if (!mainForm_) mainForm_ = form;
+  std::string error;
+  if (!form->Load(error)) {
+    ShowException("Cannot start: the form " + form->Name() + " could not be read: " + error);
+    ExitProcess(1);
+  }
+}
+
+void TApplication::Run() {
+  if (mainForm_) ShowMainForm();
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    HWND form = mainForm_ ? mainForm_->Handle() : nullptr;
+    // Tab and Shift+Tab through the controls, as in a dialog.
+    if (form && (msg.hwnd == form || IsChild(form, msg.hwnd)) && IsDialogMessageA(form, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// The show mode the program was started with: a shortcut set to run minimised minimises the
+// application window (and so the form), one set to maximised maximises the form.
+void TApplication::ShowMainForm() {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof(startup);
+  GetStartupInfoA(&startup);
+  const WORD mode = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+  HWND form = mainForm_->Handle();
+  switch (mode) {
+    case SW_SHOWMINNOACTIVE:
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+      ShowWindow(handle_, SW_SHOWNOACTIVATE);
+      ShowWindow(form, SW_SHOWNOACTIVATE);
+      ShowWindow(handle_, mode == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED : SW_SHOWMINNOACTIVE);
+      break;
+    case SW_SHOWMAXIMIZED:
+      ShowWindow(handle_, SW_SHOW);
+      ShowWindow(form, SW_SHOWMAXIMIZED);
+      break;
+    default:
+      ShowWindow(handle_, SW_SHOW);
+      ShowWindow(form, SW_SHOWNORMAL);
+      break;
+  }
+}
+
+void TApplication::Terminate() { PostQuitMessage(0); }
+
+void TApplication::ShowException(const std::string& message) {
+  MessageBoxA(handle_, message.c_str(), title_.c_str(), MB_ICONERROR | MB_OK);
+}
+
+LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* application = reinterpret_cast<TApplication*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!application || !application->handle_) return DefWindowProcA(hwnd, message, wParam, lParam);
+  return application->HandleMessage(message, wParam, lParam);
+}
+
+// Focus that reaches the application window (a click on its taskbar button) goes to the window
+// the operator works in: an open message, else the main form.
+void TApplication::FocusActiveWindow() {
+  HWND target = GetLastActivePopup(handle_);
+  if (target == handle_ && mainForm_) target = mainForm_->Handle();
+  if (target && target != handle_ && IsWindowVisible(target) && IsWindowEnabled(target)) SetFocus(target);
+}
+
+LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) {
+        if (mainForm_) mainForm_->Close();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (mainForm_) mainForm_->Close();
+      return 0;
+    case WM_SETFOCUS:
+      FocusActiveWindow();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam) PostQuitMessage(0);
+      return 0;
+    case WM_SETTINGCHANGE:  // also WM_WININICHANGE, the same number
+      ReadRegionalSettings();
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(handle_, message, wParam, lParam);
+}
+
+}  // namespace fw

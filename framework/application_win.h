@@ -1,0 +1,63 @@
+#pragma once
+
+// The application object: the window that stands for the program on the taskbar, the main form,
+// the message loop and the default error handling.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/forms_win.h"
+
+namespace fw {
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  void Initialize();
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& title);
+
+  // Creates a form from its description; the first one becomes the main form. A description
+  // that cannot be read ends the program, with an error message, before anything is shown.
+  template <class T>
+  void CreateForm(T*& reference) {
+    T* form = new T(this);
+    reference = form;
+    AdoptForm(form);
+  }
+
+  // Shows the main form in the start-up show mode and runs the message loop until Terminate.
+  void Run();
+  void Terminate();
+
+  // Zero-size, captioned with the title, owner of the main form.
+  HWND Handle() const { return handle_; }
+  HICON Icon() const { return icon_; }
+  TForm* MainForm() const { return mainForm_; }
+
+  // The default error handling: an error box titled with the application title.
+  void ShowException(const std::string& message);
+
+ private:
+  void AdoptForm(TForm* form);
+  void ShowMainForm();
+  void FocusActiveWindow();
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND handle_ = nullptr;
+  HICON icon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  std::string title_;
+  TForm* mainForm_ = nullptr;
+  std::vector<std::unique_ptr<TForm>> forms_;
+};
+
+extern TApplication Application;
+
+}  // namespace fw

@@ -1,0 +1,313 @@
+#include "framework/controls_win.h"
+
+#include <algorithm>
+
+namespace fw {
+
+// ---------------------------------------------------------------------------------------------
+// TControl
+
+TControl::~TControl() {
+  if (handle_ && IsWindow(handle_)) {
+    SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
+    DestroyWindow(handle_);
+  }
+}
+
+RECT TControl::DesignRect() const {
+  RECT r = {left_, top_, left_ + width_, top_ + height_};
+  return r;
+}
+
+void TControl::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (handle_) EnableWindow(handle_, enabled ? TRUE : FALSE);
+}
+
+bool TControl::SetProperty(PropertyReader& r) {
+  if (r.Is("Left")) return r.Int(left_);
+  if (r.Is("Top")) return r.Int(top_);
+  if (r.Is("Width")) return r.Int(width_);
+  if (r.Is("Height")) return r.Int(height_);
+  if (r.Is("Caption")) return r.Text(caption_);
+  if (r.Is("TabOrder")) return r.Int(tabOrder_);
+  if (r.Is("Enabled")) return r.Bool(enabled_);
+  if (r.Is("Visible")) return r.Bool(visible_);
+  if (r.Is("Align")) {
+    std::string align;
+    if (!r.Ident(align)) return false;
+    if (align == "alNone") return align_ = alNone, true;
+    if (align == "alBottom") return align_ = alBottom, true;
+    return r.Fail("alNone or alBottom");
+  }
+  return r.Unknown();
+}
+
+TControl* TControl::FirstTabControl() {
+  return TakesFocus() && enabled_ && visible_ ? this : nullptr;
+}
+
+void TControl::CreateHandles(const std::vector<TControl*>& controls, HWND parent, TForm& form) {
+  std::vector<TControl*> ordered(controls);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const TControl* a, const TControl* b) { return a->tabOrder_ < b->tabOrder_; });
+  for (TControl* control : ordered) control->CreateHandle(parent, form);
+}
+
+void TControl::CreateHandle(HWND parent, TForm& form) {
+  DWORD style = WS_CHILD | Style();
+  if (visible_) style |= WS_VISIBLE;
+  if (!enabled_) style |= WS_DISABLED;
+  if (TakesFocus()) style |= WS_TABSTOP;
+  const int id = form.NextControlId();
+  handle_ = CreateWindowExA(ExStyle(), WindowClass(), caption_.c_str(), style, form.Scale(left_), form.Scale(top_),
+                            form.Scale(width_), form.Scale(height_), parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+  if (!handle_) return;
+  SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  if (UsesFormFont()) SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
+  HandleCreated(form);
+  CreateHandles(children_, handle_, form);
+}
+
+TControl* TControl::FromHandle(HWND hwnd) {
+  return reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+}
+
+bool TControl::ForwardCommand(HWND parent, WPARAM wParam, LPARAM lParam) {
+  HWND child = reinterpret_cast<HWND>(lParam);
+  if (!child || GetParent(child) != parent) return false;
+  TControl* control = FromHandle(child);
+  if (!control || control->handle_ != child) return false;
+  control->Command(HIWORD(wParam));
+  return true;
+}
+
+void TControl::Subclass() {
+  original_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::StaticSubclassProc)));
+}
+
+LRESULT CALLBACK TControl::StaticSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  TControl* control = FromHandle(hwnd);
+  return control->SubclassProc(message, wParam, lParam);
+}
+
+LRESULT TControl::SubclassProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  return CallOriginal(message, wParam, lParam);
+}
+
+LRESULT TControl::CallOriginal(UINT message, WPARAM wParam, LPARAM lParam) {
+  return CallWindowProcA(original_, handle_, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLabel
+
+bool TLabel::SetProperty(PropertyReader& r) {
+  // The design size is kept either way; AutoSize False matters for trailing spaces.
+  if (r.Is("AutoSize")) {
+    bool autoSize = true;
+    return r.Bool(autoSize);
+  }
+  return TControl::SetProperty(r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TButton
+
+TButton::TButton(TComponent* owner) : TControl(owner) {}
+
+void TButton::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  if (Handle()) SetWindowTextA(Handle(), caption_.c_str());
+}
+
+void TButton::Command(WORD code) {
+  if (code == BN_CLICKED) OnClick(this);
+}
+
+bool TButton::SetProperty(PropertyReader& r) {
+  if (r.Is("OnClick")) return r.Notify(OnClick);
+  return TControl::SetProperty(r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TEdit
+
+TEdit::TEdit(TComponent* owner) : TControl(owner) {}
+
+std::string TEdit::Text() const {
+  if (!Handle()) return caption_;
+  const int length = GetWindowTextLengthA(Handle());
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  const int copied = GetWindowTextA(Handle(), &text[0], length + 1);
+  text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+void TEdit::SetText(const std::string& text) {
+  caption_ = text;
+  if (Handle()) SetWindowTextA(Handle(), caption_.c_str());
+}
+
+bool TEdit::SetProperty(PropertyReader& r) {
+  if (r.Is("Text")) return r.Text(caption_);
+  if (r.Is("MaxLength")) return r.Int(maxLength_);
+  if (r.Is("OnKeyPress")) return r.KeyPress(OnKeyPress);
+  if (r.Is("Caption")) return r.Unknown();
+  return TControl::SetProperty(r);
+}
+
+void TEdit::HandleCreated(TForm&) {
+  if (maxLength_ > 0) SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
+  Subclass();
+}
+
+LRESULT TEdit::SubclassProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CHAR && OnKeyPress) {
+    char key = static_cast<char>(wParam);
+    OnKeyPress(this, key);
+    if (key == 0) return 0;
+    wParam = static_cast<unsigned char>(key);
+  }
+  return CallOriginal(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TGroupBox
+
+bool TGroupBox::AddChild(TComponent& child) {
+  TControl* control = child.AsControl();
+  if (!control) return false;
+  children_.push_back(control);
+  return true;
+}
+
+TControl* TGroupBox::FirstTabControl() {
+  std::vector<TControl*> ordered(children_);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (TControl* control : ordered) {
+    if (TControl* first = control->FirstTabControl()) return first;
+  }
+  return nullptr;
+}
+
+void TGroupBox::HandleCreated(TForm&) { Subclass(); }
+
+// The box paints no background of its own, and its labels are drawn on the form colour.
+LRESULT TGroupBox::SubclassProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (ForwardCommand(Handle(), wParam, lParam)) return 0;
+      break;
+    case WM_ERASEBKGND: {
+      RECT client;
+      GetClientRect(Handle(), &client);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+      return ControlColor(reinterpret_cast<HDC>(wParam));
+    default:
+      break;
+  }
+  return CallOriginal(message, wParam, lParam);
+}
+
+LRESULT TControl::ControlColor(HDC dc) {
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TStatusBar
+
+TStatusBar::TStatusBar(TComponent* owner) : TControl(owner) {}
+
+const char* TStatusBar::WindowClass() const { return STATUSCLASSNAMEA; }
+
+bool TStatusBar::SetProperty(PropertyReader& r) {
+  if (r.Is("Panels")) return ReadPanels(r);
+  if (r.Is("SimplePanel")) return r.Expect("False");
+  if (r.Is("SizeGrip")) return r.Expect("True");
+  if (r.Is("UseSystemFont")) return r.Expect("True");
+  return TControl::SetProperty(r);
+}
+
+bool TStatusBar::ReadPanels(PropertyReader& r) {
+  const std::vector<DescriptionItem>* items = nullptr;
+  if (!r.Collection(items)) return false;
+  panels_.assign(items->size(), TStatusPanel());
+  for (size_t i = 0; i < items->size(); ++i) {
+    TStatusPanel& panel = panels_[i];
+    panel.bar_ = this;
+    panel.index_ = static_cast<int>(i);
+    for (const DescriptionProperty& property : (*items)[i].properties) {
+      PropertyReader pr(r.Form(), property);
+      bool ok;
+      if (pr.Is("Width")) {
+        ok = pr.Int(panel.width_);
+      } else if (pr.Is("Text")) {
+        ok = pr.Text(panel.text_);
+      } else if (pr.Is("Alignment")) {
+        std::string alignment;
+        ok = pr.Ident(alignment);
+        if (ok && alignment == "taLeftJustify") {
+          panel.alignment_ = taLeftJustify;
+        } else if (ok && alignment == "taCenter") {
+          panel.alignment_ = taCenter;
+        } else if (ok && alignment == "taRightJustify") {
+          panel.alignment_ = taRightJustify;
+        } else if (ok) {
+          ok = pr.Fail("taLeftJustify, taCenter or taRightJustify");
+        }
+      } else if (pr.Is("BiDiMode")) {
+        ok = pr.Expect("bdLeftToRight");
+      } else if (pr.Is("ParentBiDiMode")) {
+        bool parent = false;
+        ok = pr.Bool(parent);
+      } else {
+        ok = pr.Unknown();
+      }
+      if (!ok) return r.FailWith(pr.Error());
+    }
+  }
+  return true;
+}
+
+void TStatusBar::HandleCreated(TForm&) {
+  ApplyParts();
+  for (const TStatusPanel& panel : panels_) ApplyText(panel);
+}
+
+// The last panel spans the rest of the bar.
+void TStatusBar::ApplyParts() {
+  if (panels_.empty()) return;
+  std::vector<int> rightEdges;
+  int right = 0;
+  for (size_t i = 0; i < panels_.size(); ++i) {
+    right += panels_[i].width_;
+    rightEdges.push_back(i + 1 == panels_.size() ? -1 : right);
+  }
+  SendMessageA(Handle(), SB_SETPARTS, rightEdges.size(), reinterpret_cast<LPARAM>(rightEdges.data()));
+}
+
+// The control centres what follows one tab and right-aligns what follows two.
+void TStatusBar::ApplyText(const TStatusPanel& panel) {
+  if (!Handle()) return;
+  std::string shown;
+  if (panel.alignment_ == taCenter) shown = "\t";
+  if (panel.alignment_ == taRightJustify) shown = "\t\t";
+  shown += panel.text_;
+  SendMessageA(Handle(), SB_SETTEXTA, static_cast<WPARAM>(panel.index_), reinterpret_cast<LPARAM>(shown.c_str()));
+}
+
+void TStatusBar::TStatusPanel::SetText(const std::string& text) {
+  text_ = text;
+  if (bar_) bar_->ApplyText(*this);
+}
+
+}  // namespace fw

@@ -1,0 +1,148 @@
+#include "framework/dialogs_win.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/application_win.h"
+
+namespace fw {
+
+namespace {
+
+const int kTextId = 1000;
+
+// The texts and the font are set when the dialog starts, so the template only needs the window
+// classes and the styles.
+class DialogTemplate {
+ public:
+  DialogTemplate(DWORD style, WORD itemCount) {
+    Align();
+    DLGTEMPLATE dialog = {};
+    dialog.style = style;
+    dialog.cdit = itemCount;
+    Append(&dialog, sizeof(dialog));
+    Word(0);  // no menu
+    Word(0);  // the standard dialog class
+    Word(0);  // no title
+  }
+  void Item(DWORD style, WORD id, WORD classAtom) {
+    Align();
+    DLGITEMTEMPLATE item = {};
+    item.style = style | WS_CHILD | WS_VISIBLE;
+    item.cx = 10;
+    item.cy = 10;
+    item.id = id;
+    Append(&item, sizeof(item));
+    Word(0xFFFF);
+    Word(classAtom);
+    Word(0);  // no text
+    Word(0);  // no creation data
+  }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+ private:
+  void Append(const void* data, size_t size) {
+    const WORD* w = static_cast<const WORD*>(data);
+    words_.insert(words_.end(), w, w + size / sizeof(WORD));
+  }
+  void Word(WORD w) { words_.push_back(w); }
+  void Align() {
+    if (words_.size() % 2) words_.push_back(0);
+  }
+  std::vector<WORD> words_;  // std::vector's storage is aligned for DWORD
+};
+
+struct MessageDialog {
+  const std::string* text;
+  HFONT font;
+  std::vector<HWND> disabled;  // the program's windows, given back their input on closing
+};
+
+BOOL CALLBACK DisableWindow(HWND hwnd, LPARAM lParam) {
+  auto* dialog = reinterpret_cast<MessageDialog*>(lParam);
+  if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+    EnableWindow(hwnd, FALSE);
+    dialog->disabled.push_back(hwnd);
+  }
+  return TRUE;
+}
+
+// Sized to the text with the form font, in the proportions of the usual message box.
+void LayOut(HWND dialog, const MessageDialog& message) {
+  HWND text = GetDlgItem(dialog, kTextId);
+  HWND button = GetDlgItem(dialog, IDOK);
+  SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(message.font), FALSE);
+  SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(message.font), FALSE);
+  SetWindowTextA(dialog, Application.Title().c_str());
+  SetWindowTextA(text, message.text->c_str());
+  SetWindowTextA(button, "OK");
+
+  HDC dc = GetDC(dialog);
+  HGDIOBJ oldFont = SelectObject(dc, message.font);
+  SIZE alphabet = {};
+  GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
+  const int unitX = (alphabet.cx / 26 + 1) / 2;
+  const int unitY = alphabet.cy;
+  RECT textRect = {0, 0, 0, 0};
+  DrawTextA(dc, message.text->c_str(), -1, &textRect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, oldFont);
+  ReleaseDC(dialog, dc);
+
+  const int horzMargin = MulDiv(8, unitX, 4);
+  const int vertMargin = MulDiv(8, unitY, 8);
+  const int spacing = MulDiv(10, unitY, 8);
+  const int buttonWidth = MulDiv(50, unitX, 4);
+  const int buttonHeight = MulDiv(14, unitY, 8);
+  const int textWidth = textRect.right - textRect.left;
+  const int textHeight = textRect.bottom - textRect.top;
+  const int clientWidth = std::max(textWidth, buttonWidth) + 2 * horzMargin;
+  const int clientHeight = vertMargin + textHeight + spacing + buttonHeight + vertMargin;
+
+  MoveWindow(text, horzMargin, vertMargin, textWidth, textHeight, FALSE);
+  MoveWindow(button, (clientWidth - buttonWidth) / 2, vertMargin + textHeight + spacing, buttonWidth, buttonHeight,
+             FALSE);
+  RECT frame = {0, 0, clientWidth, clientHeight};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    LayOut(dialog, *reinterpret_cast<MessageDialog*>(lParam));
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    // Give the windows back their input before this one goes, so the activation returns to them.
+    auto* state = reinterpret_cast<MessageDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    for (HWND hwnd : state->disabled) EnableWindow(hwnd, TRUE);
+    state->disabled.clear();
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+void ShowMessage(const std::string& text) {
+  DialogTemplate dialogTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 2);
+  dialogTemplate.Item(SS_LEFT | SS_NOPREFIX, kTextId, 0x0082);               // STATIC
+  dialogTemplate.Item(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 0x0080);  // BUTTON
+
+  TForm* form = Application.MainForm();
+  MessageDialog message{&text, CreateUiFont("MS Sans Serif", form ? form->Scale(-11) : -11, DEFAULT_CHARSET), {}};
+  EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&message));
+  DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
+                          reinterpret_cast<LPARAM>(&message));
+  for (HWND hwnd : message.disabled) EnableWindow(hwnd, TRUE);
+  DeleteObject(message.font);
+}
+
+}  // namespace fw

@@ -1,0 +1,69 @@
+#pragma once
+
+// The main form: the time boxes, the three buttons and the notification-area icon.
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "framework/application_win.h"
+#include "framework/controls_win.h"
+#include "framework/menus_win.h"
+#include "framework/timer_win.h"
+
+// The shell's callback for mouse activity on our icon.
+const UINT WM_TRAYICON = WM_USER + 1;
+const UINT TRAY_ICON_ID = 100;
+
+class TForm1 : public fw::TForm {
+ public:
+  static constexpr const char* ClassName = "TForm1";
+
+  fw::TStatusBar* StatusBar1 = nullptr;
+  fw::TGroupBox* GroupBox1 = nullptr;
+  fw::TEdit* Ehour = nullptr;
+  fw::TLabel* Label1 = nullptr;
+  fw::TLabel* Label2 = nullptr;
+  fw::TButton* Button1 = nullptr;
+  fw::TButton* Button2 = nullptr;
+  fw::TTimer* Timer2 = nullptr;
+  fw::TLabel* Label3 = nullptr;
+  fw::TEdit* Emin = nullptr;
+  fw::TButton* Button3 = nullptr;
+  fw::TPopupMenu* PopupMenu1 = nullptr;
+  fw::TMenuItem* N1 = nullptr;
+  fw::TMenuItem* N2 = nullptr;
+  fw::TMenuItem* N3 = nullptr;
+
+  void EhourKeyPress(fw::TObject* Sender, char& Key);
+  void Button1Click(fw::TObject* Sender);
+  void Timer2Timer(fw::TObject* Sender);
+  void Button2Click(fw::TObject* Sender);
+  void FormCreate(fw::TObject* Sender);
+  void FormClose(fw::TObject* Sender, fw::TCloseAction& Action);
+  void Button3Click(fw::TObject* Sender);
+  void N1Click(fw::TObject* Sender);
+  void N2Click(fw::TObject* Sender);
+  void N3Click(fw::TObject* Sender);
+
+  void TrayIconMessage(fw::TMessage& Message);
+  // The shell's notification area was (re)created: our icon is not in it.
+  void TaskbarCreatedMessage(fw::TMessage& Message);
+
+  explicit TForm1(fw::TComponent* Owner);
+};
+
+// The shell's NOTIFYICONDATA in its first, 88-byte form.
+struct TTrayIconData {
+  DWORD cbSize;
+  HWND hWnd;
+  UINT uID;
+  UINT uFlags;
+  UINT uCallbackMessage;
+  HICON hIcon;
+  char szTip[64];
+};
+
+extern TForm1* Form1;
+extern std::int32_t AutoBackupOff;
+extern TTrayIconData TrayIconData;
