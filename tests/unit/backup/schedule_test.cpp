@@ -25,6 +25,12 @@ const std::string InvalidTimeGbk =
     "\xC7\xEB\xCA\xE4\xC8\xEB\xD3\xD0\xD0\xA7\xB5\xC4\xCA\xB1\xBC\xE4\xA3\xBA\xCA\xB1 00-23"
     "\xA3\xAC\xB7\xD6 00-59\xA1\xA3";
 
+// Names the cases of a table in the test list.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
 class ScheduleTest : public ::testing::Test {
  protected:
   FakeView view;
@@ -168,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"LastMinuteOfTheDay", "23", "59", {23, 58, 40, 0},
                  {{23, 59, 40, 0}, {0, 0, 40, 1}}, "1."},
         TickCase{"LateTickAcrossMidnight", "00", "00", {23, 59, 30, 0}, {{0, 1, 10, 1}}, "1"}),
-    [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
+    CaseName<TickCase>);
 
 TEST_F(ScheduleTest, StatusClockIsTheFirstReadingAndTheComparisonTheSecond) {
   SwitchOnAt(At(2027, 3, 15, 11, 59, 30));
@@ -269,11 +275,12 @@ TEST_F(ScheduleTest, RefusedTimerReturnsToStopped) {
 }
 
 struct BoxCase {
+  const char* name;
   const char* hour;
   const char* minute;
 };
 
-void PrintTo(const BoxCase& c, std::ostream* os) { *os << '"' << c.hour << "\" \"" << c.minute << '"'; }
+void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class InvalidTime : public ::testing::TestWithParam<BoxCase> {};
 
@@ -295,14 +302,22 @@ TEST_P(InvalidTime, IsRefusedWithTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Schedule, InvalidTime,
-                         ::testing::Values(BoxCase{"", "00"}, BoxCase{"12", ""}, BoxCase{"24", "00"},
-                                           BoxCase{"12", "60"}, BoxCase{"99", "99"},
-                                           BoxCase{"ab", "00"}, BoxCase{"1a", "00"},
-                                           BoxCase{" 1", "00"}, BoxCase{"-1", "00"},
-                                           BoxCase{"12", "5:"}, BoxCase{"123", "00"},
-                                           BoxCase{"\xB0\xA1", "00"}));  // 啊: a pasted character
+                         ::testing::Values(BoxCase{"EmptyHour", "", "00"},
+                                           BoxCase{"EmptyMinute", "12", ""},
+                                           BoxCase{"Hour24", "24", "00"},
+                                           BoxCase{"Minute60", "12", "60"},
+                                           BoxCase{"Both99", "99", "99"},
+                                           BoxCase{"Letters", "ab", "00"},
+                                           BoxCase{"DigitAndLetter", "1a", "00"},
+                                           BoxCase{"LeadingSpace", " 1", "00"},
+                                           BoxCase{"Negative", "-1", "00"},
+                                           BoxCase{"Colon", "12", "5:"},
+                                           BoxCase{"ThreeDigits", "123", "00"},
+                                           BoxCase{"PastedChinese", "\xB0\xA1", "00"}),  // 啊
+                         CaseName<BoxCase>);
 
 struct PadCase {
+  const char* name;
   const char* hour;
   const char* minute;
   const char* paddedHour;
@@ -310,7 +325,7 @@ struct PadCase {
   std::vector<std::string> textCalls;
 };
 
-void PrintTo(const PadCase& c, std::ostream* os) { *os << '"' << c.hour << "\" \"" << c.minute << '"'; }
+void PrintTo(const PadCase& c, std::ostream* os) { *os << c.name; }
 
 class Padding : public ::testing::TestWithParam<PadCase> {};
 
@@ -336,10 +351,11 @@ TEST_P(Padding, OneDigitGetsItsLeadingZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Schedule, Padding,
-    ::testing::Values(PadCase{"9", "5", "09", "05", {"text hour 09", "text minute 05"}},
-                      PadCase{"0", "00", "00", "00", {"text hour 00"}},
-                      PadCase{"23", "7", "23", "07", {"text minute 07"}},
-                      PadCase{"00", "59", "00", "59", {}}));
+    ::testing::Values(PadCase{"Both", "9", "5", "09", "05", {"text hour 09", "text minute 05"}},
+                      PadCase{"HourZero", "0", "00", "00", "00", {"text hour 00"}},
+                      PadCase{"Minute", "23", "7", "23", "07", {"text minute 07"}},
+                      PadCase{"TwoDigitsUntouched", "00", "59", "00", "59", {}}),
+    CaseName<PadCase>);
 
 TEST_F(ScheduleTest, PaddedOneDigitHourRuns) {
   view.hour = "9";

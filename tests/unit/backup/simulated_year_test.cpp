@@ -285,6 +285,10 @@ TEST(SimulatedYear, EveryDueBackupStartsOnceAndNothingIsCaughtUpAcrossGaps) {
       f.days, f.ticks, f.starts, f.forwardJumps + f.backJumps, f.forwardJumps, f.backJumps,
       f.ticksMinutesLate, f.gapsSkipped, f.repeatsRefused, f.toggles, f.targetChanges,
       f.invalidRefused, f.timersRefused, f.examplesChecked);
+  ::testing::Test::RecordProperty("days", f.days);
+  ::testing::Test::RecordProperty("ticks", static_cast<int>(f.ticks));
+  ::testing::Test::RecordProperty("starts", f.starts);
+  ::testing::Test::RecordProperty("jumps", f.forwardJumps + f.backJumps);
   EXPECT_GE(f.days, 365);
   // The run must have met each kind of event, or it proves nothing.
   EXPECT_GT(f.starts, 200);
