@@ -34,7 +34,10 @@ for exe in "$build"/tests/fuzz/fuzz_*; do
   grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::new_units_added)' "$work/log" || true
 
   # Keep only what reaches new code (edges, not hit counts: tens of files, not thousands).
-  "$exe" -merge=1 -use_counters=0 "$kept" "$work/new" >"$work/merge.log" 2>&1 || true
+  # A kept input that crashes is already in the corpus; its copies stay in the scratch folder.
+  mkdir -p "$work/merge-artifacts"
+  "$exe" -merge=1 -use_counters=0 -artifact_prefix="$work/merge-artifacts/" "$kept" "$work/new" \
+    >"$work/merge.log" 2>&1 || true
 
   for artifact in "$work/artifacts"/*; do
     [ -f "$artifact" ] || continue
