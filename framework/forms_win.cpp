@@ -421,6 +421,9 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_ACTIVATE:
       OnActivate(wParam);
+      break;  // the default handling gives the form the focus when it becomes active
+    case WM_SETFOCUS:
+      OnSetFocus();
       return 0;
     case WM_SYSCOMMAND:
       if (OnSysCommand(wParam)) return 0;
@@ -451,24 +454,22 @@ bool TForm::DispatchToHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
   return false;
 }
 
-// Focus comes back to where it was; the very first time to the first control of the tab order,
-// with an edit box's text selected, so that typing replaces it.
+// The form remembers which control had the focus when it lost the activation.
 void TForm::OnActivate(WPARAM wParam) {
-  if (LOWORD(wParam) == WA_INACTIVE) {
-    HWND focus = GetFocus();
-    if (focus && IsChild(handle_, focus)) lastFocus_ = focus;
-    return;
-  }
-  if (HIWORD(wParam)) return;  // minimised
-  if (lastFocus_ && IsWindow(lastFocus_) && IsWindowEnabled(lastFocus_)) {
+  if (LOWORD(wParam) != WA_INACTIVE) return;
+  HWND focus = GetFocus();
+  if (focus && IsChild(handle_, focus)) lastFocus_ = focus;
+}
+
+// Focus given to the form goes on to that control; the very first time to the first control of
+// the tab order, with an edit box's text selected, so that typing replaces it.
+void TForm::OnSetFocus() {
+  if (lastFocus_ && IsWindow(lastFocus_) && IsWindowVisible(lastFocus_) && IsWindowEnabled(lastFocus_)) {
     SetFocus(lastFocus_);
     return;
   }
   TControl* first = FirstTabControl();
-  if (!first) {
-    SetFocus(handle_);
-    return;
-  }
+  if (!first) return;
   SetFocus(first->Handle());
   if (!activated_) SendMessageA(first->Handle(), EM_SETSEL, 0, -1);
   activated_ = true;

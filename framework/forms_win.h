@@ -144,6 +144,7 @@ class TForm : public TComponent {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool DispatchToHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void OnActivate(WPARAM wParam);
+  void OnSetFocus();
   void OnTimer(WPARAM id);
   bool OnSysCommand(WPARAM command);
   void OnWindowPosChanging(WINDOWPOS& pos);

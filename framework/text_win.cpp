@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace fw {
 
 namespace {
@@ -13,8 +15,8 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   const int inLength = static_cast<int>(utf8.size());
   const int wideLength = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLength, nullptr, 0);
   if (wideLength <= 0) return std::string();
-  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLength, &wide[0], wideLength);
+  std::vector<wchar_t> wide(static_cast<size_t>(wideLength));
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inLength, wide.data(), wideLength);
   const int ansiLength =
       WideCharToMultiByte(kProgramCodePage, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   if (ansiLength <= 0) return std::string();
