@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@ const char kToggle[] = "启动自动备份";
 const char kBackupNow[] = "立即备份";
 const char kExit[] = "退出";
 const char kResponseLog[] = "response.log";
+constexpr int kResponseClicks = 5;
 
 double Ms(LONGLONG ticks) {
   static LARGE_INTEGER frequency = [] {
@@ -321,16 +323,22 @@ bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds
     }
   }
 
-  // Response: the click to the first line the script writes.
-  DeleteFileA(responseLog.c_str());
-  const LONGLONG clicked = Now();
-  if (!Click(backupNow)) return fail("backup-click");
-  while (!FileHasData(responseLog)) {
-    if (Ms(Now() - clicked) > 30000) return fail("no-log");
-    Sleep(1);
+  // Response: the click to the first line the script writes; the median of a few clicks, as
+  // starting a console under Wine varies by a fifth from one start to the next.
+  std::vector<double> responses;
+  for (int i = 0; i < kResponseClicks; ++i) {
+    DeleteFileA(responseLog.c_str());
+    const LONGLONG clicked = Now();
+    if (!Click(backupNow)) return fail("backup-click");
+    while (!FileHasData(responseLog)) {
+      if (Ms(Now() - clicked) > 30000) return fail("no-log");
+      Sleep(1);
+    }
+    responses.push_back(Ms(Now() - clicked));
+    Sleep(1500);  // let the console close before the next click
   }
-  result.Add("response_ms", Ms(Now() - clicked));
-  Sleep(1500);  // let the console close before the next run starts
+  std::sort(responses.begin(), responses.end());
+  result.Add("response_ms", responses[responses.size() / 2]);
 
   // Exit through the program's own button; the floor's button does the same.
   if (exitButton)
