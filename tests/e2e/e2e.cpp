@@ -1,0 +1,454 @@
+#include "tests/e2e/e2e.h"
+
+#include <shellapi.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace e2e {
+
+const char* const AppTitle = "Veldrane-数据备份";
+const char* const FormCaption = "数据备份";
+const char* const StartCaption = "启动自动备份";
+const char* const StopCaption = "关闭自动备份";
+const char* const ClockPrefix = "当前时间:";
+
+std::string Utf8(const std::string& ansi) {
+  if (ansi.empty()) return ansi;
+  int n = MultiByteToWideChar(936, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(936, 0, ansi.data(), static_cast<int>(ansi.size()), &wide[0], n);
+  int m = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(m), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, &out[0], m, nullptr, nullptr);
+  return out;
+}
+
+std::string Format(const char* fmt, ...) {
+  char buf[1024];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(buf, sizeof buf, fmt, args);
+  va_end(args);
+  return buf;
+}
+
+bool Report::Check(bool ok, const std::string& what, const std::string& detail) {
+  (ok ? passed_ : failed_)++;
+  std::string line = (ok ? "PASS  " : "FAIL  ") + what;
+  if (!detail.empty()) line += "  [" + detail + "]";
+  printf("%s\n", Utf8(line).c_str());
+  fflush(stdout);
+  return ok;
+}
+
+void Report::Note(const std::string& text) {
+  printf("      %s\n", Utf8(text).c_str());
+  fflush(stdout);
+}
+
+void Report::Summary() const {
+  printf("%d passed, %d failed\n", passed_, failed_);
+  fflush(stdout);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Program::~Program() {
+  Kill();
+  if (pi_.hProcess) CloseHandle(pi_.hProcess);
+  if (pi_.hThread) CloseHandle(pi_.hThread);
+}
+
+bool Program::Start(const Setup& setup, int showCmd) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  if (showCmd >= 0) {
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(showCmd);
+  }
+  std::string cmd = "\"" + setup.exe + "\"";
+  if (!CreateProcessA(setup.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                      setup.workWin.c_str(), &si, &pi_)) {
+    return false;
+  }
+  pid = pi_.dwProcessId;
+  // Up and running: both windows exist and Run has shown the form (or minimised the application).
+  return WaitFor(
+      [&] {
+        app = form = nullptr;
+        for (HWND w : TopLevelOf(pid, false)) {
+          std::string cls = ClassOf(w);
+          if (cls == "TApplication") app = w;
+          if (cls == "TForm1") form = w;
+        }
+        return app && form && (IsWindowVisible(form) || IsIconic(app));
+      },
+      20000);
+}
+
+bool Program::Running() const {
+  return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+DWORD Program::WaitExit(DWORD timeoutMs) const {
+  DWORD code = STILL_ACTIVE;
+  if (pi_.hProcess && WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(pi_.hProcess, &code);
+  }
+  return code;
+}
+
+void Program::Kill() {
+  if (!Running()) return;
+  TerminateProcess(pi_.hProcess, 99);
+  WaitForSingleObject(pi_.hProcess, 5000);
+  // The shell drops the icons of destroyed windows on its own, within a few seconds; the next
+  // run's icon must be the only one so that it sits at the right edge.
+  WaitFor([&] { return !TrayIconPresent(form); }, 6000);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string ClassOf(HWND w) {
+  char cls[128] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  return cls;
+}
+
+std::string TextOf(HWND w) {
+  char buf[1024] = "";
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL, 5000,
+                           &len)) {
+    return "<no answer>";
+  }
+  return std::string(buf, len < sizeof buf ? len : sizeof buf - 1);
+}
+
+std::string StatusText(HWND statusBar) {
+  std::string text = TextOf(statusBar);
+  size_t i = 0;
+  while (i < text.size() && text[i] == '\t') i++;
+  return text.substr(i);
+}
+
+namespace {
+
+struct ChildSearch {
+  HWND parent;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectChild(HWND w, LPARAM lp) {
+  auto* search = reinterpret_cast<ChildSearch*>(lp);
+  if (GetAncestor(w, GA_PARENT) == search->parent) search->found.push_back(w);
+  return TRUE;
+}
+
+struct TopSearch {
+  DWORD pid;
+  bool visibleOnly;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTop(HWND w, LPARAM lp) {
+  auto* search = reinterpret_cast<TopSearch*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if ((search->pid == 0 || pid == search->pid) && (!search->visibleOnly || IsWindowVisible(w))) {
+    search->found.push_back(w);
+  }
+  return TRUE;
+}
+
+bool SameClass(const std::string& a, const char* b) { return lstrcmpiA(a.c_str(), b) == 0; }
+
+}  // namespace
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  ChildSearch search{parent, {}};
+  EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND FindChild(HWND parent, const char* cls, const std::string& text) {
+  for (HWND w : ChildrenOf(parent)) {
+    if (SameClass(ClassOf(w), cls) && TextOf(w) == text) return w;
+  }
+  return nullptr;
+}
+
+HWND FindChildOfClass(HWND parent, const char* cls) {
+  for (HWND w : ChildrenOf(parent)) {
+    if (SameClass(ClassOf(w), cls)) return w;
+  }
+  return nullptr;
+}
+
+std::vector<HWND> TopLevelOf(DWORD pid, bool visibleOnly) {
+  TopSearch search{pid, visibleOnly, {}};
+  EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+RECT RectIn(HWND w, HWND ref) {
+  RECT r = {};
+  GetWindowRect(w, &r);
+  if (ref) MapWindowPoints(nullptr, ref, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+POINT Centre(HWND w) {
+  RECT r = RectIn(w, nullptr);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+std::string RectText(const RECT& r) {
+  return Format("%ld,%ld %ldx%ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+bool Visible(HWND w) { return IsWindowVisible(w) != FALSE; }
+
+HWND FocusOf(HWND anyWindowOfThread) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(anyWindowOfThread, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
+}
+
+LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(w, msg, wp, lp, SMTO_NORMAL, 5000, &result);
+  return static_cast<LRESULT>(result);
+}
+
+bool Controls::Complete() const {
+  return status && group && label1 && ehour && label3 && emin && label2 && button2 && button1 && button3;
+}
+
+Controls FindControls(HWND form) {
+  Controls c;
+  c.status = FindChildOfClass(form, "msctls_statusbar32");
+  c.group = FindChild(form, "Button", AppTitle);
+  if (!c.group) return c;
+  c.label1 = FindChild(c.group, "Static", "每天  ");
+  c.ehour = FindChild(c.group, "Edit", "12");
+  c.label3 = FindChild(c.group, "Static", "时");
+  c.emin = FindChild(c.group, "Edit", "00");
+  c.label2 = FindChild(c.group, "Static", "分");
+  c.button2 = FindChild(c.group, "Button", StartCaption);
+  c.button1 = FindChild(c.group, "Button", "立即备份");
+  c.button3 = FindChild(c.group, "Button", "退出");
+  return c;
+}
+
+bool ExitByButton(Program& program, const Controls& controls) {
+  PostMessageA(controls.button3, BM_CLICK, 0, 0);
+  return program.WaitExit(5000) == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+NOTIFYICONDATAA IconKey(HWND form) {
+  NOTIFYICONDATAA nid = {};
+  nid.cbSize = NOTIFYICONDATAA_V1_SIZE;  // 88, as the program uses
+  nid.hWnd = form;
+  nid.uID = TRAY_ICON_ID;
+  return nid;
+}
+
+HWND Taskbar() { return FindWindowA("Shell_TrayWnd", nullptr); }
+
+}  // namespace
+
+bool TrayIconPresent(HWND form) {
+  NOTIFYICONDATAA nid = IconKey(form);
+  return Shell_NotifyIconA(NIM_MODIFY, &nid) != FALSE;
+}
+
+bool DeleteTrayIcon(HWND form) {
+  NOTIFYICONDATAA nid = IconKey(form);
+  return Shell_NotifyIconA(NIM_DELETE, &nid) != FALSE;
+}
+
+POINT TrayIconPoint() {
+  // Wine's taskbar draws each icon in a cell of the small icon size plus a 2-pixel border on each
+  // side, the first one at the right edge.
+  HWND bar = Taskbar();
+  RECT client = {};
+  GetClientRect(bar, &client);
+  const int cell = GetSystemMetrics(SM_CXSMICON) + 4;
+  POINT p{client.right - cell / 2, client.bottom / 2};
+  MapWindowPoints(bar, nullptr, &p, 1);
+  return p;
+}
+
+std::vector<HWND> TaskbarButtons() {
+  std::vector<HWND> buttons;
+  HWND bar = Taskbar();
+  RECT barRect = RectIn(bar, nullptr);
+  for (HWND w : ChildrenOf(bar)) {
+    RECT r = RectIn(w, nullptr);
+    bool startButton = r.left == barRect.left;
+    if (IsWindowVisible(w) && r.right > r.left && !startButton) buttons.push_back(w);
+  }
+  return buttons;
+}
+
+int TaskbarButtonCount() { return static_cast<int>(TaskbarButtons().size()); }
+
+HWND OpenPopupMenu() {
+  for (HWND w : TopLevelOf(0, true)) {
+    if (ClassOf(w) == "#32768") return w;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::string data;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return data;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  fclose(f);
+  return data;
+}
+
+}  // namespace
+
+bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs) {
+  // Wine starts a Unix program from CreateProcess but hands back no process handle, so the
+  // command leaves its exit status in a file that we wait for.
+  static int serial = 0;
+  const std::string name = Format(".unix-%d.rc", ++serial);
+  const std::string doneUnix = setup.workUnix + "/" + name;
+  const std::string doneWin = setup.workWin + "\\" + name;
+  std::string line = "/bin/sh -c \"{ " + command + "; } >/dev/null 2>&1; echo $? >'" + doneUnix + ".tmp'; mv '" +
+                     doneUnix + ".tmp' '" + doneUnix + "'\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (pi.hProcess) CloseHandle(pi.hProcess);
+  if (pi.hThread) CloseHandle(pi.hThread);
+  if (!WaitFor([&] { return GetFileAttributesA(doneWin.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs)) {
+    return false;
+  }
+  return ReadFile(doneWin).compare(0, 1, "0") == 0;
+}
+
+bool MoveMouse(const Setup& setup, POINT p) {
+  return RunUnix(setup, Format("xdotool mousemove %ld %ld sleep 0.1", p.x, p.y));
+}
+
+bool Click(const Setup& setup, POINT p, int button, int repeat) {
+  return RunUnix(setup, Format("xdotool mousemove %ld %ld sleep 0.1 click --repeat %d --delay 100 %d", p.x, p.y,
+                               repeat, button));
+}
+
+namespace {
+
+WORD VirtualKey(const std::string& name) {
+  struct Named {
+    const char* name;
+    WORD vk;
+  };
+  static const Named named[] = {{"Tab", VK_TAB},     {"Escape", VK_ESCAPE}, {"Return", VK_RETURN},
+                                {"minus", VK_OEM_MINUS}, {"space", VK_SPACE},   {"BackSpace", VK_BACK}};
+  for (const Named& n : named) {
+    if (name == n.name) return n.vk;
+  }
+  if (name.size() == 1) return static_cast<WORD>(LOBYTE(VkKeyScanA(name[0])));
+  return 0;
+}
+
+void SendKey(WORD vk, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+  Sleep(30);
+}
+
+}  // namespace
+
+bool Keys(const Setup&, const std::string& keys) {
+  // Injected on the Windows side, where it goes to the foreground thread as the keyboard's own
+  // input does. Through X (xdotool) it follows the X focus instead, which Wine leaves on the
+  // taskbar's X window while the foreground window is a hidden one.
+  size_t start = 0;
+  bool ok = true;
+  while (start < keys.size()) {
+    size_t end = keys.find(' ', start);
+    if (end == std::string::npos) end = keys.size();
+    std::string key = keys.substr(start, end - start);
+    start = end + 1;
+    const bool shift = key.compare(0, 6, "shift+") == 0;
+    if (shift) key = key.substr(6);
+    const WORD vk = VirtualKey(key);
+    if (!vk) {
+      ok = false;
+      continue;
+    }
+    if (shift) SendKey(VK_SHIFT, false);
+    SendKey(vk, false);
+    SendKey(vk, true);
+    if (shift) SendKey(VK_SHIFT, true);
+    Sleep(50);
+  }
+  return ok;
+}
+
+void Screenshot(const Setup& setup, const std::string& name) {
+  RunUnix(setup, "import -window root '" + setup.shotsUnix + "/" + name + ".png'", 20000);
+}
+
+int LogLines(const Setup& setup, const char* logName) {
+  std::string data = ReadFile(setup.workWin + "\\" + logName);
+  int lines = 0;
+  for (char c : data) lines += c == '\n';
+  return lines;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string HourMinute(const SYSTEMTIME& t, char separator) {
+  return Format("%02u%c%02u", t.wHour, separator, t.wMinute);
+}
+
+SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds) {
+  FILETIME ft;
+  SystemTimeToFileTime(&t, &ft);
+  ULARGE_INTEGER v;
+  v.LowPart = ft.dwLowDateTime;
+  v.HighPart = ft.dwHighDateTime;
+  v.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(seconds) * 10000000LL);
+  ft.dwLowDateTime = v.LowPart;
+  ft.dwHighDateTime = v.HighPart;
+  SYSTEMTIME out;
+  FileTimeToSystemTime(&ft, &out);
+  return out;
+}
+
+std::string TimeSeparator() {
+  char buf[16] = "";
+  GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, buf, sizeof buf);
+  return buf;
+}
+
+bool SetTimeSeparator(const char* separator) {
+  return SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STIME, separator) != FALSE;
+}
+
+}  // namespace e2e

@@ -1,0 +1,144 @@
+#pragma once
+
+// The end-to-end driver: a Win32 console program running in the same Wine desktop as the program
+// under test, looking at it from outside as the shell and an operator would.
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Where the driver was told to work: paths from the shell, program under test.
+struct Setup {
+  std::string suite;
+  std::string exe;         // Windows path of the program
+  std::string workUnix;    // the working folder with the sample scripts, as the shell sees it
+  std::string workWin;     // the same folder as a Windows path
+  std::string shotsUnix;   // where screenshots go
+};
+
+// Per-check lines and the closing "N passed, N failed".
+class Report {
+ public:
+  bool Check(bool ok, const std::string& what, const std::string& detail = std::string());
+  void Note(const std::string& text);
+  void Summary() const;
+  int Failed() const { return failed_; }
+
+ private:
+  int passed_ = 0;
+  int failed_ = 0;
+};
+
+// Prints a code page 936 text on the shell's UTF-8 terminal.
+std::string Utf8(const std::string& ansi);
+std::string Format(const char* fmt, ...);
+
+// Polls cond every few milliseconds until it holds or timeoutMs has passed.
+template <class Cond>
+bool WaitFor(Cond cond, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (cond()) return true;
+    if (GetTickCount() - start >= timeoutMs) return cond();
+    Sleep(20);
+  }
+}
+
+// One run of the program under test in the working folder.
+class Program {
+ public:
+  Program() = default;
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program();
+
+  // Starts the program (showCmd < 0: no start-up show mode given) and waits for its two windows.
+  bool Start(const Setup& setup, int showCmd = -1);
+  bool Running() const;
+  // Waits for the process to end; its exit code or STILL_ACTIVE.
+  DWORD WaitExit(DWORD timeoutMs) const;
+  // Ends a program that is still running and waits until the shell has dropped its icon.
+  void Kill();
+
+  HWND app = nullptr;   // the application window (TApplication)
+  HWND form = nullptr;  // the main form (TForm1)
+  DWORD pid = 0;
+
+ private:
+  PROCESS_INFORMATION pi_ = {};
+};
+
+// The main form's controls, found by class and caption right after start-up.
+struct Controls {
+  HWND status = nullptr, group = nullptr;
+  HWND label1 = nullptr, ehour = nullptr, label3 = nullptr, emin = nullptr, label2 = nullptr;
+  HWND button2 = nullptr, button1 = nullptr, button3 = nullptr;
+  bool Complete() const;
+};
+Controls FindControls(HWND form);
+// Presses 退出 and waits for the process to end; true if it ended with exit code 0.
+bool ExitByButton(Program& program, const Controls& controls);
+
+// Windows
+std::string ClassOf(HWND w);
+std::string TextOf(HWND w);               // WM_GETTEXT, code page 936
+std::string StatusText(HWND statusBar);   // part 0 without the tabs that align it
+std::vector<HWND> ChildrenOf(HWND parent);  // direct children, in Z order
+HWND FindChild(HWND parent, const char* cls, const std::string& text);
+HWND FindChildOfClass(HWND parent, const char* cls);
+RECT RectIn(HWND w, HWND ref);            // w's window rect in ref's client coordinates (ref null: screen)
+POINT Centre(HWND w);                     // screen coordinates
+std::string RectText(const RECT& r);      // "x,y wxh"
+bool Visible(HWND w);
+std::vector<HWND> TopLevelOf(DWORD pid, bool visibleOnly);
+HWND FocusOf(HWND anyWindowOfThread);
+LRESULT Send(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0);  // with a timeout
+
+// Whether the program's tray icon (form, id 100) is there: a modify without changes succeeds only then.
+bool TrayIconPresent(HWND form);
+bool DeleteTrayIcon(HWND form);
+// The centre of our icon in the taskbar: the only icon, lined up from the right edge.
+POINT TrayIconPoint();
+// The visible buttons of the taskbar (the start button left out).
+int TaskbarButtonCount();
+std::vector<HWND> TaskbarButtons();
+HWND OpenPopupMenu();  // the visible "#32768" window, if any
+
+// Real mouse input and screenshots through the X server (xdotool, ImageMagick), from the Unix side.
+bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs = 10000);
+bool Click(const Setup& setup, POINT p, int button = 1, int repeat = 1);
+bool MoveMouse(const Setup& setup, POINT p);
+// Keys by name ("Tab", "shift+Tab", "Escape", "Return", "minus", letters, digits), space separated.
+bool Keys(const Setup& setup, const std::string& keys);
+void Screenshot(const Setup& setup, const std::string& name);
+
+// The working folder's marker logs: how many times each script ran.
+int LogLines(const Setup& setup, const char* logName);
+
+// The time as the status clock shows it, with the separator given.
+std::string HourMinute(const SYSTEMTIME& t, char separator);
+SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds);
+
+// The regional time separator (the setting programs read at start-up).
+std::string TimeSeparator();
+bool SetTimeSeparator(const char* separator);
+
+// The suites.
+void SuiteWindow(const Setup& setup, Report& report);
+void SuiteTray(const Setup& setup, Report& report);
+void SuiteSchedule(const Setup& setup, Report& report, char separator);
+
+// Texts of the program (code page 936: the compiler emits GBK).
+extern const char* const AppTitle;      // "Veldrane-数据备份"
+extern const char* const FormCaption;   // "数据备份"
+extern const char* const StartCaption;  // "启动自动备份"
+extern const char* const StopCaption;   // "关闭自动备份"
+extern const char* const ClockPrefix;   // "当前时间:"
+
+constexpr UINT WM_TRAYICON = WM_USER + 1;
+constexpr UINT TRAY_ICON_ID = 100;
+
+}  // namespace e2e

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# One end-to-end suite of the real program under Wine:
+#   run-e2e.sh SUITE DRIVER_EXE PROGRAM_EXE BUILD_DIR
+# Starts its own X server, uses a Wine prefix under BUILD_DIR (made once), runs the driver in a
+# Wine desktop of its own with a fresh working folder holding marker-writing sample scripts, and
+# stops everything it started. Exit status 0 only if every check passed.
+set -uo pipefail
+
+suite=$1 driver=$2 program=$3 base=$4
+root=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=../../scripts/wine-env.sh
+source "$root/scripts/wine-env.sh" 2>/dev/null
+
+case "$suite" in
+  schedule) limit=240 ;;
+  schedule-dot) limit=150 ;;
+  *) limit=150 ;;
+esac
+
+fail() {
+  echo "FAIL  $1"
+  echo "0 passed, 1 failed"
+  exit 1
+}
+
+winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
+
+[ -f "$program" ] || fail "program not built: $program"
+[ -f "$driver" ] || fail "driver not built: $driver"
+
+work=$base/work-$suite
+shots=$base/screenshots
+rm -rf "$work"
+mkdir -p "$work" "$shots"
+# The sample scripts: one line per run, then a moment's pause so a console window can be seen.
+for script in expdata autoexpdata; do
+  printf '@echo off\r\necho %s %%CD%% %%TIME%% >>%s.log\r\nping -n 3 127.0.0.1 >nul\r\n' \
+    "$script" "$script" >"$work/$script.cmd"
+done
+
+wine_prefix "$base/wine-prefix"
+wineserver -k 2>/dev/null
+wineserver -w 2>/dev/null
+
+# Our own X server, never the user's display: real clicks must not land on the user's desktop,
+# and a desktop of the screen's size sits at the screen's origin.
+unset DISPLAY
+wine_display 1024x768 || fail "no X server"
+
+cleanup() {
+  if [ "$suite" = schedule-dot ]; then
+    timeout 30 wine "$(winpath "$driver")" time-separator : >/dev/null 2>&1
+  fi
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+  wine_display_stop
+}
+trap cleanup EXIT
+
+start=$(date +%s)
+timeout -k 5 "$limit" wine explorer "/desktop=e2e-$suite-$$,1024x768" "$(winpath "$driver")" "$suite" \
+  "$(winpath "$program")" "$work" "$shots" 2>"$work/wine-stderr.txt" | tee "$work/report.txt"
+status=${PIPESTATUS[0]}
+echo "suite $suite took $(( $(date +%s) - start )) s; screenshots in $shots"
+
+summary=$(tail -n 1 "$work/report.txt")
+if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+  echo "FAIL  suite did not finish within $limit s"
+  exit 1
+fi
+case "$summary" in
+  *" passed, 0 failed") exit 0 ;;
+  *" passed, "*" failed") exit 1 ;;
+  *) echo "FAIL  the driver ended without a summary (exit status $status)"; tail -n 20 "$work/wine-stderr.txt"; exit 1 ;;
+esac

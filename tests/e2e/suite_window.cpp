@@ -1,0 +1,264 @@
+// Start-up, the main window and its layout, the buttons, hiding and showing, the tray icon's life.
+
+#include "tests/e2e/e2e.h"
+
+#include <commctrl.h>
+
+namespace e2e {
+
+namespace {
+
+struct Placed {
+  const char* name;
+  HWND Controls::*control;
+  bool inGroup;  // placed in the group box, else in the form's client area
+  const char* caption;  // null: not compared here
+  RECT rect;            // left, top, right, bottom
+};
+
+// The layout as designed (96 dpi).
+const Placed kLayout[] = {
+    {"StatusBar1", &Controls::status, false, nullptr, {0, 131, 179, 150}},
+    {"GroupBox1", &Controls::group, false, "Veldrane-数据备份", {0, 0, 177, 129}},
+    {"Label1", &Controls::label1, true, "每天  ", {24, 24, 57, 37}},
+    {"Ehour", &Controls::ehour, true, "12", {56, 16, 81, 37}},
+    {"Label3", &Controls::label3, true, "时", {88, 24, 100, 37}},
+    {"Emin", &Controls::emin, true, "00", {104, 16, 129, 37}},
+    {"Label2", &Controls::label2, true, "分", {136, 24, 148, 37}},
+    {"Button2", &Controls::button2, true, "启动自动备份", {24, 40, 145, 65}},
+    {"Button1", &Controls::button1, true, "立即备份", {24, 72, 145, 97}},
+    {"Button3", &Controls::button3, true, "退出", {24, 104, 145, 129}},
+};
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool WholeTextSelected(HWND edit) {
+  // Across processes only the packed result, not the two pointers, comes back.
+  const LRESULT packed = Send(edit, EM_GETSEL);
+  const DWORD from = LOWORD(packed), to = HIWORD(packed);
+  return from == 0 && to == static_cast<DWORD>(TextOf(edit).size()) && to > 0;
+}
+
+std::string WindowStates(const Program& p) {
+  return Format("app visible %d iconic %d; form visible %d iconic %d", Visible(p.app), IsIconic(p.app) != 0,
+                Visible(p.form), IsIconic(p.form) != 0);
+}
+
+bool BothVisible(const Program& p) { return Visible(p.form) && Visible(p.app); }
+bool BothHidden(const Program& p) { return !Visible(p.form) && !Visible(p.app); }
+
+void CheckStartUp(const Setup& setup, Report& r, Program& p, const Controls& c, const SYSTEMTIME& before,
+                  const SYSTEMTIME& after, int baselineButtons) {
+  r.Check(TextOf(p.app) == AppTitle, "application window titled Veldrane-数据备份", TextOf(p.app));
+  r.Check(TextOf(p.form) == FormCaption, "main form titled 数据备份", TextOf(p.form));
+  r.Check(GetWindow(p.form, GW_OWNER) == p.app, "main form owned by the application window");
+  r.Check(GetWindow(p.app, GW_OWNER) == nullptr, "application window unowned");
+
+  RECT appRect = RectIn(p.app, nullptr);
+  r.Check(appRect.right == appRect.left && appRect.bottom == appRect.top, "application window of zero size",
+          RectText(appRect));
+  const LONG appEx = GetWindowLongA(p.app, GWL_EXSTYLE);
+  r.Check(Visible(p.app) && !(appEx & WS_EX_TOOLWINDOW), "application window visible, not a tool window",
+          Format("exstyle 0x%lx", appEx));
+  r.Check(WaitFor([&] { return TaskbarButtonCount() == baselineButtons + 1; }, 3000),
+          "one taskbar button for the program", Format("%d buttons", TaskbarButtonCount()));
+
+  RECT formRect = RectIn(p.form, nullptr);
+  r.Check(formRect.left == 502 && formRect.top == 298, "main form placed at 502,298", RectText(formRect));
+  RECT client = {};
+  GetClientRect(p.form, &client);
+  r.Check(client.right == 179 && client.bottom == 150, "client area 179x150", RectText(client));
+  const LONG style = GetWindowLongA(p.form, GWL_STYLE);
+  r.Check((style & WS_THICKFRAME) && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX) && (style & WS_MAXIMIZEBOX),
+          "sizeable frame, system menu, minimise and maximise boxes", Format("style 0x%lx", style));
+
+  for (const Placed& item : kLayout) {
+    HWND w = c.*(item.control);
+    if (!r.Check(w != nullptr, Format("%s found", item.name))) continue;
+    HWND parent = item.inGroup ? c.group : p.form;
+    RECT rect = RectIn(w, parent);
+    r.Check(GetAncestor(w, GA_PARENT) == parent && SameRect(rect, item.rect),
+            Format("%s at %s", item.name, RectText(item.rect).c_str()), RectText(rect));
+    if (item.caption) r.Check(TextOf(w) == item.caption, Format("%s reads \"%s\"", item.name, item.caption));
+  }
+  if (c.status) {
+    r.Check(GetWindowLongA(c.status, GWL_STYLE) & SBARS_SIZEGRIP, "status bar with size grip");
+    const std::string text = StatusText(c.status);
+    const std::string early = ClockPrefix + HourMinute(before, ':');
+    const std::string late = ClockPrefix + HourMinute(after, ':');
+    r.Check(text == early || text == late, "status clock shows the start-up time", text);
+  }
+
+  if (c.ehour) {
+    r.Check(WaitFor([&] { return FocusOf(p.form) == c.ehour; }, 3000), "focus in Ehour after start-up");
+    r.Check(WholeTextSelected(c.ehour), "Ehour's text selected");
+  }
+  r.Check(TrayIconPresent(p.form), "tray icon present (form's handle, id 100)");
+  Screenshot(setup, "window");
+}
+
+// Tab follows the tab order, not the visual order; entering an edit box selects its text.
+void CheckKeyboard(const Setup& setup, Report& r, Program& p, const Controls& c) {
+  struct Step {
+    const char* key;
+    HWND Controls::*expected;
+  };
+  const Step steps[] = {
+      {"Tab", &Controls::button1}, {"Tab", &Controls::button2}, {"Tab", &Controls::emin},
+      {"Tab", &Controls::button3}, {"Tab", &Controls::ehour},   {"shift+Tab", &Controls::button3},
+      {"Tab", &Controls::ehour},
+  };
+  for (const Step& step : steps) {
+    HWND expected = c.*(step.expected);
+    Keys(setup, step.key);
+    bool ok = WaitFor([&] { return FocusOf(p.form) == expected; }, 2000);
+    if (ok && ClassOf(expected) == "Edit") ok = WholeTextSelected(expected);
+    r.Check(ok, Format("%s moves the focus to %s", step.key, TextOf(expected).c_str()));
+  }
+
+  // Typed into Ehour with its text selected: only digits get in, at most two.
+  struct Typed {
+    const char* keys;
+    const char* text;
+  };
+  const Typed typed[] = {{"a", "12"}, {"minus", "12"}, {"0 7", "07"}, {"5", "07"}};
+  for (const Typed& t : typed) {
+    Keys(setup, t.keys);
+    bool ok = WaitFor([&] { return TextOf(c.ehour) == t.text; }, 1000);
+    Sleep(150);
+    r.Check(ok && TextOf(c.ehour) == t.text, Format("typing \"%s\" into Ehour leaves \"%s\"", t.keys, t.text),
+            TextOf(c.ehour));
+  }
+  Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("12"));
+}
+
+void CheckButtons(const Setup& setup, Report& r, const Controls& c) {
+  // Immediate backup: once by message, once by a real mouse click.
+  Send(c.button1, BM_CLICK);
+  bool ok = WaitFor([&] { return LogLines(setup, "expdata.log") == 1; }, 10000);
+  r.Check(ok, "立即备份 (message) runs expdata.cmd in the working folder",
+          Format("%d lines", LogLines(setup, "expdata.log")));
+  // The script's console may cover the button for a moment.
+  const POINT centre = Centre(c.button1);
+  WaitFor([&] { return WindowFromPoint(centre) == c.button1; }, 5000);
+  Click(setup, centre);
+  ok = WaitFor([&] { return LogLines(setup, "expdata.log") == 2; }, 10000);
+  r.Check(ok, "立即备份 (mouse click) runs expdata.cmd again", Format("%d lines", LogLines(setup, "expdata.log")));
+  r.Check(TextOf(c.button2) == StartCaption && IsWindowEnabled(c.ehour) && IsWindowEnabled(c.emin),
+          "立即备份 leaves the schedule stopped");
+
+  // The toggle's two states.
+  Send(c.button2, BM_CLICK);
+  r.Check(TextOf(c.button2) == StopCaption && !IsWindowEnabled(c.ehour) && !IsWindowEnabled(c.emin),
+          "toggle on: 关闭自动备份, time boxes disabled", TextOf(c.button2));
+  const POINT toggle = Centre(c.button2);
+  WaitFor([&] { return WindowFromPoint(toggle) == c.button2; }, 5000);
+  Click(setup, toggle);
+  r.Check(WaitFor([&] { return TextOf(c.button2) == StartCaption; }, 3000) && IsWindowEnabled(c.ehour) &&
+              IsWindowEnabled(c.emin),
+          "toggle off (mouse click): 启动自动备份, time boxes enabled", TextOf(c.button2));
+}
+
+void CheckHideAndShow(Report& r, Program& p, int baselineButtons) {
+  const RECT shownAt = RectIn(p.form, nullptr);
+  struct Close {
+    const char* how;
+    HWND Program::*target;
+    UINT msg;
+    WPARAM wp;
+  };
+  const Close closes[] = {
+      {"WM_CLOSE to the form (close box)", &Program::form, WM_CLOSE, 0},
+      {"SC_CLOSE to the application window (taskbar's Close)", &Program::app, WM_SYSCOMMAND, SC_CLOSE},
+  };
+  for (const Close& close : closes) {
+    PostMessageA(p.*(close.target), close.msg, close.wp, 0);
+    r.Check(WaitFor([&] { return BothHidden(p); }, 3000), Format("%s hides both windows", close.how));
+    r.Check(p.Running() && TrayIconPresent(p.form), "process and tray icon remain");
+    r.Check(WaitFor([&] { return TaskbarButtonCount() == baselineButtons; }, 3000), "taskbar button gone",
+            Format("%d buttons", TaskbarButtonCount()));
+
+    PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONUP);
+    r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "tray message WM_LBUTTONUP shows both windows");
+    r.Check(SameRect(RectIn(p.form, nullptr), shownAt), "shown at the same place and size",
+            RectText(RectIn(p.form, nullptr)));
+    r.Check(!(GetWindowLongA(p.app, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) &&
+                WaitFor([&] { return TaskbarButtonCount() == baselineButtons + 1; }, 3000),
+            "taskbar button back");
+  }
+}
+
+void CheckTaskbarCreated(Report& r, Program& p) {
+  r.Check(DeleteTrayIcon(p.form) && !TrayIconPresent(p.form), "tray icon removed from outside");
+  const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 3000, &ignored);
+  r.Check(WaitFor([&] { return TrayIconPresent(p.form); }, 5000), "tray icon back after TaskbarCreated");
+}
+
+void CheckMinimise(const Setup& setup, Report& r, Program& p, int baselineButtons) {
+  PostMessageA(p.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  const bool minimised = WaitFor([&] { return IsIconic(p.app) && !Visible(p.form); }, 3000);
+  r.Check(minimised, "minimising the form minimises the application window and takes the form along",
+          WindowStates(p));
+  r.Check(TaskbarButtonCount() == baselineButtons + 1, "taskbar button stays");
+  std::vector<HWND> buttons = TaskbarButtons();
+  if (buttons.size() == 1) Click(setup, Centre(buttons[0]));
+  r.Check(WaitFor([&] { return !IsIconic(p.app) && Visible(p.form); }, 3000),
+          "a click on the taskbar button restores both");
+}
+
+void CheckExit(Report& r, Program& p, const Controls& c) {
+  PostMessageA(c.button3, BM_CLICK, 0, 0);
+  const bool ended = WaitFor([&] { return !p.Running(); }, 5000);
+  // Asked at once: the shell drops the icons of dead windows by itself a little later.
+  const bool iconGone = !TrayIconPresent(p.form);
+  r.Check(ended && p.WaitExit(0) == 0, "退出 ends the process with exit code 0",
+          Format("exit code %lu", p.WaitExit(0)));
+  r.Check(iconGone, "退出 removes the tray icon");
+}
+
+// The start-up show mode a shortcut gives.
+void CheckShowModes(const Setup& setup, Report& r) {
+  struct Mode {
+    const char* name;
+    int showCmd;
+  };
+  const Mode modes[] = {{"SW_SHOWMINNOACTIVE", SW_SHOWMINNOACTIVE}, {"SW_SHOWMAXIMIZED", SW_SHOWMAXIMIZED}};
+  for (const Mode& mode : modes) {
+    Program p;
+    if (!r.Check(p.Start(setup, mode.showCmd), Format("started with %s", mode.name))) continue;
+    if (mode.showCmd == SW_SHOWMAXIMIZED) {
+      r.Check(WaitFor([&] { return IsZoomed(p.form) && Visible(p.form); }, 3000), "main form maximised");
+    } else {
+      const bool minimised = WaitFor([&] { return IsIconic(p.app) && !Visible(p.form); }, 3000);
+      r.Check(minimised, "application window minimised, form not shown", WindowStates(p));
+    }
+    r.Check(ExitByButton(p, FindControls(p.form)), "退出 ends it");
+  }
+}
+
+}  // namespace
+
+void SuiteWindow(const Setup& setup, Report& r) {
+  const int baselineButtons = TaskbarButtonCount();
+  SYSTEMTIME before, after;
+  GetLocalTime(&before);
+  Program p;
+  if (!r.Check(p.Start(setup), "program starts and shows its window")) return;
+  GetLocalTime(&after);
+  const Controls c = FindControls(p.form);
+  CheckStartUp(setup, r, p, c, before, after, baselineButtons);
+  if (!r.Check(c.Complete(), "all controls found")) return;
+  CheckKeyboard(setup, r, p, c);
+  CheckButtons(setup, r, c);
+  CheckHideAndShow(r, p, baselineButtons);
+  CheckTaskbarCreated(r, p);
+  CheckMinimise(setup, r, p, baselineButtons);
+  CheckExit(r, p, c);
+  CheckShowModes(setup, r);
+}
+
+}  // namespace e2e
