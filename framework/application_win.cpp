@@ -129,6 +129,19 @@ void TApplication::FocusActiveWindow() {
   if (target && target != handle_ && IsWindowVisible(target) && IsWindowEnabled(target)) SetFocus(target);
 }
 
+// The form goes and comes with the minimised application window. Windows does that for owned
+// windows by itself; Wine does not, and doing it again is harmless.
+void TApplication::OnSize(WPARAM kind) {
+  if (kind == SIZE_MINIMIZED) {
+    minimized_ = true;
+    ShowOwnedPopups(handle_, FALSE);
+  } else if (minimized_) {
+    minimized_ = false;
+    ShowOwnedPopups(handle_, TRUE);
+    if (GetFocus() == handle_) FocusActiveWindow();
+  }
+}
+
 LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SYSCOMMAND:
@@ -143,6 +156,9 @@ LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SETFOCUS:
       FocusActiveWindow();
       return 0;
+    case WM_SIZE:
+      OnSize(wParam);
+      break;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:

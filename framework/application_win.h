@@ -47,6 +47,7 @@ class TApplication : public TComponent {
   void AdoptForm(TForm* form);
   void ShowMainForm();
   void FocusActiveWindow();
+  void OnSize(WPARAM kind);
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -55,6 +56,7 @@ class TApplication : public TComponent {
   HICON smallIcon_ = nullptr;
   std::string title_;
   TForm* mainForm_ = nullptr;
+  bool minimized_ = false;
   std::vector<std::unique_ptr<TForm>> forms_;
 };
 

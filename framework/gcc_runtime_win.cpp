@@ -7,6 +7,11 @@
 
 #include <cstdlib>
 #include <new>
+#include <string>
+
+// The string members the program uses, made here so that the linker drops the unused ones
+// instead of taking the runtime's whole prebuilt set.
+template class std::basic_string<char>;
 
 namespace std {
 
