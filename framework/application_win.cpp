@@ -61,7 +61,8 @@ void TApplication::AdoptForm(TForm* form) {
   if (!mainForm_) mainForm_ = form;
   std::string error;
   if (!form->Load(error)) {
-    ShowException("Cannot start: the form " + form->Name() + " could not be read: " + error);
+    ShowException(std::string("Cannot start: the description of the form ") + form->ClassName() +
+                  " could not be read: " + error);
     ExitProcess(1);
   }
 }

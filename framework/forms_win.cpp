@@ -156,7 +156,7 @@ bool TForm::Load(std::string& error) {
   DescriptionObject root;
   DescriptionError parseError;
   if (!ParseFormDescription(text, root, parseError)) {
-    error = LineError(parseError.line, parseError.message);
+    error = parseError.message;  // names its line already
     return false;
   }
   if (root.className != className_) {

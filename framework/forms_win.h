@@ -52,6 +52,7 @@ class TForm : public TComponent {
   ~TForm() override;
 
   HWND Handle() const { return handle_; }
+  const char* ClassName() const { return className_; }
   // Reads the description, creates the window and the components, then runs OnCreate. False
   // with the reason in error when the description is missing or malformed.
   bool Load(std::string& error);

@@ -116,7 +116,8 @@ void ExitOperation() {
 
 }  // namespace
 
-TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, ClassName) {
+// The window class and the description resource are named after the class.
+TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, "TForm1") {
   Field("StatusBar1", StatusBar1);
   Field("GroupBox1", GroupBox1);
   Field("Ehour", Ehour);

@@ -17,8 +17,6 @@ const UINT TRAY_ICON_ID = 100;
 
 class TForm1 : public fw::TForm {
  public:
-  static constexpr const char* ClassName = "TForm1";
-
   fw::TStatusBar* StatusBar1 = nullptr;
   fw::TGroupBox* GroupBox1 = nullptr;
   fw::TEdit* Ehour = nullptr;
