@@ -65,10 +65,8 @@ FormScheduleView scheduleView;
 backup::ProcessLauncher launcher;
 backup::DailySchedule schedule(scheduleView, scheduleView, launcher, AutoBackupOff);
 
-UINT TaskbarCreatedMessageId() {
-  static const UINT id = RegisterWindowMessageA("TaskbarCreated");
-  return id;
-}
+// The shell's announcement that the notification area has been (re)created.
+const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
 
 void FillTrayIconData(const char (&tip)[64]) {
   TrayIconData.cbSize = sizeof(TTrayIconData);
@@ -144,7 +142,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, "TForm1") {
   Handler("N2Click", &TForm1::N2Click);
   Handler("N3Click", &TForm1::N3Click);
   Message(WM_TRAYICON, &TForm1::TrayIconMessage);
-  Message(TaskbarCreatedMessageId(), &TForm1::TaskbarCreatedMessage);
+  Message(WM_TASKBARCREATED, &TForm1::TaskbarCreatedMessage);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
