@@ -230,10 +230,7 @@ bool TForm::SetProperty(PropertyReader& r) {
   if (r.Is("ClientHeight")) return r.Int(clientHeight_);
   if (r.Is("Caption")) return r.Text(caption_);
   if (r.Is("AutoSize")) return r.Bool(autoSize_);
-  if (r.Is("Font.Name")) {
-    if (!r.Text(fontName_)) return false;
-    return true;
-  }
+  if (r.Is("Font.Name")) return r.Text(fontName_);
   if (r.Is("Font.Height")) return r.Int(fontHeight_);
   if (r.Is("Font.Charset")) {
     std::string charset;
@@ -250,7 +247,10 @@ bool TForm::SetProperty(PropertyReader& r) {
   // The window always has the sizeable frame with these boxes.
   if (r.Is("BorderStyle")) return r.Expect("bsSizeable");
   if (r.Is("BorderIcons")) return r.ExpectSet({"biSystemMenu", "biMinimize", "biMaximize"});
-  if (r.Is("PixelsPerInch")) return r.Int(designPixelsPerInch_) && designPixelsPerInch_ > 0 ? true : r.Fail("positive");
+  if (r.Is("PixelsPerInch")) {
+    if (!r.Int(designPixelsPerInch_)) return false;
+    return designPixelsPerInch_ > 0 ? true : r.Fail("more than 0");
+  }
   if (r.Is("OnCreate")) return r.Notify(OnCreate);
   if (r.Is("OnClose")) return r.Close(OnClose);
   // Design-time bookkeeping of the form designer.
