@@ -131,16 +131,23 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The Unix process Wine runs the program in: its argv[0] is the Windows path of the exe.
+// The Unix process Wine runs the program in: its argv[0] is the Windows path of the exe, and it
+// carries bench.sh's session mark (other Wine sessions on the machine may run the same exe).
 // Several (a leftover of an aborted run): the newest.
 std::string FindUnixPid(const std::string& exe) {
   std::string name = BaseName(exe), best;
+  char session[64] = "";
+  GetEnvironmentVariableA("VELDRANE_BENCH_SESSION", session, sizeof session);
+  const std::string mark = std::string("VELDRANE_BENCH_SESSION=") + session;
   unsigned long long bestStart = 0;
   for (const std::string& pid : ListDir("Z:\\proc")) {
-    std::string cmdline, stat;
+    std::string cmdline, stat, environment;
     if (!ReadWholeFile("Z:\\proc\\" + pid + "\\cmdline", cmdline)) continue;
     std::string argv0 = cmdline.c_str();
     if (!EndsWithNoCase(argv0, name)) continue;
+    if (session[0] && (!ReadWholeFile("Z:\\proc\\" + pid + "\\environ", environment) ||
+                       environment.find(mark + '\0') == std::string::npos))
+      continue;
     unsigned long long start = 0;
     if (ReadWholeFile("Z:\\proc\\" + pid + "\\stat", stat)) {
       // Field 22 (starttime), counted after the ")" that closes the command name.
@@ -284,6 +291,8 @@ bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds
     return fail("GetProcessMemoryInfo");
   const SIZE_T privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
   const std::string unixPid = FindUnixPid(exe);
+  if (unixPid.empty()) return fail("no-unix-process");
+  result.Add("unix_pid", unixPid.c_str());
   result.Add("private_kib", privateBytes / 1024.0);
   result.Add("peak_ws_kib", memory.PeakWorkingSetSize / 1024.0);
   result.Add("linux_private_kib", UnixPrivateKib(unixPid));
@@ -319,7 +328,6 @@ bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds
       result.Add("idle_switches", static_cast<double>(after.switches - before.switches));
       result.Add("idle_wakeups", wakeups);
       result.Add("threads", after.threads);
-      result.Add("unix_pid", unixPid.c_str());
     }
   }
 

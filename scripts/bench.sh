@@ -5,6 +5,7 @@
 #   BENCH_PAIRS=7            program/floor pairs, run alternately (A B A B ...), after one warm-up pair
 #   BENCH_IDLE_SECONDS=120   length of the idle window with the automatic backup on (0 skips it)
 #   BENCH_PROGRAM=PATH       the exe to measure (default BUILD/win32/app/VeldraneBackup.exe)
+#   BENCH_WIN32=DIR          the Win32 build to take the floor and the driver from (BUILD/win32)
 #   BENCH_NATIVE=0           skip the Google Benchmark of the hot paths
 # Writes BUILD/bench/results.txt (one line per run) and BUILD/bench/table.md.
 set -euo pipefail
@@ -12,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=$(realpath -m "${1:-build}")
-win="$build/win32"
+win=$(realpath -m "${BENCH_WIN32:-$build/win32}")
 out="$build/bench"
 pairs=${BENCH_PAIRS:-7}
 idle=${BENCH_IDLE_SECONDS:-120}
@@ -45,6 +46,8 @@ cleanup() {
 trap cleanup EXIT
 wine_display
 
+# Marks this session's Wine processes, so that the driver never reads another session's.
+export VELDRANE_BENCH_SESSION="$$-$(date +%s)"
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
 echo "Measuring $pairs pairs (idle window ${idle}s each run); this takes a while..."
 timeout $(((pairs + 1) * 2 * (idle + 20) + 120)) \
