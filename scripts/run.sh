@@ -27,6 +27,9 @@ screenshot="$root/build/screenshot.png"
 seconds=${VELDRANE_RUN_SECONDS:-30}
 
 wine_display 1024x768
+# A Wine session of this prefix left from an earlier run would hold its desktop on another display.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 wine_pid=
 stop() {
   # Ends everything in this program's own prefix, then the display.
