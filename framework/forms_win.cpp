@@ -315,9 +315,8 @@ bool TForm::CreateWindowAndControls(std::string& error) {
   ReleaseDC(nullptr, screen);
   font_ = CreateUiFont(fontName_, Scale(fontHeight_), fontCharset_);
 
-  const int x = left_ == CW_USEDEFAULT ? CW_USEDEFAULT : Scale(left_);
-  const int y = top_ == CW_USEDEFAULT ? CW_USEDEFAULT : Scale(top_);
-  handle_ = CreateWindowExA(kFormExStyle, className_, caption_.c_str(), kFormStyle, x, y, Scale(width_),
+  // The form keeps its designed place on the screen; its size and contents follow the font.
+  handle_ = CreateWindowExA(kFormExStyle, className_, caption_.c_str(), kFormStyle, left_, top_, Scale(width_),
                             Scale(height_), Application.Handle(), nullptr, instance, this);
   if (!handle_) {
     error = std::string("cannot create the window of ") + Name();
