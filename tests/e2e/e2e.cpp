@@ -37,7 +37,16 @@ std::string Format(const char* fmt, ...) {
 bool Report::Check(bool ok, const std::string& what, const std::string& detail) {
   (ok ? passed_ : failed_)++;
   std::string line = (ok ? "PASS  " : "FAIL  ") + what;
-  if (!detail.empty()) line += "  [" + detail + "]";
+  if (!detail.empty()) {
+    std::string oneLine = detail;
+    while (!oneLine.empty() && (oneLine.back() == '\n' || oneLine.back() == '\r' || oneLine.back() == ' ')) {
+      oneLine.pop_back();
+    }
+    for (char& ch : oneLine) {
+      if (ch == '\r' || ch == '\n') ch = ' ';
+    }
+    line += "  [" + oneLine + "]";
+  }
   printf("%s\n", Utf8(line).c_str());
   fflush(stdout);
   return ok;
@@ -69,7 +78,9 @@ bool Program::Start(const Setup& setup, int showCmd) {
     si.wShowWindow = static_cast<WORD>(showCmd);
   }
   std::string cmd = "\"" + setup.exe + "\"";
-  if (!CreateProcessA(setup.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+  // Started as the shell starts it, without our console: Wine would otherwise hand our console
+  // down to the program and from there to the scripts it starts, which then show no window.
+  if (!CreateProcessA(setup.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
                       setup.workWin.c_str(), &si, &pi_)) {
     return false;
   }
@@ -191,6 +202,16 @@ std::vector<HWND> TopLevelOf(DWORD pid, bool visibleOnly) {
   TopSearch search{pid, visibleOnly, {}};
   EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+int NewWindows(const std::vector<HWND>& before) {
+  int count = 0;
+  for (HWND w : TopLevelOf(0, true)) {
+    bool known = false;
+    for (HWND b : before) known = known || b == w;
+    count += !known;
+  }
+  return count;
 }
 
 RECT RectIn(HWND w, HWND ref) {
@@ -414,8 +435,10 @@ void Screenshot(const Setup& setup, const std::string& name) {
   RunUnix(setup, "import -window root '" + setup.shotsUnix + "/" + name + ".png'", 20000);
 }
 
+std::string LogText(const Setup& setup, const char* logName) { return ReadFile(setup.workWin + "\\" + logName); }
+
 int LogLines(const Setup& setup, const char* logName) {
-  std::string data = ReadFile(setup.workWin + "\\" + logName);
+  std::string data = LogText(setup, logName);
   int lines = 0;
   for (char c : data) lines += c == '\n';
   return lines;

@@ -93,7 +93,9 @@ RECT RectIn(HWND w, HWND ref);            // w's window rect in ref's client coo
 POINT Centre(HWND w);                     // screen coordinates
 std::string RectText(const RECT& r);      // "x,y wxh"
 bool Visible(HWND w);
-std::vector<HWND> TopLevelOf(DWORD pid, bool visibleOnly);
+std::vector<HWND> TopLevelOf(DWORD pid, bool visibleOnly);  // pid 0: every process
+// How many visible top-level windows there are now that were not in before.
+int NewWindows(const std::vector<HWND>& before);
 HWND FocusOf(HWND anyWindowOfThread);
 LRESULT Send(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0);  // with a timeout
 
@@ -115,8 +117,9 @@ bool MoveMouse(const Setup& setup, POINT p);
 bool Keys(const Setup& setup, const std::string& keys);
 void Screenshot(const Setup& setup, const std::string& name);
 
-// The working folder's marker logs: how many times each script ran.
+// The working folder's marker logs: each run of a sample script adds a line with its current folder.
 int LogLines(const Setup& setup, const char* logName);
+std::string LogText(const Setup& setup, const char* logName);
 
 // The time as the status clock shows it, with the separator given.
 std::string HourMinute(const SYSTEMTIME& t, char separator);

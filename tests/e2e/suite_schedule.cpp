@@ -1,18 +1,11 @@
 // The daily schedule with the real 60-second timer: switched on so that its first tick falls in the
 // target minute.
 
-#include <set>
-
 #include "tests/e2e/e2e.h"
 
 namespace e2e {
 
 namespace {
-
-std::set<HWND> VisibleWindows() {
-  std::vector<HWND> all = TopLevelOf(0, true);
-  return std::set<HWND>(all.begin(), all.end());
-}
 
 // Opens the about message through the tray menu and returns its window.
 HWND OpenAbout(const Setup& setup, const Program& p) {
@@ -66,18 +59,16 @@ void SuiteSchedule(const Setup& setup, Report& r, char separator) {
   // The tick falls while the about message is open: its loop must keep the timer going.
   HWND about = plain ? OpenAbout(setup, p) : nullptr;
   if (plain) r.Check(about != nullptr, "about message open while waiting for the tick");
-  const std::set<HWND> windowsBefore = VisibleWindows();
+  const std::vector<HWND> windowsBefore = TopLevelOf(0, true);
 
   const bool ran = WaitFor([&] { return LogLines(setup, "autoexpdata.log") > 0; }, 80000);
   const DWORD after_ms = GetTickCount() - switchedOn;
   // The sample script lingers a moment, long enough to see whether it brought up a window.
-  std::set<HWND> windowsDuring = VisibleWindows();
+  const int newWindows = NewWindows(windowsBefore);
   r.Check(ran && LogLines(setup, "autoexpdata.log") == 1, "the first tick runs autoexpdata.cmd once",
           Format("%d lines after %lu ms", LogLines(setup, "autoexpdata.log"), after_ms));
   r.Check(WaitFor([&] { return StatusText(c.status) == ClockPrefix + HourMinute(target, separator); }, 3000),
           "the tick writes the status clock", StatusText(c.status));
-  int newWindows = 0;
-  for (HWND w : windowsDuring) newWindows += windowsBefore.count(w) == 0;
   r.Check(newWindows == 0, "the scheduled script shows no window", Format("%d new windows", newWindows));
   if (plain && about) {
     r.Check(IsWindow(about) && Visible(about), "the run started while the about message was open");

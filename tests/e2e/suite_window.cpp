@@ -136,10 +136,14 @@ void CheckKeyboard(const Setup& setup, Report& r, Program& p, const Controls& c)
 
 void CheckButtons(const Setup& setup, Report& r, const Controls& c) {
   // Immediate backup: once by message, once by a real mouse click.
+  const std::vector<HWND> windowsBefore = TopLevelOf(0, true);
   Send(c.button1, BM_CLICK);
   bool ok = WaitFor([&] { return LogLines(setup, "expdata.log") == 1; }, 10000);
-  r.Check(ok, "立即备份 (message) runs expdata.cmd in the working folder",
-          Format("%d lines", LogLines(setup, "expdata.log")));
+  const std::string log = LogText(setup, "expdata.log");
+  r.Check(ok && log.find(setup.workWin) != std::string::npos,
+          "立即备份 (message) runs expdata.cmd in the working folder", log);
+  // The sample script lingers a moment after its line: its console must be on the screen.
+  r.Check(WaitFor([&] { return NewWindows(windowsBefore) > 0; }, 1500), "with a visible console window");
   // The script's console may cover the button for a moment.
   const POINT centre = Centre(c.button1);
   WaitFor([&] { return WindowFromPoint(centre) == c.button1; }, 5000);
