@@ -7,11 +7,10 @@ namespace fw {
 // ---------------------------------------------------------------------------------------------
 // TControl
 
+// The window goes while this object still answers its messages (a group box takes its
+// children's windows with it).
 TControl::~TControl() {
-  if (handle_ && IsWindow(handle_)) {
-    SetWindowLongPtrA(handle_, GWLP_USERDATA, 0);
-    DestroyWindow(handle_);
-  }
+  if (handle_ && FromHandle(handle_) == this) DestroyWindow(handle_);
 }
 
 RECT TControl::DesignRect() const {
@@ -90,6 +89,14 @@ void TControl::Subclass() {
 
 LRESULT CALLBACK TControl::StaticSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   TControl* control = FromHandle(hwnd);
+  if (!control) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    // Whatever the subclass did, the control's own procedure cleans up last.
+    const LRESULT result = control->CallOriginal(message, wParam, lParam);
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    control->handle_ = nullptr;
+    return result;
+  }
   return control->SubclassProc(message, wParam, lParam);
 }
 

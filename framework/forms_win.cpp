@@ -136,6 +136,8 @@ TForm::TForm(TComponent* owner, const char* className) : TComponent(owner), clas
 
 TForm::~TForm() {
   // Components before the window: their destructors still talk to their own windows.
+  controls_.clear();
+  timers_.clear();
   components_.clear();
   if (handle_) DestroyWindow(handle_);
   if (font_) DeleteObject(font_);
