@@ -1,7 +1,5 @@
 #include "framework/controls_win.h"
 
-#include <algorithm>
-
 namespace fw {
 
 // ---------------------------------------------------------------------------------------------
@@ -46,11 +44,31 @@ TControl* TControl::FirstTabControl() {
   return TakesFocus() && enabled_ && visible_ ? this : nullptr;
 }
 
-void TControl::CreateHandles(const std::vector<TControl*>& controls, HWND parent, TForm& form) {
+namespace {
+
+// Stable, for the handful of controls of one parent.
+std::vector<TControl*> InTabOrder(const std::vector<TControl*>& controls) {
   std::vector<TControl*> ordered(controls);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const TControl* a, const TControl* b) { return a->tabOrder_ < b->tabOrder_; });
-  for (TControl* control : ordered) control->CreateHandle(parent, form);
+  for (size_t i = 1; i < ordered.size(); ++i) {
+    TControl* control = ordered[i];
+    size_t j = i;
+    for (; j > 0 && ordered[j - 1]->TabOrder() > control->TabOrder(); --j) ordered[j] = ordered[j - 1];
+    ordered[j] = control;
+  }
+  return ordered;
+}
+
+}  // namespace
+
+void TControl::CreateHandles(const std::vector<TControl*>& controls, HWND parent, TForm& form) {
+  for (TControl* control : InTabOrder(controls)) control->CreateHandle(parent, form);
+}
+
+TControl* TControl::FirstTabControlOf(const std::vector<TControl*>& controls) {
+  for (TControl* control : InTabOrder(controls)) {
+    if (TControl* first = control->FirstTabControl()) return first;
+  }
+  return nullptr;
 }
 
 void TControl::CreateHandle(HWND parent, TForm& form) {
@@ -191,15 +209,7 @@ bool TGroupBox::AddChild(TComponent& child) {
   return true;
 }
 
-TControl* TGroupBox::FirstTabControl() {
-  std::vector<TControl*> ordered(children_);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (TControl* control : ordered) {
-    if (TControl* first = control->FirstTabControl()) return first;
-  }
-  return nullptr;
-}
+TControl* TGroupBox::FirstTabControl() { return FirstTabControlOf(children_); }
 
 void TGroupBox::HandleCreated(TForm&) { Subclass(); }
 

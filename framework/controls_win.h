@@ -47,6 +47,8 @@ class TControl : public TComponent {
   // Creates the windows of a list of sibling controls in the order of their TabOrder, so that
   // dialog navigation (which follows the Z-order) follows TabOrder.
   static void CreateHandles(const std::vector<TControl*>& controls, HWND parent, TForm& form);
+  // The first control of a list of siblings, in the order of TabOrder, that takes the focus.
+  static TControl* FirstTabControlOf(const std::vector<TControl*>& controls);
   // WM_CTLCOLORSTATIC: labels on the form colour.
   static LRESULT ControlColor(HDC dc);
 

@@ -363,15 +363,7 @@ void TForm::AlignControls() {
   }
 }
 
-TControl* TForm::FirstTabControl() const {
-  std::vector<TControl*> ordered(controls_);
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const TControl* a, const TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (TControl* control : ordered) {
-    if (TControl* first = control->FirstTabControl()) return first;
-  }
-  return nullptr;
-}
+TControl* TForm::FirstTabControl() const { return TControl::FirstTabControlOf(controls_); }
 
 void TForm::Close() {
   TCloseAction action = caHide;
