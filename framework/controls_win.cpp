@@ -30,13 +30,7 @@ bool TControl::SetProperty(PropertyReader& r) {
   if (r.Is("TabOrder")) return r.Int(tabOrder_);
   if (r.Is("Enabled")) return r.Bool(enabled_);
   if (r.Is("Visible")) return r.Bool(visible_);
-  if (r.Is("Align")) {
-    std::string align;
-    if (!r.Ident(align)) return false;
-    if (align == "alNone") return align_ = alNone, true;
-    if (align == "alBottom") return align_ = alBottom, true;
-    return r.Fail("alNone or alBottom");
-  }
+  if (r.Is("Align")) return r.Choice(align_, {{"alNone", alNone}, {"alBottom", alBottom}}, "alNone or alBottom");
   return r.Unknown();
 }
 
@@ -270,17 +264,9 @@ bool TStatusBar::ReadPanels(PropertyReader& r) {
       } else if (pr.Is("Text")) {
         ok = pr.Text(panel.text_);
       } else if (pr.Is("Alignment")) {
-        std::string alignment;
-        ok = pr.Ident(alignment);
-        if (ok && alignment == "taLeftJustify") {
-          panel.alignment_ = taLeftJustify;
-        } else if (ok && alignment == "taCenter") {
-          panel.alignment_ = taCenter;
-        } else if (ok && alignment == "taRightJustify") {
-          panel.alignment_ = taRightJustify;
-        } else if (ok) {
-          ok = pr.Fail("taLeftJustify, taCenter or taRightJustify");
-        }
+        ok = pr.Choice(panel.alignment_,
+                       {{"taLeftJustify", taLeftJustify}, {"taCenter", taCenter}, {"taRightJustify", taRightJustify}},
+                       "taLeftJustify, taCenter or taRightJustify");
       } else if (pr.Is("BiDiMode")) {
         ok = pr.Expect("bdLeftToRight");
       } else if (pr.Is("ParentBiDiMode")) {

@@ -54,11 +54,12 @@ bool PropertyReader::Int(int& value) {
 }
 
 bool PropertyReader::Bool(bool& value) {
-  if (property_.value.kind == DescriptionValue::Kind::Identifier) {
-    if (property_.value.text == "True") return value = true, true;
-    if (property_.value.text == "False") return value = false, true;
+  const bool isTrue = property_.value.text == "True";
+  if (property_.value.kind != DescriptionValue::Kind::Identifier || (!isTrue && property_.value.text != "False")) {
+    return Fail("True or False");
   }
-  return Fail("True or False");
+  value = isTrue;
+  return true;
 }
 
 bool PropertyReader::Ident(std::string& value) {
@@ -235,12 +236,9 @@ bool TForm::SetProperty(PropertyReader& r) {
   if (r.Is("Font.Name")) return r.Text(fontName_);
   if (r.Is("Font.Height")) return r.Int(fontHeight_);
   if (r.Is("Font.Charset")) {
-    std::string charset;
-    if (!r.Ident(charset)) return false;
-    if (charset == "DEFAULT_CHARSET") return fontCharset_ = DEFAULT_CHARSET, true;
-    if (charset == "GB2312_CHARSET") return fontCharset_ = GB2312_CHARSET, true;
-    if (charset == "ANSI_CHARSET") return fontCharset_ = ANSI_CHARSET, true;
-    return r.Fail("DEFAULT_CHARSET, GB2312_CHARSET or ANSI_CHARSET");
+    return r.Choice(fontCharset_,
+                    {{"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"GB2312_CHARSET", GB2312_CHARSET}, {"ANSI_CHARSET", ANSI_CHARSET}},
+                    "DEFAULT_CHARSET, GB2312_CHARSET or ANSI_CHARSET");
   }
   if (r.Is("Font.Color")) return r.Expect("clWindowText");
   if (r.Is("Font.Style")) return r.ExpectEmptySet();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/component_win.h"
@@ -195,6 +196,19 @@ class PropertyReader {
   bool Ident(std::string& value);
   bool Text(std::string& ansiValue);  // converted to code page 936
   bool Collection(const std::vector<DescriptionItem>*& items);
+  // One of the named values; expected says which, for the error.
+  template <class E>
+  bool Choice(E& value, std::initializer_list<std::pair<const char*, E>> choices, const char* expected) {
+    std::string name;
+    if (!Ident(name)) return false;
+    for (const auto& choice : choices) {
+      if (name == choice.first) {
+        value = choice.second;
+        return true;
+      }
+    }
+    return Fail(expected);
+  }
   bool Notify(TNotifyEvent& event);
   bool KeyPress(TKeyPressEvent& event);
   bool Close(TCloseEvent& event);
