@@ -55,6 +55,7 @@ void SuiteSchedule(const Setup& setup, Report& r, char separator) {
   Send(c.button2, BM_CLICK);
   const DWORD switchedOn = GetTickCount();
   r.Check(TextOf(c.button2) == StopCaption, Format("automatic backup switched on for %s:%s", hour.c_str(), minute.c_str()));
+  Screenshot(setup, setup.suite);
 
   // The tick falls while the about message is open: its loop must keep the timer going.
   HWND about = plain ? OpenAbout(setup, p) : nullptr;

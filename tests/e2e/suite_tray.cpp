@@ -95,6 +95,24 @@ HWND CheckAbout(Report& r, HWND about) {
   return buttons.size() == 1 ? buttons[0] : nullptr;
 }
 
+// The shell shows the icon's tip when the pointer rests on it.
+void CheckTip(const Setup& setup, Report& r) {
+  const POINT icon = TrayIconPoint();
+  MoveMouse(setup, POINT{icon.x - 3, icon.y - 2});
+  MoveMouse(setup, icon);
+  HWND tip = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND w : TopLevelOf(0, true)) {
+          if (ClassOf(w) == "tooltips_class32") tip = w;
+        }
+        return tip != nullptr;
+      },
+      4000);
+  r.Check(tip && TextOf(tip) == AppTitle, "the icon's tip reads Veldrane-数据备份", tip ? TextOf(tip) : "no tip");
+  MoveMouse(setup, POINT{200, 200});
+}
+
 void CheckLeftClicks(const Setup& setup, Report& r, Program& p) {
   const RECT shownAt = RectIn(p.form, nullptr);
   Click(setup, TrayIconPoint());
@@ -219,6 +237,7 @@ void SuiteTray(const Setup& setup, Report& r) {
     Program p;
     if (!r.Check(p.Start(setup), "program starts and shows its window")) return;
     r.Check(TrayIconPresent(p.form), "tray icon present");
+    CheckTip(setup, r);
     CheckLeftClicks(setup, r, p);
     CheckOtherTrayMessages(r, p);
     CheckMenuAtPointer(setup, r, p);

@@ -157,6 +157,13 @@ void CheckButtons(const Setup& setup, Report& r, const Controls& c) {
   Send(c.button2, BM_CLICK);
   r.Check(TextOf(c.button2) == StopCaption && !IsWindowEnabled(c.ehour) && !IsWindowEnabled(c.emin),
           "toggle on: 关闭自动备份, time boxes disabled", TextOf(c.button2));
+  // 立即备份 while the schedule runs: the script starts, the schedule stays as it was.
+  const std::string clock = StatusText(c.status);
+  Send(c.button1, BM_CLICK);
+  ok = WaitFor([&] { return LogLines(setup, "expdata.log") == 3; }, 10000);
+  r.Check(ok && TextOf(c.button2) == StopCaption && !IsWindowEnabled(c.ehour) && StatusText(c.status) == clock,
+          "立即备份 while on runs expdata.cmd and leaves the schedule as it was",
+          Format("%d lines", LogLines(setup, "expdata.log")));
   const POINT toggle = Centre(c.button2);
   WaitFor([&] { return WindowFromPoint(toggle) == c.button2; }, 5000);
   Click(setup, toggle);

@@ -1,0 +1,113 @@
+#include "tests/e2e/probes.h"
+
+#include <vector>
+
+#include "tests/e2e/e2e.h"
+
+namespace e2e {
+
+namespace {
+
+// The head of ntdll's SYSTEM_PROCESS_INFORMATION with its VM_COUNTERS, as the 32-bit system lays
+// it out; the SDK's own declaration hides most of these fields.
+struct ProcessEntry {
+  ULONG nextEntryOffset;
+  ULONG numberOfThreads;
+  LARGE_INTEGER reserved[3];
+  LARGE_INTEGER createTime, userTime, kernelTime;
+  USHORT nameLength, nameMaximumLength;
+  PWSTR nameBuffer;
+  LONG basePriority;
+  HANDLE uniqueProcessId;
+  HANDLE inheritedFromUniqueProcessId;
+  ULONG handleCount;
+  ULONG sessionId;
+  ULONG_PTR uniqueProcessKey;
+  SIZE_T peakVirtualSize, virtualSize;
+  ULONG pageFaultCount;
+  SIZE_T peakWorkingSetSize, workingSetSize;
+  SIZE_T quotaPeakPagedPoolUsage, quotaPagedPoolUsage;
+  SIZE_T quotaPeakNonPagedPoolUsage, quotaNonPagedPoolUsage;
+  SIZE_T pagefileUsage, peakPagefileUsage;
+};
+
+using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+const ULONG SystemProcessInformation = 5;
+
+BOOL CALLBACK CountWindow(HWND, LPARAM lp) {
+  ++*reinterpret_cast<unsigned long*>(lp);
+  return TRUE;
+}
+
+}  // namespace
+
+ProcessCounts CountsOf(DWORD pid) {
+  ProcessCounts counts;
+  auto query = reinterpret_cast<QuerySystemInformation>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
+  std::vector<char> buffer(1 << 20);
+  ULONG length = 0;
+  if (query && query(SystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &length) == 0) {
+    for (size_t offset = 0;;) {
+      const auto* entry = reinterpret_cast<const ProcessEntry*>(buffer.data() + offset);
+      if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(entry->uniqueProcessId)) == pid) {
+        counts.found = true;
+        counts.handles = entry->handleCount;
+        counts.privateBytes = static_cast<unsigned long>(entry->pagefileUsage);
+      }
+      if (entry->nextEntryOffset == 0) break;
+      offset += entry->nextEntryOffset;
+    }
+  }
+  if (HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid)) {
+    DWORD handles = 0;
+    if (GetProcessHandleCount(process, &handles)) counts.apiHandles = handles;
+    counts.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
+    counts.userObjects = GetGuiResources(process, GR_USEROBJECTS);
+    CloseHandle(process);
+  }
+  for (HWND w : TopLevelOf(pid, false)) {
+    ++counts.windows;
+    EnumChildWindows(w, CountWindow, reinterpret_cast<LPARAM>(&counts.windows));
+  }
+  return counts;
+}
+
+std::string CountsText(const ProcessCounts& c) {
+  return Format("handles %lu (GetProcessHandleCount %lu), GDI %lu, USER %lu, windows %lu, private %lu KiB",
+                c.handles, c.apiHandles, c.gdiObjects, c.userObjects, c.windows, c.privateBytes / 1024);
+}
+
+bool Answers(HWND w, DWORD timeoutMs, DWORD* elapsedMs) {
+  const DWORD start = GetTickCount();
+  DWORD_PTR result = 0;
+  const bool ok = SendMessageTimeoutA(w, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
+  if (elapsedMs) *elapsedMs = GetTickCount() - start;
+  return ok;
+}
+
+namespace {
+
+// The selection of an edit, from the return value so that no pointer crosses processes.
+DWORD Selection(HWND edit, DWORD timeoutMs) {
+  DWORD_PTR result = 0xFFFFFFFF;
+  SendMessageTimeoutA(edit, EM_GETSEL, 0, 0, SMTO_NORMAL, timeoutMs, &result);
+  return static_cast<DWORD>(result);
+}
+
+}  // namespace
+
+bool Drain(HWND edit, DWORD timeoutMs) {
+  // A caret position other than the present one.
+  const WORD mark = Selection(edit, timeoutMs) == 0 ? 1 : 0;
+  if (!PostMessageA(edit, EM_SETSEL, mark, mark)) return false;
+  return WaitFor([&] { return Selection(edit, timeoutMs) == MAKELONG(mark, mark); }, timeoutMs);
+}
+
+int OtherWindowsOf(DWORD pid, HWND app, HWND form) {
+  int count = 0;
+  for (HWND w : TopLevelOf(pid, true)) count += w != app && w != form;
+  return count;
+}
+
+}  // namespace e2e

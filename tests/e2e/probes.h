@@ -1,0 +1,38 @@
+#pragma once
+
+// Looks into the program under test from outside, for the fault and soak suites: its resource
+// counts, whether it answers, and a way to wait until it has handled what was posted to it.
+
+#include <windows.h>
+
+#include <string>
+
+namespace e2e {
+
+// What the system counts for a process. Wine answers GetProcessHandleCount and GetGuiResources
+// with 0 for every process, so the counts come from the process list (NtQuerySystemInformation),
+// which carries the handle count and the memory counters, and from the process's windows.
+struct ProcessCounts {
+  bool found = false;
+  unsigned long handles = 0;        // kernel handles, as the process list reports them
+  unsigned long apiHandles = 0;     // GetProcessHandleCount
+  unsigned long gdiObjects = 0;     // GetGuiResources(GR_GDIOBJECTS)
+  unsigned long userObjects = 0;    // GetGuiResources(GR_USEROBJECTS)
+  unsigned long windows = 0;        // the process's windows, top-level and child
+  unsigned long privateBytes = 0;   // PagefileUsage: committed private memory
+};
+ProcessCounts CountsOf(DWORD pid);
+std::string CountsText(const ProcessCounts& c);
+
+// SendMessageTimeout(WM_NULL): true if the window's thread answered within timeoutMs; the time
+// it took in *elapsedMs.
+bool Answers(HWND w, DWORD timeoutMs, DWORD* elapsedMs = nullptr);
+
+// Posted messages are handled in order: a selection change posted to an edit of the program after
+// them shows that everything before it has been handled. The edit must hold some text.
+bool Drain(HWND edit, DWORD timeoutMs);
+
+// Visible top-level windows of the process other than the two given.
+int OtherWindowsOf(DWORD pid, HWND app, HWND form);
+
+}  // namespace e2e

@@ -1,0 +1,591 @@
+// Faults, floods and bad input against the real program: bursts of clicks and toggles, every
+// character into a time box, junk from the clipboard, floods of tray messages, missing scripts, a
+// planted "cmd.exe", a re-created taskbar, and the end of the session.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/e2e/e2e.h"
+#include "tests/e2e/probes.h"
+
+namespace e2e {
+
+namespace {
+
+const char* const ImmediateCaption = "立即备份";
+const char* const InvalidTimeText = "请输入有效的时间：时 00-23，分 00-59。";
+// Generous: a window that has not answered by then is hung, not slow.
+const DWORD kAnswerMs = 3000;
+
+// Short sample scripts: many runs end quickly, and each leaves its line in the log.
+void WriteShortScripts(const std::string& folderWin) {
+  for (const char* script : {"expdata", "autoexpdata"}) {
+    const std::string path = folderWin + "\\" + script + ".cmd";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) continue;
+    fprintf(f, "@echo off\r\necho %s %%CD%% %%TIME%% >>%s.log\r\n", script, script);
+    fclose(f);
+  }
+}
+
+bool Exists(const std::string& pathWin) { return GetFileAttributesA(pathWin.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::string FolderOf(const std::string& pathWin) { return pathWin.substr(0, pathWin.find_last_of('\\')); }
+
+// The same suite set-up with another program file and working folder.
+Setup Elsewhere(const Setup& setup, const std::string& exeWin, const std::string& folderName) {
+  Setup s = setup;
+  s.exe = exeWin;
+  s.workUnix = setup.workUnix + "/" + folderName;
+  s.workWin = setup.workWin + "\\" + folderName;
+  CreateDirectoryA(s.workWin.c_str(), nullptr);
+  return s;
+}
+
+bool Stopped(const Controls& c) {
+  return TextOf(c.button2) == StartCaption && IsWindowEnabled(c.ehour) && IsWindowEnabled(c.emin);
+}
+bool Running(const Controls& c) {
+  return TextOf(c.button2) == StopCaption && !IsWindowEnabled(c.ehour) && !IsWindowEnabled(c.emin);
+}
+
+void SetText(HWND w, const std::string& text) { Send(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
+
+bool BothVisible(const Program& p) { return Visible(p.form) && Visible(p.app); }
+bool BothHidden(const Program& p) { return !Visible(p.form) && !Visible(p.app); }
+
+bool Hide(const Program& p) {
+  PostMessageA(p.form, WM_CLOSE, 0, 0);
+  return WaitFor([&] { return BothHidden(p); }, 3000);
+}
+
+// A real click where the button is not covered by a script's console.
+bool ClickWhenUncovered(const Setup& setup, HWND w, int repeat = 1) {
+  const POINT centre = Centre(w);
+  WaitFor([&] { return WindowFromPoint(centre) == w; }, 8000);
+  return Click(setup, centre, 1, repeat);
+}
+
+// The message box of the program: a visible window of its process other than its two own.
+HWND MessageBoxOf(const Program& p, DWORD timeoutMs) {
+  HWND box = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND w : TopLevelOf(p.pid, true)) {
+          if (w != p.app && w != p.form) box = w;
+        }
+        return box != nullptr;
+      },
+      timeoutMs);
+  return box;
+}
+
+std::string Hex(const std::string& text) {
+  std::string out;
+  for (unsigned char ch : text) out += Format("%02x", ch);
+  return out;
+}
+
+bool AllDigits(const std::string& text) {
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+  }
+  return true;
+}
+
+bool SetClipboardText(const std::string& text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  bool ok = memory != nullptr;
+  if (ok) {
+    std::memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    ok = SetClipboardData(CF_TEXT, memory) != nullptr;
+    if (!ok) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return ok;
+}
+
+// A fixed-seed generator, so that a failing flood can be replayed.
+struct Random {
+  unsigned long state;
+  unsigned long Next() {
+    state = state * 1103515245UL + 12345UL;
+    return (state >> 8) ^ (state << 13);
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Missing scripts and a planted interpreter, each with a scheduled run by the real minute timer.
+// Both programs are switched on together and hidden; the other cases run while their first tick
+// is coming.
+
+class ScheduledFaults {
+ public:
+  ScheduledFaults(const Setup& setup, Report& r) : setup_(setup), r_(r) {}
+  void Begin();
+  void Finish();
+
+ private:
+  bool SwitchOn(SYSTEMTIME& target);
+  bool PlantedMarkers(std::string& found) const;
+
+  const Setup& setup_;
+  Report& r_;
+  Setup missing_, planted_;
+  Program bare_, guarded_;
+  Controls bareControls_, guardedControls_;
+  std::string markers_[2];
+  bool started_ = false;
+  bool finished_ = false;
+  DWORD switchedOnAt_ = 0;
+  SYSTEMTIME target_ = {};
+};
+
+bool ScheduledFaults::PlantedMarkers(std::string& found) const {
+  found.clear();
+  for (const std::string& marker : markers_) {
+    if (Exists(marker)) found += marker + " ";
+  }
+  return !found.empty();
+}
+
+void ScheduledFaults::Begin() {
+  // A folder with no scripts at all; a working folder with the scripts and a planted cmd.exe; and a
+  // copy of the program with another planted cmd.exe beside it.
+  missing_ = Elsewhere(setup_, setup_.exe, "no-scripts");
+  planted_ = Elsewhere(setup_, setup_.workWin + "\\beside\\VeldraneBackup.exe", "planted");
+  CreateDirectoryA(FolderOf(planted_.exe).c_str(), nullptr);
+  WriteShortScripts(planted_.workWin);
+  char driver[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, driver, MAX_PATH);
+  const std::string plantedSource = FolderOf(driver) + "\\planted_cmd.exe";
+  const std::string plantedInWork = planted_.workWin + "\\cmd.exe";
+  const std::string plantedBeside = FolderOf(planted_.exe) + "\\cmd.exe";
+  const bool copied = CopyFileA(setup_.exe.c_str(), planted_.exe.c_str(), FALSE) &&
+                      CopyFileA(plantedSource.c_str(), plantedInWork.c_str(), FALSE) &&
+                      CopyFileA(plantedSource.c_str(), plantedBeside.c_str(), FALSE);
+  if (!r_.Check(copied, "program copied beside a planted cmd.exe, another cmd.exe in its working folder",
+                plantedSource)) {
+    return;
+  }
+  markers_[0] = plantedInWork + ".ran";
+  markers_[1] = plantedBeside + ".ran";
+
+  // The planted interpreter is live: run directly, it leaves its marker.
+  for (const std::string& planted : {plantedInWork, plantedBeside}) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::string line = "cmd.exe /c expdata.cmd";
+    bool ran = CreateProcessA(planted.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                              planted_.workWin.c_str(), &si, &pi) != FALSE;
+    if (ran) {
+      ran = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
+      CloseHandle(pi.hProcess);
+      CloseHandle(pi.hThread);
+    }
+    const std::string marker = planted + ".ran";
+    r_.Check(ran && Exists(marker), "the planted cmd.exe, run directly, leaves its marker", marker);
+    DeleteFileA(marker.c_str());
+  }
+
+  if (!r_.Check(bare_.Start(missing_) && guarded_.Start(planted_),
+                "a program in a folder without scripts and a program beside a planted cmd.exe start")) {
+    return;
+  }
+  bareControls_ = FindControls(bare_.form);
+  guardedControls_ = FindControls(guarded_.form);
+  if (!r_.Check(bareControls_.Complete() && guardedControls_.Complete(), "their controls found")) return;
+  started_ = true;
+
+  // 立即备份 without expdata.cmd: the interpreter says so in its own console, the program nothing.
+  const int clicks = 3;
+  for (int i = 0; i < clicks; ++i) PostMessageA(bareControls_.button1, BM_CLICK, 0, 0);
+  Drain(bareControls_.emin, 5000);
+  Sleep(2000);
+  DWORD ms = 0;
+  const bool answers = Answers(bare_.form, kAnswerMs, &ms);
+  r_.Check(bare_.Running() && answers && OtherWindowsOf(bare_.pid, bare_.app, bare_.form) == 0,
+           Format("%d clicks on %s without expdata.cmd: program running, answers, reports nothing", clicks,
+                  ImmediateCaption),
+           Format("WM_NULL answered in %lu ms", ms));
+
+  // 立即备份 beside the planted interpreters: the system's interpreter runs the script.
+  PostMessageA(guardedControls_.button1, BM_CLICK, 0, 0);
+  const bool ran = WaitFor([&] { return LogLines(planted_, "expdata.log") == 1; }, 15000);
+  Sleep(500);
+  std::string found;
+  r_.Check(ran && LogText(planted_, "expdata.log").find(planted_.workWin) != std::string::npos,
+           Format("%s beside two planted cmd.exe runs expdata.cmd in the working folder", ImmediateCaption),
+           LogText(planted_, "expdata.log"));
+  r_.Check(!PlantedMarkers(found), "neither planted cmd.exe ran", found);
+
+  if (!SwitchOn(target_)) return;
+  switchedOnAt_ = GetTickCount();
+  // The status clock is written only by a tick: overwritten here, it shows when the tick came.
+  SetText(bareControls_.status, "-");
+  SetText(guardedControls_.status, "-");
+  r_.Check(Hide(bare_) && Hide(guarded_), "both switched on and hidden; their first tick is due in 60 s",
+           Format("target %02u:%02u", target_.wHour, target_.wMinute));
+}
+
+// Both on together, for the minute that the first tick, 60 s from now, falls in.
+bool ScheduledFaults::SwitchOn(SYSTEMTIME& target) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  // A minute that turns while the two clicks are handled would leave the first program's switch-on
+  // after the target's beginning.
+  if (now.wSecond >= 57) {
+    Sleep((61 - now.wSecond) * 1000);
+    GetLocalTime(&now);
+  }
+  target = AddSeconds(now, 60);
+  const std::string hour = Format("%02u", target.wHour);
+  const std::string minute = Format("%02u", target.wMinute);
+  for (const Controls* c : {&bareControls_, &guardedControls_}) {
+    SetText(c->ehour, hour);
+    SetText(c->emin, minute);
+  }
+  Send(bareControls_.button2, BM_CLICK);
+  Send(guardedControls_.button2, BM_CLICK);
+  return r_.Check(Running(bareControls_) && Running(guardedControls_), "both programs switched on",
+                  Format("target %s:%s", hour.c_str(), minute.c_str()));
+}
+
+void ScheduledFaults::Finish() {
+  if (!started_ || !switchedOnAt_ || finished_) return;
+  finished_ = true;
+  const DWORD due = 60000 + 15000;
+  const DWORD waited = GetTickCount() - switchedOnAt_;
+  auto ticked = [](const Controls& c) { return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0; };
+  const bool bareTicked = WaitFor([&] { return ticked(bareControls_); }, waited < due ? due - waited : 0);
+  const bool guardedTicked = WaitFor([&] { return ticked(guardedControls_); }, 5000);
+  const bool ran = WaitFor([&] { return LogLines(planted_, "autoexpdata.log") == 1; }, 15000);
+
+  DWORD ms = 0;
+  const bool answers = Answers(bare_.form, kAnswerMs, &ms);
+  r_.Check(bareTicked && bare_.Running() && answers && BothHidden(bare_) &&
+               OtherWindowsOf(bare_.pid, bare_.app, bare_.form) == 0,
+           "scheduled run without autoexpdata.cmd (real tick, window hidden): running, answers, reports nothing",
+           Format("status %s, WM_NULL %lu ms", StatusText(bareControls_.status).c_str(), ms));
+  std::string found;
+  r_.Check(guardedTicked && ran && LogText(planted_, "autoexpdata.log").find(planted_.workWin) != std::string::npos,
+           "scheduled run beside two planted cmd.exe runs autoexpdata.cmd through the system's interpreter",
+           LogText(planted_, "autoexpdata.log"));
+  r_.Check(!PlantedMarkers(found), "neither planted cmd.exe ran, by hand or on schedule", found);
+  r_.Check(ExitByButton(bare_, bareControls_) && ExitByButton(guarded_, guardedControls_),
+           "both end by 退出 with exit code 0");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void CheckClickBurst(const Setup& setup, Report& r, Program& p, const Controls& c) {
+  const int realClicks = 3;
+  const int postedClicks = 27;
+  const int total = realClicks + postedClicks;
+  const std::string statusBefore = StatusText(c.status);
+  const ProcessCounts before = CountsOf(p.pid);
+
+  ClickWhenUncovered(setup, c.button1, realClicks);
+  const bool realRan = WaitFor([&] { return LogLines(setup, "expdata.log") >= realClicks; }, 15000);
+  r.Check(realRan, Format("%d real clicks on %s start %d runs", realClicks, ImmediateCaption, realClicks),
+          Format("%d lines", LogLines(setup, "expdata.log")));
+
+  for (int i = 0; i < postedClicks; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
+  // Asked again and again while the runs start and end.
+  DWORD slowest = 0;
+  int asked = 0, answered = 0;
+  const bool all = WaitFor(
+      [&] {
+        DWORD ms = 0;
+        ++asked;
+        answered += Answers(p.form, kAnswerMs, &ms);
+        if (ms > slowest) slowest = ms;
+        return LogLines(setup, "expdata.log") >= total;
+      },
+      60000);
+  Sleep(1500);  // no run more than asked for
+  const int lines = LogLines(setup, "expdata.log");
+  r.Check(all && lines == total,
+          Format("%d clicks on %s (%d real, %d posted in a burst) start %d runs of expdata.cmd", total,
+                 ImmediateCaption, realClicks, postedClicks, total),
+          Format("%d marker lines", lines));
+  DWORD ms = 0;
+  const bool answersAfter = Answers(p.form, kAnswerMs, &ms);
+  r.Check(answered == asked && answersAfter, "the window answers throughout and after",
+          Format("WM_NULL asked %d times during the runs, answered %d, slowest %lu ms; after: %lu ms", asked,
+                 answered, slowest, ms));
+  r.Check(Stopped(c) && StatusText(c.status) == statusBefore, "the schedule and the status clock untouched",
+          StatusText(c.status));
+  const ProcessCounts after = CountsOf(p.pid);
+  r.Check(after.handles <= before.handles + 2, Format("no handle kept per run: process handles after %d runs", total),
+          Format("%lu before, %lu after", before.handles, after.handles));
+}
+
+void CheckToggleBurst(Report& r, const Controls& c) {
+  // One by one first, each state looked at; then a burst.
+  const int oneByOne = 10;
+  bool each = true;
+  for (int i = 1; i <= oneByOne; ++i) {
+    Send(c.button2, BM_CLICK);
+    each = each && (i % 2 ? Running(c) : Stopped(c));
+  }
+  r.Check(each, Format("%d toggles sent one by one alternate running and stopped", oneByOne));
+  const int burst = 189;
+  for (int i = 0; i < burst; ++i) PostMessageA(c.button2, BM_CLICK, 0, 0);
+  const bool drained = Drain(c.emin, 20000);
+  r.Check(drained && Running(c), Format("after %d toggles (odd): running, 关闭自动备份, boxes disabled", oneByOne + burst),
+          TextOf(c.button2));
+  PostMessageA(c.button2, BM_CLICK, 0, 0);
+  Drain(c.emin, 5000);
+  r.Check(Stopped(c) && TextOf(c.ehour) == "12" && TextOf(c.emin) == "00",
+          Format("after %d toggles (even): back where it began, 启动自动备份, boxes enabled, 12:00",
+                 oneByOne + burst + 1),
+          TextOf(c.button2));
+}
+
+void CheckEveryCharacter(const Setup& setup, Report& r, const Controls& c) {
+  // Each character alone, typed after "5": a digit joins it, Backspace removes it, nothing else
+  // gets in.
+  int wrong = 0;
+  std::string wrongList;
+  for (int ch = 1; ch <= 255; ++ch) {
+    SetText(c.ehour, "5");
+    Send(c.ehour, EM_SETSEL, 1, 1);
+    PostMessageA(c.ehour, WM_CHAR, static_cast<WPARAM>(ch), 1);
+    Drain(c.emin, 3000);
+    const std::string text = TextOf(c.ehour);
+    const std::string expected = ch >= '0' && ch <= '9' ? std::string("5") + static_cast<char>(ch)
+                                 : ch == VK_BACK        ? std::string()
+                                                        : std::string("5");
+    if (text != expected) {
+      ++wrong;
+      if (wrongList.size() < 200) wrongList += Format("%d->%s ", ch, Hex(text).c_str());
+    }
+  }
+  r.Check(wrong == 0, "characters 1-255 one at a time after \"5\": digits join, Backspace deletes, 245 others refused",
+          wrong ? wrongList : Format("255 characters tried, %d wrong", wrong));
+
+  // All of them in one burst into the empty box.
+  SetText(c.ehour, "");
+  for (int ch = 1; ch <= 255; ++ch) PostMessageA(c.ehour, WM_CHAR, static_cast<WPARAM>(ch), 1);
+  Drain(c.emin, 5000);
+  std::string text = TextOf(c.ehour);
+  r.Check(text.size() <= 2 && AllDigits(text), "characters 1-255 in one burst leave at most two digits",
+          Format("\"%s\"", text.c_str()));
+
+  // Real keys through the X server, over the selected text.
+  SetText(c.ehour, "12");
+  ClickWhenUncovered(setup, c.ehour);
+  Send(c.ehour, EM_SETSEL, 0, -1);
+  const char* keys = "a minus space 4 slash BackSpace 3 period 2 9";
+  RunUnix(setup, Format("xdotool key --delay 60 %s", keys));
+  const bool typed = WaitFor([&] { return TextOf(c.ehour) == "32"; }, 3000);
+  Sleep(200);
+  r.Check(typed && TextOf(c.ehour) == "32", Format("real keys \"%s\" into Ehour leave \"32\"", keys),
+          TextOf(c.ehour));
+  SetText(c.ehour, "12");
+}
+
+void CheckJunkPaste(const Setup& setup, Report& r, Program& p, const Controls& c) {
+  struct Junk {
+    bool hour;
+    const char* clipboard;
+    const char* expected;  // what the box holds after the paste (at most two characters)
+    bool realKeys;         // Shift+Insert through the X server instead of WM_PASTE
+    bool realOk;           // OK pressed by a real click
+  };
+  const Junk junk[] = {
+      {true, "ab", "ab", false, false},      {false, "5x", "5x", false, false},
+      {true, "-1", "-1", false, true},       {false, " 7", " 7", false, false},
+      {true, "时分秒", "时分", false, false}, {false, "99", "99", false, false},
+      {true, "24", "24", true, false},       {false, "1\t2", "1\t", false, false},
+      {true, "", "", false, false},          {false, "6:", "6:", true, false},
+  };
+  int refused = 0;
+  for (const Junk& j : junk) {
+    HWND box = j.hour ? c.ehour : c.emin;
+    SetText(c.ehour, "12");
+    SetText(c.emin, "00");
+    SetClipboardText(j.clipboard);
+    if (j.realKeys) {
+      ClickWhenUncovered(setup, box);
+      Send(box, EM_SETSEL, 0, -1);
+      RunUnix(setup, "xdotool key shift+Insert");
+      WaitFor([&] { return TextOf(box) == j.expected; }, 3000);
+    } else {
+      Send(box, EM_SETSEL, 0, -1);
+      Send(box, WM_PASTE);
+    }
+    const std::string name = Format("%s \"%s\" pasted (%s)", j.hour ? "Ehour" : "Emin", Utf8(j.clipboard).c_str(),
+                                    j.realKeys ? "Shift+Insert" : "WM_PASTE");
+    if (!r.Check(TextOf(box) == j.expected, name + " gets into the box unfiltered", Hex(TextOf(box)))) continue;
+
+    PostMessageA(c.button2, BM_CLICK, 0, 0);
+    HWND box2 = MessageBoxOf(p, 3000);
+    const std::string caption = box2 ? TextOf(box2) : std::string();
+    const HWND label = box2 ? FindChildOfClass(box2, "Static") : nullptr;
+    const std::string message = label ? TextOf(label) : std::string();
+    const bool ok = r.Check(box2 && caption == AppTitle && message == InvalidTimeText,
+                            name + ": 启动自动备份 refused with the message", caption + " / " + message);
+    r.Check(Stopped(c) && TextOf(box) == j.expected, name + ": still stopped, the box as it was", TextOf(c.button2));
+    refused += ok;
+    if (!box2) continue;
+    HWND okButton = FindChild(box2, "Button", "OK");
+    if (j.realOk && okButton) {
+      ClickWhenUncovered(setup, okButton);
+    } else if (okButton) {
+      PostMessageA(okButton, BM_CLICK, 0, 0);
+    }
+    r.Check(okButton && WaitFor([&] { return !IsWindow(box2) || !Visible(box2); }, 3000) &&
+                WaitFor([&] { return IsWindowEnabled(p.form) != FALSE; }, 3000),
+            Format("its OK button (%s) closes it, the window takes input again", j.realOk ? "real click" : "BM_CLICK"));
+  }
+  r.Note(Format("%d junk pastes tried, %d refused", static_cast<int>(sizeof junk / sizeof junk[0]), refused));
+
+  // A good time pasted is taken: the refusal above is about the text, not about pasting.
+  SetText(c.emin, "00");
+  SetClipboardText("7");
+  Send(c.ehour, EM_SETSEL, 0, -1);
+  Send(c.ehour, WM_PASTE);
+  Send(c.button2, BM_CLICK);
+  r.Check(Running(c) && TextOf(c.ehour) == "07" && OtherWindowsOf(p.pid, p.app, p.form) == 0,
+          "\"7\" pasted into Ehour switches on as 07", TextOf(c.ehour));
+  Send(c.button2, BM_CLICK);
+  SetText(c.ehour, "12");
+}
+
+void CheckTrayFlood(Report& r, Program& p, const Controls& c) {
+  const UINT codes[] = {WM_MOUSEMOVE,   WM_LBUTTONDOWN,   WM_RBUTTONDOWN, WM_MBUTTONUP,
+                        WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK,
+                        WM_MOUSEWHEEL,  WM_CONTEXTMENU,   0};
+  const WPARAM ids[] = {TRAY_ICON_ID, 0, 1, 99, 101, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
+  const int perState = 500;
+  Random random{20260611UL};
+  for (int shown = 0; shown < 2; ++shown) {
+    if (!shown && !r.Check(Hide(p), "close hides the window")) continue;
+    const RECT before = RectIn(p.form, nullptr);
+    int randomCodes = 0;
+    for (int i = 0; i < perState; ++i) {
+      LPARAM code = static_cast<LPARAM>(codes[random.Next() % (sizeof codes / sizeof codes[0])]);
+      if (random.Next() % 4 == 0) {
+        // Any other value; the two that the handler acts on left out.
+        do {
+          code = static_cast<LPARAM>(random.Next());
+        } while (LOWORD(code) == WM_LBUTTONUP || LOWORD(code) == WM_RBUTTONUP);
+        ++randomCodes;
+      }
+      const WPARAM id = random.Next() % 3 ? ids[random.Next() % (sizeof ids / sizeof ids[0])] : random.Next();
+      PostMessageA(p.form, WM_TRAYICON, id, code);
+    }
+    bool menu = false;
+    const bool drained = WaitFor(
+        [&] {
+          menu = menu || OpenPopupMenu() != nullptr;
+          return Drain(c.emin, 200);
+        },
+        20000);
+    Sleep(300);
+    menu = menu || OpenPopupMenu() != nullptr;
+    const RECT after = RectIn(p.form, nullptr);
+    const bool samePlace = std::memcmp(&before, &after, sizeof before) == 0;
+    DWORD ms = 0;
+    const bool answers = Answers(p.form, kAnswerMs, &ms);
+    r.Check(drained && (shown ? BothVisible(p) && samePlace : BothHidden(p)) && !menu && p.Running() && answers &&
+                OtherWindowsOf(p.pid, p.app, p.form) == 0,
+            Format("%d tray messages with other mouse codes (%d random) and odd identifiers: window stays %s, no "
+                   "menu, running",
+                   perState, randomCodes, shown ? "shown in place" : "hidden"),
+            Format("WM_NULL %lu ms", ms));
+    if (!shown) {
+      PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONUP);
+      r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "then WM_LBUTTONUP still shows it");
+    }
+  }
+}
+
+void CheckTaskbarCreated(Report& r, Program& p) {
+  const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+  for (int hidden = 0; hidden < 2; ++hidden) {
+    const char* state = hidden ? "hidden" : "shown";
+    if (hidden && !r.Check(Hide(p), "close hides the window")) continue;
+    const bool deleted = DeleteTrayIcon(p.form) && !TrayIconPresent(p.form);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    const bool back = WaitFor([&] { return TrayIconPresent(p.form); }, 3000);
+    r.Check(deleted && back && (hidden ? BothHidden(p) : BothVisible(p)),
+            Format("icon deleted from outside comes back after the TaskbarCreated broadcast (window %s, stays so)",
+                   state));
+  }
+  PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONUP);
+  WaitFor([&] { return BothVisible(p); }, 3000);
+}
+
+void CheckEndSession(const Setup& setup, Report& r) {
+  struct Ending {
+    const char* name;
+    LPARAM lParam;
+  };
+  const Ending endings[] = {{"log-off", static_cast<LPARAM>(ENDSESSION_LOGOFF)}, {"shut-down", 0}};
+  for (const Ending& e : endings) {
+    Program p;
+    if (!r.Check(p.Start(setup), Format("program starts (for the %s)", e.name))) continue;
+    // As the system does: every top-level window of the process is asked, then told.
+    const std::vector<HWND> windows = TopLevelOf(p.pid, false);
+    int consenting = 0;
+    for (HWND w : windows) {
+      DWORD_PTR answer = 0;
+      if (SendMessageTimeoutA(w, WM_QUERYENDSESSION, 0, e.lParam, SMTO_ABORTIFHUNG, 5000, &answer) && answer) {
+        ++consenting;
+      }
+    }
+    r.Check(consenting == static_cast<int>(windows.size()) && p.Running(),
+            Format("%s query: every window consents, nothing ends yet", e.name),
+            Format("%d of %d windows answered TRUE", consenting, static_cast<int>(windows.size())));
+    for (HWND w : windows) {
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutA(w, WM_ENDSESSION, TRUE, e.lParam, SMTO_ABORTIFHUNG, 5000, &ignored);
+    }
+    const DWORD code = p.WaitExit(5000);
+    r.Check(code == 0, Format("%s (WM_ENDSESSION TRUE, lParam 0x%08lx) ends the process cleanly", e.name,
+                              static_cast<unsigned long>(e.lParam)),
+            code == STILL_ACTIVE ? std::string("still running after 5 s") : Format("exit code %lu", code));
+    // The exit operation is not run at the end of a session, so the shell drops the icon itself.
+    WaitFor([&] { return !TrayIconPresent(p.form); }, 8000);
+  }
+}
+
+}  // namespace
+
+void SuiteFaults(const Setup& setup, Report& r) {
+  WriteShortScripts(setup.workWin);
+  DeleteFileA((setup.workWin + "\\expdata.log").c_str());
+  DWORD suiteStart = GetTickCount();
+
+  ScheduledFaults scheduled(setup, r);
+  scheduled.Begin();
+  {
+    Program p;
+    if (r.Check(p.Start(setup), "program starts and shows its window")) {
+      const Controls c = FindControls(p.form);
+      if (r.Check(c.Complete(), "all controls found")) {
+        CheckClickBurst(setup, r, p, c);
+        CheckToggleBurst(r, c);
+        CheckEveryCharacter(setup, r, c);
+        CheckJunkPaste(setup, r, p, c);
+        CheckTrayFlood(r, p, c);
+        scheduled.Finish();
+        CheckTaskbarCreated(r, p);
+        r.Check(ExitByButton(p, c), "退出 ends the program");
+      }
+    }
+  }
+  scheduled.Finish();
+  CheckEndSession(setup, r);
+  r.Note(Format("faults suite: %lu s", (GetTickCount() - suiteStart) / 1000));
+}
+
+}  // namespace e2e
