@@ -23,6 +23,11 @@ std::string WindowsPath(const std::string& unixPath) {
 
 }  // namespace
 
+namespace e2e {
+void SuiteFaults(const Setup& setup, Report& report);
+void SuiteSoak(const Setup& setup, Report& report);
+}  // namespace e2e
+
 int main(int argc, char** argv) {
   using namespace e2e;
   // Plain "\n" line ends for the shell.
@@ -61,6 +66,10 @@ int main(int argc, char** argv) {
     SuiteTray(setup, report);
   } else if (setup.suite == "schedule" || setup.suite == "schedule-dot") {
     SuiteSchedule(setup, report, separator);
+  } else if (setup.suite == "faults") {
+    SuiteFaults(setup, report);
+  } else if (setup.suite == "soak") {
+    SuiteSoak(setup, report);
   } else {
     report.Check(false, "known suite", setup.suite);
   }

@@ -101,7 +101,7 @@ bool Drain(HWND edit, DWORD timeoutMs) {
   // A caret position other than the present one.
   const WORD mark = Selection(edit, timeoutMs) == 0 ? 1 : 0;
   if (!PostMessageA(edit, EM_SETSEL, mark, mark)) return false;
-  return WaitFor([&] { return Selection(edit, timeoutMs) == MAKELONG(mark, mark); }, timeoutMs);
+  return WaitFor([&] { return Selection(edit, timeoutMs) == static_cast<DWORD>(MAKELONG(mark, mark)); }, timeoutMs);
 }
 
 int OtherWindowsOf(DWORD pid, HWND app, HWND form) {

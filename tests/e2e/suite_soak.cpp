@@ -115,10 +115,7 @@ void SuiteSoak(const Setup& setup, Report& r) {
   CheckFlat(r, "private memory", before.privateBytes / 1024, after.privateBytes / 1024, 64, " KiB");
 
   DWORD ms = 0;
-  DWORD_PTR ignored = 0;
-  const DWORD start = GetTickCount();
-  const bool answers = SendMessageTimeoutA(p.form, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 3000, &ignored) != 0;
-  ms = GetTickCount() - start;
+  const bool answers = Answers(p.form, 3000, &ms);
   r.Check(p.Running() && answers && BothVisible(p) && TextOf(c.button2) == StopCaption,
           "still running, answering, shown, switched on", Format("WM_NULL %lu ms", ms));
   r.Check(ExitByButton(p, c), "退出 ends the program");

@@ -47,8 +47,12 @@ HWND OpenMenu(const Setup& setup, Report& r, const char* state) {
   return menu;
 }
 
-bool MenuClosed() {
-  return WaitFor([] { return OpenPopupMenu() == nullptr; }, 3000);
+// Whether the open menu went away; one left hanging is cancelled so later checks start clean.
+bool MenuClosed(const Program& p) {
+  if (WaitFor([] { return OpenPopupMenu() == nullptr; }, 3000)) return true;
+  PostMessageA(p.form, WM_CANCELMODE, 0, 0);
+  WaitFor([] { return OpenPopupMenu() == nullptr; }, 3000);
+  return false;
 }
 
 HWND AboutBox(const Program& p) {
@@ -159,19 +163,19 @@ void CheckMenuAtPointer(const Setup& setup, Report& r, Program& p) {
   const RECT m = RectIn(menu, nullptr);
   r.Check(m.left == pointer.x && m.top == pointer.y, "its top-left corner at the pointer (300,200)", RectText(m));
   Keys(setup, "Escape");
-  r.Check(MenuClosed(), "Esc closes it");
+  r.Check(MenuClosed(p), "Esc closes it");
 }
 
 void CheckMenuClosing(const Setup& setup, Report& r, Program& p) {
   if (OpenMenu(setup, r, "shown")) {
     Screenshot(setup, "menu");
     Click(setup, POINT{200, 200});
-    r.Check(MenuClosed(), "a click outside closes the menu");
+    r.Check(MenuClosed(p), "a click outside closes the menu");
     r.Check(BothVisible(p), "the window stays shown");
   }
   if (r.Check(Hide(p), "close hides the window") && OpenMenu(setup, r, "hidden")) {
     Keys(setup, "Escape");
-    r.Check(MenuClosed(), "Esc closes the menu");
+    r.Check(MenuClosed(p), "Esc closes the menu");
     Sleep(200);
     r.Check(BothHidden(p), "the window stays hidden");
   }
@@ -186,7 +190,7 @@ void CheckShowItem(const Setup& setup, Report& r, Program& p) {
     if (byKey) Keys(setup, kItemKeys[ItemShow]);
     else Click(setup, MenuItemPoint(menu, ItemShow));
     r.Check(WaitFor([&] { return BothVisible(p); }, 3000), Format("显示 chosen by %s shows the window", how));
-    MenuClosed();
+    MenuClosed(p);
   }
 }
 
