@@ -28,6 +28,12 @@ winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
 [ -f "$program" ] || fail "program not built: $program"
 [ -f "$driver" ] || fail "driver not built: $driver"
 
+# One suite at a time per build folder, also across concurrent ctest runs: they share the prefix,
+# and the end of each suite stops every Wine process of it.
+mkdir -p "$base"
+exec 9>"$base/.e2e.lock"
+flock -w 900 9 || fail "another end-to-end run kept $base busy"
+
 work=$base/work-$suite
 shots=$base/screenshots
 rm -rf "$work"

@@ -282,41 +282,51 @@ void ScheduledFaults::Finish() {
 
 // ---------------------------------------------------------------------------------------------
 
+// A button of an inactive window may ignore BM_CLICK, so bursts are posted while the form is the
+// foreground window, as it is under the operator's clicks.
+bool Activate(const Program& p) {
+  SetForegroundWindow(p.form);
+  return WaitFor([&] { return GetForegroundWindow() == p.form; }, 3000);
+}
+
 void CheckClickBurst(const Setup& setup, Report& r, Program& p, const Controls& c) {
-  const int realClicks = 3;
   const int postedClicks = 27;
-  const int total = realClicks + postedClicks;
+  const int realClicks = 3;
+  const int total = postedClicks + realClicks;
   const std::string statusBefore = StatusText(c.status);
   const ProcessCounts before = CountsOf(p.pid);
 
-  ClickWhenUncovered(setup, c.button1, realClicks);
-  const bool realRan = WaitFor([&] { return LogLines(setup, "expdata.log") >= realClicks; }, 15000);
-  r.Check(realRan, Format("%d real clicks on %s start %d runs", realClicks, ImmediateCaption, realClicks),
-          Format("%d lines", LogLines(setup, "expdata.log")));
-
+  Activate(p);
   for (int i = 0; i < postedClicks; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
   // Asked again and again while the runs start and end.
   DWORD slowest = 0;
   int asked = 0, answered = 0;
-  const bool all = WaitFor(
+  const bool burstRan = WaitFor(
       [&] {
         DWORD ms = 0;
         ++asked;
         answered += Answers(p.form, kAnswerMs, &ms);
         if (ms > slowest) slowest = ms;
-        return LogLines(setup, "expdata.log") >= total;
+        return LogLines(setup, "expdata.log") >= postedClicks;
       },
       60000);
+  r.Check(burstRan, Format("%d BM_CLICK posted in a burst start %d runs", postedClicks, postedClicks),
+          Format("%d lines", LogLines(setup, "expdata.log")));
+  // Real clicks, each where the button shows between the consoles of the runs.
+  for (int i = 1; i <= realClicks; ++i) {
+    ClickWhenUncovered(setup, c.button1);
+    WaitFor([&] { return LogLines(setup, "expdata.log") >= postedClicks + i; }, 15000);
+  }
   Sleep(1500);  // no run more than asked for
   const int lines = LogLines(setup, "expdata.log");
-  r.Check(all && lines == total,
-          Format("%d clicks on %s (%d real, %d posted in a burst) start %d runs of expdata.cmd", total,
-                 ImmediateCaption, realClicks, postedClicks, total),
+  r.Check(lines == total,
+          Format("%d clicks on %s (%d posted in a burst, %d real) start %d runs of expdata.cmd", total,
+                 ImmediateCaption, postedClicks, realClicks, total),
           Format("%d marker lines", lines));
   DWORD ms = 0;
   const bool answersAfter = Answers(p.form, kAnswerMs, &ms);
   r.Check(answered == asked && answersAfter, "the window answers throughout and after",
-          Format("WM_NULL asked %d times during the runs, answered %d, slowest %lu ms; after: %lu ms", asked,
+          Format("WM_NULL asked %d times during the burst's runs, answered %d, slowest %lu ms; after: %lu ms", asked,
                  answered, slowest, ms));
   r.Check(Stopped(c) && StatusText(c.status) == statusBefore, "the schedule and the status clock untouched",
           StatusText(c.status));
@@ -325,7 +335,7 @@ void CheckClickBurst(const Setup& setup, Report& r, Program& p, const Controls& 
           Format("%lu before, %lu after", before.handles, after.handles));
 }
 
-void CheckToggleBurst(Report& r, const Controls& c) {
+void CheckToggleBurst(Report& r, const Program& p, const Controls& c) {
   // One by one first, each state looked at; then a burst.
   const int oneByOne = 10;
   bool each = true;
@@ -335,6 +345,7 @@ void CheckToggleBurst(Report& r, const Controls& c) {
   }
   r.Check(each, Format("%d toggles sent one by one alternate running and stopped", oneByOne));
   const int burst = 189;
+  Activate(p);
   for (int i = 0; i < burst; ++i) PostMessageA(c.button2, BM_CLICK, 0, 0);
   const bool drained = Drain(c.emin, 20000);
   r.Check(drained && Running(c), Format("after %d toggles (odd): running, 关闭自动备份, boxes disabled", oneByOne + burst),
@@ -420,7 +431,7 @@ void CheckJunkPaste(const Setup& setup, Report& r, Program& p, const Controls& c
       Send(box, EM_SETSEL, 0, -1);
       Send(box, WM_PASTE);
     }
-    const std::string name = Format("%s \"%s\" pasted (%s)", j.hour ? "Ehour" : "Emin", Utf8(j.clipboard).c_str(),
+    const std::string name = Format("%s \"%s\" pasted (%s)", j.hour ? "Ehour" : "Emin", j.clipboard,
                                     j.realKeys ? "Shift+Insert" : "WM_PASTE");
     if (!r.Check(TextOf(box) == j.expected, name + " gets into the box unfiltered", Hex(TextOf(box)))) continue;
 
@@ -573,7 +584,7 @@ void SuiteFaults(const Setup& setup, Report& r) {
       const Controls c = FindControls(p.form);
       if (r.Check(c.Complete(), "all controls found")) {
         CheckClickBurst(setup, r, p, c);
-        CheckToggleBurst(r, c);
+        CheckToggleBurst(r, p, c);
         CheckEveryCharacter(setup, r, c);
         CheckJunkPaste(setup, r, p, c);
         CheckTrayFlood(r, p, c);

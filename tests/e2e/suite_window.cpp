@@ -172,6 +172,63 @@ void CheckButtons(const Setup& setup, Report& r, const Controls& c) {
           "toggle off (mouse click): 启动自动备份, time boxes enabled", TextOf(c.button2));
 }
 
+// Switching on checks the time: a time that can never come is refused with a message, one digit
+// gets its leading zero.
+void CheckTimeValidation(const Setup& setup, Report& r, Program& p, const Controls& c) {
+  struct Case {
+    const char* hour;
+    const char* minute;
+    bool accepted;
+    const char* shownHour;
+    const char* shownMinute;
+  };
+  const Case cases[] = {{"24", "00", false, "24", "00"}, {"12", "60", false, "12", "60"},
+                        {"", "00", false, "", "00"},     {"9", "5", true, "09", "05"}};
+  for (const Case& t : cases) {
+    Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.hour));
+    Send(c.emin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.minute));
+    const std::vector<HWND> before = TopLevelOf(p.pid, true);
+    PostMessageA(c.button2, BM_CLICK, 0, 0);
+    const std::string name = Format("switching on at \"%s\":\"%s\"", t.hour, t.minute);
+    if (t.accepted) {
+      const bool on = WaitFor([&] { return TextOf(c.button2) == StopCaption; }, 3000);
+      r.Check(on && TextOf(c.ehour) == t.shownHour && TextOf(c.emin) == t.shownMinute,
+              name + Format(" is accepted as %s:%s", t.shownHour, t.shownMinute),
+              TextOf(c.ehour) + ":" + TextOf(c.emin));
+      Send(c.button2, BM_CLICK);
+      continue;
+    }
+    HWND box = nullptr;
+    WaitFor(
+        [&] {
+          for (HWND w : TopLevelOf(p.pid, true)) {
+            bool known = false;
+            for (HWND b : before) known = known || b == w;
+            if (!known) box = w;
+          }
+          return box != nullptr;
+        },
+        3000);
+    std::string text;
+    if (box) {
+      for (HWND w : ChildrenOf(box)) {
+        if (lstrcmpiA(ClassOf(w).c_str(), "Static") == 0) text += TextOf(w);
+      }
+    }
+    r.Check(box && TextOf(box) == AppTitle && text == "请输入有效的时间：时 00-23，分 00-59。",
+            name + " is refused with a message", text);
+    r.Check(TextOf(c.button2) == StartCaption && IsWindowEnabled(c.ehour) && TextOf(c.ehour) == t.shownHour &&
+                TextOf(c.emin) == t.shownMinute,
+            "the schedule stays stopped, the boxes unchanged");
+    if (box) {
+      Keys(setup, "Return");
+      WaitFor([&] { return !IsWindow(box) || !Visible(box); }, 3000);
+    }
+  }
+  Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("12"));
+  Send(c.emin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("00"));
+}
+
 void CheckHideAndShow(Report& r, Program& p, int baselineButtons) {
   const RECT shownAt = RectIn(p.form, nullptr);
   struct Close {
@@ -265,6 +322,7 @@ void SuiteWindow(const Setup& setup, Report& r) {
   if (!r.Check(c.Complete(), "all controls found")) return;
   CheckKeyboard(setup, r, p, c);
   CheckButtons(setup, r, c);
+  CheckTimeValidation(setup, r, p, c);
   CheckHideAndShow(r, p, baselineButtons);
   CheckTaskbarCreated(r, p);
   CheckMinimise(setup, r, p, baselineButtons);
