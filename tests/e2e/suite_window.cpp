@@ -229,8 +229,36 @@ void CheckTimeValidation(const Setup& setup, Report& r, Program& p, const Contro
   Send(c.emin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("00"));
 }
 
-void CheckHideAndShow(Report& r, Program& p, int baselineButtons) {
+// A point of the window's frame where the window itself reports the part asked for (a caption
+// button), found by asking it along the caption rows.
+bool FramePoint(HWND w, LRESULT part, POINT* at) {
+  const RECT r = RectIn(w, nullptr);
+  for (LONG y = r.top + 2; y < r.top + 40 && y < r.bottom; y += 2) {
+    for (LONG x = r.right - 2; x > r.left; x -= 2) {
+      if (Send(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == part) {
+        // The middle of the run of points that give that part on this row.
+        LONG left = x;
+        while (left > r.left && Send(w, WM_NCHITTEST, 0, MAKELPARAM(left - 1, y)) == part) left--;
+        *at = POINT{(left + x) / 2, y + 3};
+        return Send(w, WM_NCHITTEST, 0, MAKELPARAM(at->x, at->y)) == part;
+      }
+    }
+  }
+  return false;
+}
+
+void CheckHideAndShow(const Setup& setup, Report& r, Program& p, int baselineButtons) {
   const RECT shownAt = RectIn(p.form, nullptr);
+  // The close box under a real click.
+  POINT closeBox = {};
+  if (r.Check(FramePoint(p.form, HTCLOSE, &closeBox), "close box found")) {
+    Click(setup, closeBox);
+    r.Check(WaitFor([&] { return BothHidden(p); }, 3000), "a click on the close box hides both windows",
+            Format("clicked at %ld,%ld", closeBox.x, closeBox.y));
+    r.Check(p.Running() && TrayIconPresent(p.form), "process and tray icon remain");
+    PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONUP);
+    r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "tray message WM_LBUTTONUP shows both windows");
+  }
   struct Close {
     const char* how;
     HWND Program::*target;
@@ -238,7 +266,7 @@ void CheckHideAndShow(Report& r, Program& p, int baselineButtons) {
     WPARAM wp;
   };
   const Close closes[] = {
-      {"WM_CLOSE to the form (close box)", &Program::form, WM_CLOSE, 0},
+      {"WM_CLOSE to the form", &Program::form, WM_CLOSE, 0},
       {"SC_CLOSE to the application window (taskbar's Close)", &Program::app, WM_SYSCOMMAND, SC_CLOSE},
   };
   for (const Close& close : closes) {
@@ -267,9 +295,14 @@ void CheckTaskbarCreated(Report& r, Program& p) {
 }
 
 void CheckMinimise(const Setup& setup, Report& r, Program& p, int baselineButtons) {
-  PostMessageA(p.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  POINT minimiseBox = {};
+  if (r.Check(FramePoint(p.form, HTMINBUTTON, &minimiseBox), "minimise box found")) {
+    Click(setup, minimiseBox);
+  } else {
+    PostMessageA(p.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  }
   const bool minimised = WaitFor([&] { return IsIconic(p.app) && !Visible(p.form); }, 3000);
-  r.Check(minimised, "minimising the form minimises the application window and takes the form along",
+  r.Check(minimised, "the form's minimise box minimises the application window and takes the form along",
           WindowStates(p));
   r.Check(TaskbarButtonCount() == baselineButtons + 1, "taskbar button stays");
   std::vector<HWND> buttons = TaskbarButtons();
@@ -323,7 +356,7 @@ void SuiteWindow(const Setup& setup, Report& r) {
   CheckKeyboard(setup, r, p, c);
   CheckButtons(setup, r, c);
   CheckTimeValidation(setup, r, p, c);
-  CheckHideAndShow(r, p, baselineButtons);
+  CheckHideAndShow(setup, r, p, baselineButtons);
   CheckTaskbarCreated(r, p);
   CheckMinimise(setup, r, p, baselineButtons);
   CheckExit(r, p, c);
