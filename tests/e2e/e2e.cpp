@@ -265,6 +265,19 @@ Controls FindControls(HWND form) {
   return c;
 }
 
+HWND ProgramDialog(const Program& program, DWORD timeoutMs) {
+  HWND dialog = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND w : TopLevelOf(program.pid, true)) {
+          if (w != program.app && w != program.form && ClassOf(w) != "#32768") dialog = w;
+        }
+        return dialog != nullptr;
+      },
+      timeoutMs);
+  return dialog;
+}
+
 bool ExitByButton(Program& program, const Controls& controls) {
   PostMessageA(controls.button3, BM_CLICK, 0, 0);
   return program.WaitExit(5000) == 0;

@@ -79,6 +79,9 @@ struct Controls {
   bool Complete() const;
 };
 Controls FindControls(HWND form);
+// A message of the program (about, refusal): its visible top-level window besides its two windows
+// and menus, waited for up to timeoutMs.
+HWND ProgramDialog(const Program& program, DWORD timeoutMs = 3000);
 // Presses 退出 and waits for the process to end; true if it ended with exit code 0.
 bool ExitByButton(Program& program, const Controls& controls);
 

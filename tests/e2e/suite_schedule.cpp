@@ -12,16 +12,7 @@ HWND OpenAbout(const Setup& setup, const Program& p) {
   Click(setup, TrayIconPoint(), 3);
   if (!WaitFor([] { return OpenPopupMenu() != nullptr; }, 3000)) return nullptr;
   Keys(setup, "y");
-  HWND about = nullptr;
-  WaitFor(
-      [&] {
-        for (HWND w : TopLevelOf(p.pid, true)) {
-          if (w != p.app && w != p.form && ClassOf(w) != "#32768") about = w;
-        }
-        return about != nullptr;
-      },
-      3000);
-  return about;
+  return ProgramDialog(p);
 }
 
 }  // namespace

@@ -55,19 +55,6 @@ bool MenuClosed(const Program& p) {
   return false;
 }
 
-HWND AboutBox(const Program& p) {
-  HWND about = nullptr;
-  WaitFor(
-      [&] {
-        for (HWND w : TopLevelOf(p.pid, true)) {
-          if (w != p.app && w != p.form && ClassOf(w) != "#32768") about = w;
-        }
-        return about != nullptr;
-      },
-      3000);
-  return about;
-}
-
 // Caption, text, button and position of the about message; returns its OK button.
 HWND CheckAbout(Report& r, HWND about) {
   r.Check(TextOf(about) == AppTitle, "about message captioned Veldrane-数据备份", TextOf(about));
@@ -198,7 +185,7 @@ void CheckAboutItem(const Setup& setup, Report& r, Program& p) {
   // Shown window, chosen by a click, closed by a click on OK.
   if (HWND menu = OpenMenu(setup, r, "shown")) {
     Click(setup, MenuItemPoint(menu, ItemAbout));
-    HWND about = AboutBox(p);
+    HWND about = ProgramDialog(p);
     if (r.Check(about != nullptr, "关于 chosen by a click opens the about message")) {
       HWND ok = CheckAbout(r, about);
       r.Check(!IsWindowEnabled(p.form), "main window takes no input while it is open");
@@ -212,7 +199,7 @@ void CheckAboutItem(const Setup& setup, Report& r, Program& p) {
   // Hidden window, chosen by its key, closed by Enter.
   if (r.Check(Hide(p), "close hides the window") && OpenMenu(setup, r, "hidden")) {
     Keys(setup, kItemKeys[ItemAbout]);
-    HWND about = AboutBox(p);
+    HWND about = ProgramDialog(p);
     if (r.Check(about != nullptr, "关于 chosen by its key Y opens the about message")) {
       r.Check(BothHidden(p), "the window stays hidden");
       Keys(setup, "Return");

@@ -187,7 +187,6 @@ void CheckTimeValidation(const Setup& setup, Report& r, Program& p, const Contro
   for (const Case& t : cases) {
     Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.hour));
     Send(c.emin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.minute));
-    const std::vector<HWND> before = TopLevelOf(p.pid, true);
     PostMessageA(c.button2, BM_CLICK, 0, 0);
     const std::string name = Format("switching on at \"%s\":\"%s\"", t.hour, t.minute);
     if (t.accepted) {
@@ -198,17 +197,7 @@ void CheckTimeValidation(const Setup& setup, Report& r, Program& p, const Contro
       Send(c.button2, BM_CLICK);
       continue;
     }
-    HWND box = nullptr;
-    WaitFor(
-        [&] {
-          for (HWND w : TopLevelOf(p.pid, true)) {
-            bool known = false;
-            for (HWND b : before) known = known || b == w;
-            if (!known) box = w;
-          }
-          return box != nullptr;
-        },
-        3000);
+    HWND box = ProgramDialog(p);
     std::string text;
     if (box) {
       for (HWND w : ChildrenOf(box)) {
