@@ -51,13 +51,16 @@ LONGLONG Now() {
 struct WindowSearch {
   DWORD pid;
   HWND found;
+  bool anyWindow;  // any top-level window of the process, shown or not
 };
 
 BOOL CALLBACK FindVisibleMain(HWND window, LPARAM param) {
   WindowSearch* search = reinterpret_cast<WindowSearch*>(param);
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  if (pid != search->pid || !IsWindowVisible(window)) return TRUE;
+  if (pid != search->pid) return TRUE;
+  search->anyWindow = true;
+  if (!IsWindowVisible(window)) return TRUE;
   char title[64];
   GetWindowTextA(window, title, sizeof title);
   if (std::strcmp(title, kMainTitle) != 0) return TRUE;
@@ -65,9 +68,10 @@ BOOL CALLBACK FindVisibleMain(HWND window, LPARAM param) {
   return FALSE;
 }
 
-HWND FindMainWindow(DWORD pid) {
-  WindowSearch search = {pid, nullptr};
+HWND FindMainWindow(DWORD pid, bool& anyWindow) {
+  WindowSearch search = {pid, nullptr, false};
   EnumWindows(FindVisibleMain, reinterpret_cast<LPARAM>(&search));
+  anyWindow = search.anyWindow;
   return search.found;
 }
 
@@ -247,7 +251,9 @@ struct Result {
 };
 
 // One run of exe; false when it could not be measured (the reason is in the line).
-bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds, Result& result) {
+// A full run measures everything; a start-up run stops after the memory reading.
+bool RunOnce(const std::string& exe, const std::string& workDir, bool full, int idleSeconds,
+             Result& result) {
   const std::string responseLog = workDir + "\\" + kResponseLog;
 
   // Start-up: from just before the process is created to its main window being visible.
@@ -274,12 +280,18 @@ bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds
     return false;
   };
 
+  // The first window of any kind splits the start-up into loading and building the window.
   HWND main = nullptr;
-  while (!(main = FindMainWindow(process.dwProcessId))) {
+  double firstWindowMs = -1;
+  bool anyWindow = false;
+  while (!(main = FindMainWindow(process.dwProcessId, anyWindow))) {
+    if (anyWindow && firstWindowMs < 0) firstWindowMs = Ms(Now() - created);
     if (Ms(Now() - created) > 30000) return fail("no-window");
     if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) return fail("exited");
   }
-  result.Add("startup_ms", Ms(Now() - created));
+  const double startupMs = Ms(Now() - created);
+  result.Add("startup_ms", startupMs);
+  result.Add("first_window_ms", firstWindowMs < 0 ? startupMs : firstWindowMs);
 
   // Memory, a second after start-up. PrivateUsage and PagefileUsage are the same commit figure;
   // Wine fills only the latter for another process.
@@ -298,9 +310,21 @@ bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds
   result.Add("linux_private_kib", UnixPrivateKib(unixPid));
   result.Add("startup_cpu_ms", SampleUnix(unixPid).cpuMs);
 
+  HWND exitButton = FindDescendant(main, "Button", kExit);
+  auto exitProgram = [&] {
+    // Exit through the program's own button; the floor's button does the same.
+    if (exitButton)
+      PostMessageA(exitButton, BM_CLICK, 0, 0);
+    else
+      PostMessageA(main, WM_CLOSE, 0, 0);
+    result.Add("exit", WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0 ? "clean"
+                                                                                    : "killed");
+    return true;
+  };
+  if (!full) return exitProgram();
+
   HWND toggle = FindDescendant(main, "Button", kToggle);
   HWND backupNow = FindDescendant(main, "Button", kBackupNow);
-  HWND exitButton = FindDescendant(main, "Button", kExit);
   if (!toggle || !backupNow) return fail("buttons");
 
   // Idle: the automatic backup on, nothing due.
@@ -348,14 +372,7 @@ bool RunOnce(const std::string& exe, const std::string& workDir, int idleSeconds
   std::sort(responses.begin(), responses.end());
   result.Add("response_ms", responses[responses.size() / 2]);
 
-  // Exit through the program's own button; the floor's button does the same.
-  if (exitButton)
-    PostMessageA(exitButton, BM_CLICK, 0, 0);
-  else
-    PostMessageA(main, WM_CLOSE, 0, 0);
-  result.Add("exit", WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0 ? "clean"
-                                                                                  : "killed");
-  return true;
+  return exitProgram();
 }
 
 void Append(const std::string& resultFile, const std::string& line) {
@@ -371,23 +388,29 @@ void Append(const std::string& resultFile, const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: bench_driver PROGRAM FLOOR WORKDIR RESULTFILE IDLESECONDS PAIRS\n");
+  if (argc != 8) {
+    std::fprintf(stderr, "usage: bench_driver PROGRAM FLOOR WORKDIR RESULTFILE IDLESECONDS PAIRS "
+                         "STARTUPPAIRS\n");
     return 2;
   }
   const std::string exes[2] = {argv[1], argv[2]};
   const char* const labels[2] = {"program", "floor"};
   const std::string workDir = argv[3], resultFile = argv[4];
   const int idleSeconds = std::atoi(argv[5]), pairs = std::atoi(argv[6]);
+  const int startupPairs = std::atoi(argv[7]);
 
   Sleep(2000);  // let the Wine session's own services settle first
   int failures = 0;
-  for (int pair = 0; pair <= pairs; ++pair) {
+  // Pair 0 warms up; then the full pairs; then start-up-only pairs, which are cheap and narrow
+  // the start-up and memory medians (a Wine process start varies by ten milliseconds or more).
+  for (int pair = 0; pair <= pairs + startupPairs; ++pair) {
+    const bool full = pair <= pairs;
     for (int which = 0; which < 2; ++which) {
       Result result;
       result.Add("who", labels[which]);
       result.Add("pair", pair);
-      if (!RunOnce(exes[which], workDir, pair == 0 ? 0 : idleSeconds, result)) ++failures;
+      result.Add("kind", full ? "full" : "startup");
+      if (!RunOnce(exes[which], workDir, full, pair == 0 ? 0 : idleSeconds, result)) ++failures;
       Append(resultFile, result.line);
     }
   }

@@ -3,6 +3,7 @@
 #   scripts/bench.sh [BUILD]          BUILD/win32 must be built (make win32)
 # Environment:
 #   BENCH_PAIRS=7            program/floor pairs, run alternately (A B A B ...), after one warm-up pair
+#   BENCH_STARTUP_PAIRS=14   further pairs that measure only start-up and memory (a few seconds each)
 #   BENCH_IDLE_SECONDS=120   length of the idle window with the automatic backup on (0 skips it)
 #   BENCH_PROGRAM=PATH       the exe to measure (default BUILD/win32/app/VeldraneBackup.exe)
 #   BENCH_WIN32=DIR          the Win32 build to take the floor and the driver from (BUILD/win32)
@@ -16,6 +17,7 @@ build=$(realpath -m "${1:-build}")
 win=$(realpath -m "${BENCH_WIN32:-$build/win32}")
 out="$build/bench"
 pairs=${BENCH_PAIRS:-7}
+startup_pairs=${BENCH_STARTUP_PAIRS:-14}
 idle=${BENCH_IDLE_SECONDS:-120}
 program=$(realpath -m "${BENCH_PROGRAM:-$win/app/VeldraneBackup.exe}")
 
@@ -49,11 +51,11 @@ wine_display
 # Marks this session's Wine processes, so that the driver never reads another session's.
 export VELDRANE_BENCH_SESSION="$$-$(date +%s)"
 win_path() { printf 'Z:%s' "${1//\//\\}"; }
-echo "Measuring $pairs pairs (idle window ${idle}s each run); this takes a while..."
-timeout $(((pairs + 1) * 2 * (idle + 20) + 120)) \
+echo "Measuring $pairs full pairs (idle window ${idle}s each run) and $startup_pairs start-up pairs..."
+timeout $(((pairs + 1) * 2 * (idle + 20) + startup_pairs * 10 + 120)) \
   wine explorer /desktop=veldrane-bench,1024x768 "$(win_path "$driver")" \
   "$(win_path "$program")" "$(win_path "$floor")" "$(win_path "$out/run")" \
-  "$(win_path "$out/results.txt")" "$idle" "$pairs" >/dev/null 2>&1 || true
+  "$(win_path "$out/results.txt")" "$idle" "$pairs" "$startup_pairs" >/dev/null 2>&1 || true
 wineserver -w 2>/dev/null || true
 [ -s "$out/results.txt" ] || { echo "The driver wrote no results" >&2; exit 1; }
 if grep -q 'error=' "$out/results.txt"; then
@@ -75,6 +77,7 @@ awk -v psize="$program_size" -v fsize="$floor_size" -v idle="$idle" '
     if (f["pair"] == 0 || ("error" in f)) next
     for (k in f) if (k != "who" && k != "pair" && k != "exit") val[f["who"], k, f["pair"]] = f[k]
     pairsSeen[f["pair"]] = 1
+    if (f["kind"] == "full") fullSeen[f["pair"]] = 1
   }
   function row(key, label, goal, kind,    p, prog, flo, ratios, mp, mf, mr, verdict) {
     prog = flo = ratios = ""
@@ -101,10 +104,12 @@ awk -v psize="$program_size" -v fsize="$floor_size" -v idle="$idle" '
   }
   END {
     n = 0; for (p in pairsSeen) n++
-    printf "Program against the floor, Wine, %d pairs, medians; ratio = median of per-pair program/floor.\n\n", n
+    nf = 0; for (p in fullSeen) nf++
+    printf "Program against the floor under Wine, run alternately: %d pairs for start-up and memory, %d of them also for idle and response. Medians; ratio = median of the per-pair program/floor ratios.\n\n", n, nf
     print "| Measure | Program | Floor | Ratio | Goal |"
     print "|---|---|---|---|---|"
     row("startup_ms", "Start-up to window visible (ms)", 1.15, "ratio")
+    row("first_window_ms", "  of which: to the first window created (ms)", 0, "")
     row("private_kib", "Private bytes at +1 s (KiB)", 1.10, "ratio")
     row("peak_ws_kib", "Peak working set at +1 s (KiB)", 0, "")
     row("linux_private_kib", "Resident private, Linux view (KiB)", 0, "")
