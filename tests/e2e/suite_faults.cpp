@@ -17,13 +17,19 @@ const char* const InvalidTimeText = "请输入有效的时间：时 00-23，分 
 // Generous: a window that has not answered by then is hung, not slow.
 const DWORD kAnswerMs = 3000;
 
-// Short sample scripts: many runs end quickly, and each leaves its line in the log.
+// Short sample scripts: many runs end quickly, and each leaves its line in the log. Runs side by
+// side would overwrite each other's lines (Wine's interpreter appends by seeking to the end, then
+// writing), so each takes a lock first: a folder, which only one of them can make. The error level
+// stays set through a command that succeeds, so it is cleared before each try.
 void WriteShortScripts(const std::string& folderWin) {
   for (const char* script : {"expdata", "autoexpdata"}) {
     const std::string path = folderWin + "\\" + script + ".cmd";
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) continue;
-    fprintf(f, "@echo off\r\necho %s %%CD%% %%TIME%% >>%s.log\r\n", script, script);
+    fprintf(f,
+            "@echo off\r\n:lock\r\ncall :clear\r\nmkdir %s.lock 2>nul\r\nif errorlevel 1 goto lock\r\n"
+            "echo %s %%CD%% %%TIME%% >>%s.log\r\nrmdir %s.lock\r\ngoto :eof\r\n:clear\r\nexit /b 0\r\n",
+            script, script, script, script);
     fclose(f);
   }
 }
