@@ -111,8 +111,9 @@ void SuiteSoak(const Setup& setup, Report& r) {
   CheckFlat(r, "GDI objects (GetGuiResources)", before.gdiObjects, after.gdiObjects, 4, "");
   CheckFlat(r, "USER objects (GetGuiResources)", before.userObjects, after.userObjects, 4, "");
   CheckFlat(r, "windows of the process", before.windows, after.windows, 0, "");
-  // What a leaked GDI or USER object would also cost: the process's own memory.
-  CheckFlat(r, "private memory", before.privateBytes / 1024, after.privateBytes / 1024, 64, " KiB");
+  // What a leaked GDI or USER object would also cost: the process's own memory. A thousand leaked
+  // brushes, the smallest GDI object, add some 70 KiB under Wine.
+  CheckFlat(r, "private memory", before.privateBytes / 1024, after.privateBytes / 1024, 32, " KiB");
 
   DWORD ms = 0;
   const bool answers = Answers(p.form, 3000, &ms);
