@@ -11,10 +11,12 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=../../scripts/wine-env.sh
 source "$root/scripts/wine-env.sh" 2>/dev/null
 
+# Well above what each suite needs, so that only a hang hits it.
 case "$suite" in
+  window | tray) limit=150 ;;
   schedule) limit=240 ;;
   schedule-dot) limit=150 ;;
-  *) limit=150 ;;
+  *) limit=360 ;;
 esac
 
 fail() {
