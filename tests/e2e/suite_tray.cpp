@@ -81,8 +81,7 @@ HWND CheckAbout(Report& r, HWND about) {
   const RECT a = RectIn(about, nullptr);
   const int dx = (a.left + a.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
   const int dy = (a.top + a.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
-  // Centred on the screen; the work area (without the taskbar) is within the vertical allowance.
-  r.Check(std::abs(dx) <= 2 && std::abs(dy) <= 12, "about message centred on the screen", RectText(a));
+  r.Check(std::abs(dx) <= 1 && std::abs(dy) <= 1, "about message centred on the screen", RectText(a));
   return buttons.size() == 1 ? buttons[0] : nullptr;
 }
 
