@@ -143,7 +143,7 @@ class ScheduledFaults {
   Setup missing_, planted_;
   Program bare_, guarded_;
   Controls bareControls_, guardedControls_;
-  std::string markers_[2];
+  std::string markers_[3];
   bool started_ = false;
   bool finished_ = false;
   DWORD switchedOnAt_ = 0;
@@ -159,8 +159,9 @@ bool ScheduledFaults::PlantedMarkers(std::string& found) const {
 }
 
 void ScheduledFaults::Begin() {
-  // A folder with no scripts at all; a working folder with the scripts and a planted cmd.exe; and a
-  // copy of the program with another planted cmd.exe beside it.
+  // A working folder with no scripts; a working folder with the scripts; a copy of the program. Each
+  // gets a planted cmd.exe: the first is reached only through the working folder, the others also
+  // through the program's own folder, which the system's search looks in first.
   missing_ = Elsewhere(setup_, setup_.exe, "no-scripts");
   planted_ = Elsewhere(setup_, setup_.workWin + "\\beside\\VeldraneBackup.exe", "planted");
   CreateDirectoryA(FolderOf(planted_.exe).c_str(), nullptr);
@@ -170,18 +171,22 @@ void ScheduledFaults::Begin() {
   const std::string plantedSource = FolderOf(driver) + "\\planted_cmd.exe";
   const std::string plantedInWork = planted_.workWin + "\\cmd.exe";
   const std::string plantedBeside = FolderOf(planted_.exe) + "\\cmd.exe";
+  const std::string plantedNoScripts = missing_.workWin + "\\cmd.exe";
   const bool copied = CopyFileA(setup_.exe.c_str(), planted_.exe.c_str(), FALSE) &&
                       CopyFileA(plantedSource.c_str(), plantedInWork.c_str(), FALSE) &&
-                      CopyFileA(plantedSource.c_str(), plantedBeside.c_str(), FALSE);
-  if (!r_.Check(copied, "program copied beside a planted cmd.exe, another cmd.exe in its working folder",
+                      CopyFileA(plantedSource.c_str(), plantedBeside.c_str(), FALSE) &&
+                      CopyFileA(plantedSource.c_str(), plantedNoScripts.c_str(), FALSE);
+  if (!r_.Check(copied,
+                "cmd.exe planted beside a copy of the program, in its working folder and in the folder without scripts",
                 plantedSource)) {
     return;
   }
   markers_[0] = plantedInWork + ".ran";
   markers_[1] = plantedBeside + ".ran";
+  markers_[2] = plantedNoScripts + ".ran";
 
   // The planted interpreter is live: run directly, it leaves its marker.
-  for (const std::string& planted : {plantedInWork, plantedBeside}) {
+  for (const std::string& planted : {plantedInWork, plantedBeside, plantedNoScripts}) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
@@ -227,7 +232,7 @@ void ScheduledFaults::Begin() {
   r_.Check(ran && LogText(planted_, "expdata.log").find(planted_.workWin) != std::string::npos,
            Format("%s beside two planted cmd.exe runs expdata.cmd in the working folder", ImmediateCaption),
            LogText(planted_, "expdata.log"));
-  r_.Check(!PlantedMarkers(found), "neither planted cmd.exe ran", found);
+  r_.Check(!PlantedMarkers(found), "no planted cmd.exe ran", found);
 
   if (!SwitchOn(target_)) return;
   switchedOnAt_ = GetTickCount();
@@ -281,7 +286,7 @@ void ScheduledFaults::Finish() {
   r_.Check(guardedTicked && ran && LogText(planted_, "autoexpdata.log").find(planted_.workWin) != std::string::npos,
            "scheduled run beside two planted cmd.exe runs autoexpdata.cmd through the system's interpreter",
            LogText(planted_, "autoexpdata.log"));
-  r_.Check(!PlantedMarkers(found), "neither planted cmd.exe ran, by hand or on schedule", found);
+  r_.Check(!PlantedMarkers(found), "no planted cmd.exe ran, by hand or on schedule, in either program", found);
   r_.Check(ExitByButton(bare_, bareControls_) && ExitByButton(guarded_, guardedControls_),
            "both end by 退出 with exit code 0");
 }
