@@ -529,21 +529,20 @@ void CheckTrayFlood(Report& r, Program& p, const Controls& c) {
   }
 }
 
-void CheckTaskbarCreated(Report& r, Program& p) {
-  const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
-  for (int hidden = 0; hidden < 2; ++hidden) {
-    const char* state = hidden ? "hidden" : "shown";
-    if (hidden && !r.Check(Hide(p), "close hides the window")) continue;
-    const bool deleted = DeleteTrayIcon(p.form) && !TrayIconPresent(p.form);
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
-    const bool back = WaitFor([&] { return TrayIconPresent(p.form); }, 3000);
-    r.Check(deleted && back && (hidden ? BothHidden(p) : BothVisible(p)),
-            Format("icon deleted from outside comes back after the TaskbarCreated broadcast (window %s, stays so)",
-                   state));
-  }
-  PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONUP);
-  WaitFor([&] { return BothVisible(p); }, 3000);
+// The window suite covers a shown window; a program living hidden in the tray needs its icon most.
+void CheckTaskbarCreated(const Setup& setup, Report& r, Program& p) {
+  if (!r.Check(Hide(p), "close hides the window")) return;
+  const bool deleted = DeleteTrayIcon(p.form) && !TrayIconPresent(p.form);
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG, 5000,
+                      &ignored);
+  const bool back = WaitFor([&] { return TrayIconPresent(p.form); }, 3000);
+  r.Check(deleted && back && BothHidden(p),
+          "icon deleted from outside while the window is hidden comes back after the TaskbarCreated broadcast; "
+          "the window stays hidden");
+  // The other programs of this suite have ended: ours is the only icon.
+  Click(setup, TrayIconPoint());
+  r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "a real left click on the icon added again shows the window");
 }
 
 void CheckEndSession(const Setup& setup, Report& r) {
@@ -600,7 +599,7 @@ void SuiteFaults(const Setup& setup, Report& r) {
         CheckJunkPaste(setup, r, p, c);
         CheckTrayFlood(r, p, c);
         scheduled.Finish();
-        CheckTaskbarCreated(r, p);
+        CheckTaskbarCreated(setup, r, p);
         r.Check(ExitByButton(p, c), "退出 ends the program");
       }
     }
