@@ -549,11 +549,23 @@ void CheckEndSession(const Setup& setup, Report& r) {
   struct Ending {
     const char* name;
     LPARAM lParam;
+    bool ends;         // WM_ENDSESSION's wParam: FALSE when another program refused
+    bool messageOpen;  // the refusal message's modal loop runs when the session ends
   };
-  const Ending endings[] = {{"log-off", static_cast<LPARAM>(ENDSESSION_LOGOFF)}, {"shut-down", 0}};
+  const LPARAM logOff = static_cast<LPARAM>(ENDSESSION_LOGOFF);
+  const Ending endings[] = {{"log-off", logOff, true, false},
+                            {"shut-down", 0, true, false},
+                            {"log-off with a message open", logOff, true, true},
+                            {"cancelled log-off", logOff, false, false}};
   for (const Ending& e : endings) {
     Program p;
     if (!r.Check(p.Start(setup), Format("program starts (for the %s)", e.name))) continue;
+    const Controls c = FindControls(p.form);
+    if (e.messageOpen) {
+      SetText(c.ehour, "ab");
+      PostMessageA(c.button2, BM_CLICK, 0, 0);
+      if (!r.Check(MessageBoxOf(p, 3000) != nullptr, "the refusal message is open")) continue;
+    }
     // As the system does: every top-level window of the process is asked, then told.
     const std::vector<HWND> windows = TopLevelOf(p.pid, false);
     int consenting = 0;
@@ -568,11 +580,20 @@ void CheckEndSession(const Setup& setup, Report& r) {
             Format("%d of %d windows answered TRUE", consenting, static_cast<int>(windows.size())));
     for (HWND w : windows) {
       DWORD_PTR ignored = 0;
-      SendMessageTimeoutA(w, WM_ENDSESSION, TRUE, e.lParam, SMTO_ABORTIFHUNG, 5000, &ignored);
+      SendMessageTimeoutA(w, WM_ENDSESSION, e.ends, e.lParam, SMTO_ABORTIFHUNG, 5000, &ignored);
+    }
+    const std::string told = Format("WM_ENDSESSION %s, lParam 0x%08lx", e.ends ? "TRUE" : "FALSE",
+                                    static_cast<unsigned long>(e.lParam));
+    if (!e.ends) {
+      DWORD ms = 0;
+      const bool answers = Answers(p.form, kAnswerMs, &ms);
+      r.Check(p.WaitExit(1500) == STILL_ACTIVE && answers && BothVisible(p) && TrayIconPresent(p.form),
+              Format("%s (%s): the program runs on, shown, with its icon", e.name, told.c_str()));
+      r.Check(ExitByButton(p, c), "退出 then ends it");
+      continue;
     }
     const DWORD code = p.WaitExit(5000);
-    r.Check(code == 0, Format("%s (WM_ENDSESSION TRUE, lParam 0x%08lx) ends the process cleanly", e.name,
-                              static_cast<unsigned long>(e.lParam)),
+    r.Check(code == 0, Format("%s (%s) ends the process cleanly", e.name, told.c_str()),
             code == STILL_ACTIVE ? std::string("still running after 5 s") : Format("exit code %lu", code));
     // The exit operation is not run at the end of a session, so the shell drops the icon itself.
     WaitFor([&] { return !TrayIconPresent(p.form); }, 8000);
