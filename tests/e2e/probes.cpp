@@ -39,26 +39,36 @@ BOOL CALLBACK CountWindow(HWND, LPARAM lp) {
   return TRUE;
 }
 
-}  // namespace
-
-ProcessCounts CountsOf(DWORD pid) {
-  ProcessCounts counts;
+// Calls back with each entry of the system's process list.
+template <class Visit>
+void ForEachProcess(Visit visit) {
   auto query = reinterpret_cast<QuerySystemInformation>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
   std::vector<char> buffer(1 << 20);
   ULONG length = 0;
-  if (query && query(SystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &length) == 0) {
-    for (size_t offset = 0;;) {
-      const auto* entry = reinterpret_cast<const ProcessEntry*>(buffer.data() + offset);
-      if (static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(entry->uniqueProcessId)) == pid) {
-        counts.found = true;
-        counts.handles = entry->handleCount;
-        counts.privateBytes = static_cast<unsigned long>(entry->pagefileUsage);
-      }
-      if (entry->nextEntryOffset == 0) break;
-      offset += entry->nextEntryOffset;
-    }
+  if (!query || query(SystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &length) != 0) {
+    return;
   }
+  for (size_t offset = 0;;) {
+    const auto* entry = reinterpret_cast<const ProcessEntry*>(buffer.data() + offset);
+    visit(*entry);
+    if (entry->nextEntryOffset == 0) break;
+    offset += entry->nextEntryOffset;
+  }
+}
+
+DWORD Pid(HANDLE id) { return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(id)); }
+
+}  // namespace
+
+ProcessCounts CountsOf(DWORD pid) {
+  ProcessCounts counts;
+  ForEachProcess([&](const ProcessEntry& entry) {
+    if (Pid(entry.uniqueProcessId) != pid) return;
+    counts.found = true;
+    counts.handles = entry.handleCount;
+    counts.privateBytes = static_cast<unsigned long>(entry.pagefileUsage);
+  });
   if (HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid)) {
     DWORD handles = 0;
     if (GetProcessHandleCount(process, &handles)) counts.apiHandles = handles;
@@ -71,6 +81,18 @@ ProcessCounts CountsOf(DWORD pid) {
     EnumChildWindows(w, CountWindow, reinterpret_cast<LPARAM>(&counts.windows));
   }
   return counts;
+}
+
+std::vector<DWORD> ChildProcesses(DWORD pid, const wchar_t* image) {
+  std::vector<DWORD> children;
+  const std::wstring wanted(image);
+  ForEachProcess([&](const ProcessEntry& entry) {
+    const std::wstring name(entry.nameBuffer ? entry.nameBuffer : L"", entry.nameLength / sizeof(wchar_t));
+    if (Pid(entry.inheritedFromUniqueProcessId) == pid && lstrcmpiW(name.c_str(), wanted.c_str()) == 0) {
+      children.push_back(Pid(entry.uniqueProcessId));
+    }
+  });
+  return children;
 }
 
 std::string CountsText(const ProcessCounts& c) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -23,6 +24,9 @@ struct ProcessCounts {
 };
 ProcessCounts CountsOf(DWORD pid);
 std::string CountsText(const ProcessCounts& c);
+
+// The processes that pid started and that still run, of the image name given ("cmd.exe").
+std::vector<DWORD> ChildProcesses(DWORD pid, const wchar_t* image);
 
 // SendMessageTimeout(WM_NULL): true if the window's thread answered within timeoutMs; the time
 // it took in *elapsedMs.

@@ -2,6 +2,7 @@
 // character into a time box, junk from the clipboard, floods of tray messages, missing scripts, a
 // planted "cmd.exe", a re-created taskbar, and the end of the session.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,6 +64,13 @@ bool BothHidden(const Program& p) { return !Visible(p.form) && !Visible(p.app); 
 bool Hide(const Program& p) {
   PostMessageA(p.form, WM_CLOSE, 0, 0);
   return WaitFor([&] { return BothHidden(p); }, 3000);
+}
+
+// A button of an inactive window may ignore BM_CLICK, so bursts are posted while the form is the
+// foreground window, as it is under the operator's clicks.
+bool Activate(const Program& p) {
+  SetForegroundWindow(p.form);
+  return WaitFor([&] { return GetForegroundWindow() == p.form; }, 3000);
 }
 
 // A real click where the button is not covered by a script's console.
@@ -213,18 +221,31 @@ void ScheduledFaults::Begin() {
   started_ = true;
 
   // 立即备份 without expdata.cmd: the interpreter says so in its own console, the program nothing.
+  // The interpreters are counted as they appear in the process list.
   const int clicks = 3;
+  Activate(bare_);
   for (int i = 0; i < clicks; ++i) PostMessageA(bareControls_.button1, BM_CLICK, 0, 0);
-  Drain(bareControls_.emin, 5000);
-  Sleep(2000);
+  std::vector<DWORD> seen;
+  WaitFor(
+      [&] {
+        for (DWORD child : ChildProcesses(bare_.pid, L"cmd.exe")) {
+          if (std::find(seen.begin(), seen.end(), child) == seen.end()) seen.push_back(child);
+        }
+        return static_cast<int>(seen.size()) >= clicks;
+      },
+      8000);
+  Sleep(1500);
   DWORD ms = 0;
   const bool answers = Answers(bare_.form, kAnswerMs, &ms);
-  r_.Check(bare_.Running() && answers && OtherWindowsOf(bare_.pid, bare_.app, bare_.form) == 0,
-           Format("%d clicks on %s without expdata.cmd: program running, answers, reports nothing", clicks,
-                  ImmediateCaption),
-           Format("WM_NULL answered in %lu ms", ms));
+  r_.Check(static_cast<int>(seen.size()) == clicks && bare_.Running() && answers &&
+               OtherWindowsOf(bare_.pid, bare_.app, bare_.form) == 0,
+           Format("%d clicks on %s without expdata.cmd start %d interpreters; the program runs on, answers, "
+                  "reports nothing",
+                  clicks, ImmediateCaption, clicks),
+           Format("%d interpreters seen, WM_NULL answered in %lu ms", static_cast<int>(seen.size()), ms));
 
   // 立即备份 beside the planted interpreters: the system's interpreter runs the script.
+  Activate(guarded_);
   PostMessageA(guardedControls_.button1, BM_CLICK, 0, 0);
   const bool ran = WaitFor([&] { return LogLines(planted_, "expdata.log") == 1; }, 15000);
   Sleep(500);
@@ -292,13 +313,6 @@ void ScheduledFaults::Finish() {
 }
 
 // ---------------------------------------------------------------------------------------------
-
-// A button of an inactive window may ignore BM_CLICK, so bursts are posted while the form is the
-// foreground window, as it is under the operator's clicks.
-bool Activate(const Program& p) {
-  SetForegroundWindow(p.form);
-  return WaitFor([&] { return GetForegroundWindow() == p.form; }, 3000);
-}
 
 void CheckClickBurst(const Setup& setup, Report& r, Program& p, const Controls& c) {
   const int postedClicks = 27;
