@@ -74,14 +74,25 @@ void SuiteSoak(const Setup& setup, Report& r) {
   const Controls c = FindControls(p.form);
   if (!r.Check(c.Complete(), "all controls found")) return;
 
-  // On, for a time an hour ago: no tick of this run is due.
+  // On, for the next minute: the ticks before it begins start nothing, and of the flood of ticks
+  // after it only the first starts the scheduled backup.
   SYSTEMTIME now;
   GetLocalTime(&now);
-  const SYSTEMTIME target = AddSeconds(now, -3600);
+  if (now.wSecond >= 50) {
+    Sleep((61 - now.wSecond) * 1000);
+    GetLocalTime(&now);
+  }
+  const SYSTEMTIME target = AddSeconds(now, 60);
+  const std::string targetText = HourMinute(target, ':');
   Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Format("%02u", target.wHour).c_str()));
   Send(c.emin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Format("%02u", target.wMinute).c_str()));
   Send(c.button2, BM_CLICK);
-  if (!r.Check(TextOf(c.button2) == StopCaption, "automatic backup switched on")) return;
+  if (!r.Check(TextOf(c.button2) == StopCaption, "automatic backup switched on", "target " + targetText)) return;
+  auto targetBegun = [&] {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    return HourMinute(t, ':') == targetText;
+  };
   const UINT_PTR timerId = FindTimerId(c);
   if (!r.Check(timerId != 0, "the minute timer's WM_TIMER found: it writes the status clock",
                Format("identifier %u", static_cast<unsigned>(timerId)))) {
@@ -114,6 +125,24 @@ void SuiteSoak(const Setup& setup, Report& r) {
   // What a leaked GDI or USER object would also cost: the process's own memory. A thousand leaked
   // brushes, the smallest GDI object, add some 70 KiB under Wine.
   CheckFlat(r, "private memory", before.privateBytes / 1024, after.privateBytes / 1024, 32, " KiB");
+
+  // The target minute: a flood of ticks in it starts the backup once.
+  const bool beforeTarget = !targetBegun();
+  if (beforeTarget) {
+    r.Check(LogLines(setup, "autoexpdata.log") == 0,
+            Format("%d ticks before the target minute start nothing", warmUp.ticks + soak.ticks));
+  }
+  const bool begun = WaitFor(targetBegun, 65000);
+  Send(c.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-"));
+  const int flood = 200;
+  for (int i = 0; i < flood; ++i) PostMessageA(p.form, WM_TIMER, timerId, 0);
+  const bool flooded = Drain(c.emin, 10000) && ShowsClock(c);
+  WaitFor([&] { return LogLines(setup, "autoexpdata.log") >= 1; }, 10000);
+  Sleep(3000);  // a second run would have logged by now
+  r.Check(begun && flooded && LogLines(setup, "autoexpdata.log") == 1,
+          Format("%d ticks in the target minute %s%s: autoexpdata.cmd ran exactly once", flood, targetText.c_str(),
+                 beforeTarget ? "" : " (it began during the soak)"),
+          Format("%d runs", LogLines(setup, "autoexpdata.log")));
 
   DWORD ms = 0;
   const bool answers = Answers(p.form, 3000, &ms);
