@@ -292,7 +292,9 @@ void ScheduledFaults::Finish() {
   finished_ = true;
   const DWORD due = 60000 + 15000;
   const DWORD waited = GetTickCount() - switchedOnAt_;
-  auto ticked = [](const Controls& c) { return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0; };
+  auto ticked = [](const Controls& c) {
+    return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0;
+  };
   const bool bareTicked = WaitFor([&] { return ticked(bareControls_); }, waited < due ? due - waited : 0);
   const bool guardedTicked = WaitFor([&] { return ticked(guardedControls_); }, 5000);
   const bool ran = WaitFor([&] { return LogLines(planted_, "autoexpdata.log") == 1; }, 15000);
