@@ -407,6 +407,26 @@ void CheckEveryCharacter(const Setup& setup, Report& r, const Controls& c) {
   r.Check(wrong == 0, "characters 1-255 one at a time after \"5\": digits join, Backspace deletes, 245 others refused",
           wrong ? wrongList : Format("255 characters tried, %d wrong", wrong));
 
+  // What a Chinese input method types in full-width mode, and other characters beyond the code
+  // page's single bytes. The ANSI window gets each as two bytes, or as the code page's best fit
+  // ('²' becomes '2'): the box may gain an ASCII digit, never anything else.
+  const wchar_t wide[] = {0xFF10, 0xFF11, 0xFF19, 0x65F6, 0x00B2, 0x0661, 0x2460, 0x3000, 0xFF0D};
+  int wideWrong = 0;
+  std::string wideSeen;
+  for (wchar_t ch : wide) {
+    SetText(c.ehour, "5");
+    Send(c.ehour, EM_SETSEL, 1, 1);
+    PostMessageW(c.ehour, WM_CHAR, ch, 1);
+    Drain(c.emin, 3000);
+    const std::string text = TextOf(c.ehour);
+    wideSeen += Format("U+%04X->\"%s\" ", static_cast<unsigned>(ch), text.c_str());
+    wideWrong += !(text.size() <= 2 && text[0] == '5' && AllDigits(text));
+  }
+  r.Check(wideWrong == 0,
+          Format("%d full-width digits and other wide characters (WM_CHAR in Unicode) leave only ASCII digits",
+                 static_cast<int>(sizeof wide / sizeof wide[0])),
+          wideSeen);
+
   // All of them in one burst into the empty box.
   SetText(c.ehour, "");
   for (int ch = 1; ch <= 255; ++ch) PostMessageA(c.ehour, WM_CHAR, static_cast<WPARAM>(ch), 1);
