@@ -500,7 +500,8 @@ void CheckJunkPaste(const Setup& setup, Report& r, Program& p, const Controls& c
     }
     r.Check(okButton && WaitFor([&] { return !IsWindow(box2) || !Visible(box2); }, 3000) &&
                 WaitFor([&] { return IsWindowEnabled(p.form) != FALSE; }, 3000),
-            Format("its OK button (%s) closes it, the window takes input again", j.realOk ? "real click" : "BM_CLICK"));
+            name + Format(": OK (%s) closes the message, the window takes input again",
+                          j.realOk ? "real click" : "BM_CLICK"));
   }
   r.Note(Format("%d junk pastes tried, %d refused", static_cast<int>(sizeof junk / sizeof junk[0]), refused));
 
@@ -521,7 +522,7 @@ void CheckTrayFlood(Report& r, Program& p, const Controls& c) {
                         WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDOWN, WM_MBUTTONDBLCLK,
                         WM_MOUSEWHEEL,  WM_CONTEXTMENU,   0};
   const WPARAM ids[] = {TRAY_ICON_ID, 0, 1, 99, 101, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
-  const int perState = 500;
+  const int perState = 500;  // hidden, then shown: a thousand in all
   Random random{20260611UL};
   for (int shown = 0; shown < 2; ++shown) {
     if (!shown && !r.Check(Hide(p), "close hides the window")) continue;
@@ -559,6 +560,7 @@ void CheckTrayFlood(Report& r, Program& p, const Controls& c) {
                    perState, randomCodes, shown ? "shown in place" : "hidden"),
             Format("WM_NULL %lu ms", ms));
     if (!shown) {
+      // The handler still works after the flood.
       PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONUP);
       r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "then WM_LBUTTONUP still shows it");
     }
