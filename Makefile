@@ -41,8 +41,10 @@ test: setup-full
 	cmake -S . -B $(ASAN) $(CMAKE_G) -DCMAKE_BUILD_TYPE=Debug -DVELDRANE_SANITIZE=ON
 	cmake --build $(ASAN) -j $(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+	@grep -ah '^simulated year:' $(ASAN)/Testing/Temporary/LastTest.log || true
 	$(MAKE) --no-print-directory win32
-	ctest --test-dir $(WIN32) --output-on-failure
+	@# Verbose: every check of the real program, with the figures of the floods and faults.
+	ctest --test-dir $(WIN32) --output-on-failure --verbose
 
 fuzz: setup-full
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) $(CMAKE_G) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRANE_FUZZ=ON
