@@ -47,8 +47,6 @@ void TApplication::Initialize() {
   handle_ = CreateWindowExA(0, kWindowClass, title_.c_str(),
                             WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
                             nullptr, nullptr, instance, this);
-  SendMessageA(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageA(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 }
 
 void TApplication::SetTitle(const std::string& title) {
@@ -100,7 +98,7 @@ void TApplication::ShowMainForm() {
       ShowWindow(form, SW_SHOWMAXIMIZED);
       break;
     default:
-      ShowWindow(handle_, SW_SHOW);
+      ShowWindow(handle_, SW_SHOWNA);
       ShowWindow(form, SW_SHOWNORMAL);
       break;
   }
