@@ -12,6 +12,7 @@
 #include "backup/schedule.h"
 #include "framework/datetime.h"
 #include "framework/form_description.h"
+#include "ui/schedule_time.h"
 
 namespace {
 
@@ -46,14 +47,7 @@ class FakeClock : public backup::Clock {
     return t;
   }
   std::string FormatHourMinute(const backup::LocalTime& t) override {
-    fw::DateTime d;
-    d.year = t.year;
-    d.month = t.month;
-    d.day = t.day;
-    d.hour = t.hour;
-    d.minute = t.minute;
-    d.second = t.second;
-    return fw::FormatDateTime("hh:mm", d, settings);
+    return fw::FormatDateTime(ui::HourMinuteFormat, ui::ToDateTime(t), settings);
   }
 };
 

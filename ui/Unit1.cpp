@@ -9,6 +9,7 @@
 #include "backup/schedule.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
+#include "ui/schedule_time.h"
 
 TForm1* Form1 = nullptr;
 std::int32_t AutoBackupOff = 1;
@@ -35,26 +36,9 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
   void SetStatusText(const std::string& text) override { Form1->StatusBar1->Panel(0).SetText(text); }
   void ShowMessage(const std::string& text) override { fw::ShowMessage(text); }
 
-  backup::LocalTime Now() override {
-    const fw::DateTime now = fw::Now();
-    backup::LocalTime t;
-    t.year = now.year;
-    t.month = now.month;
-    t.day = now.day;
-    t.hour = now.hour;
-    t.minute = now.minute;
-    t.second = now.second;
-    return t;
-  }
+  backup::LocalTime Now() override { return ui::ToLocalTime(fw::Now()); }
   std::string FormatHourMinute(const backup::LocalTime& t) override {
-    fw::DateTime d;
-    d.year = t.year;
-    d.month = t.month;
-    d.day = t.day;
-    d.hour = t.hour;
-    d.minute = t.minute;
-    d.second = t.second;
-    return fw::FormatDateTime("hh:mm", d);
+    return fw::FormatDateTime(ui::HourMinuteFormat, ui::ToDateTime(t));
   }
 
  private:
