@@ -141,9 +141,11 @@ void DailySchedule::WriteStatusClock() {
 }
 
 bool DailySchedule::StartedBefore(std::int64_t targetStart) const {
-  if (targetStart <= forgottenUpTo_) return true;
   for (int i = 0; i < recentStartsUsed_; ++i) {
     if (recentStarts_[i] == targetStart) return true;
+  }
+  for (int i = 0; i < spansUsed_; ++i) {
+    if (targetStart >= spans_[i].from && targetStart <= spans_[i].to) return true;
   }
   return false;
 }
@@ -153,13 +155,43 @@ void DailySchedule::RememberStart(std::int64_t targetStart) {
     recentStarts_[recentStartsUsed_++] = targetStart;
     return;
   }
-  // Full: forget the earliest, and with it everything up to it.
-  int earliest = 0;
-  for (int i = 1; i < RecentStartCount; ++i) {
-    if (recentStarts_[i] < recentStarts_[earliest]) earliest = i;
+  // Full: the one remembered longest goes into the spans.
+  Forget(recentStarts_[oldestRecent_]);
+  recentStarts_[oldestRecent_] = targetStart;
+  oldestRecent_ = (oldestRecent_ + 1) % RecentStartCount;
+}
+
+void DailySchedule::Forget(std::int64_t start) {
+  for (int i = 0; i < spansUsed_; ++i) {
+    Span& span = spans_[i];
+    if (start >= span.from - SecondsPerDay && start <= span.to + SecondsPerDay) {
+      if (start < span.from) span.from = start;
+      if (start > span.to) span.to = start;
+      return;
+    }
   }
-  if (recentStarts_[earliest] > forgottenUpTo_) forgottenUpTo_ = recentStarts_[earliest];
-  recentStarts_[earliest] = targetStart;
+  if (spansUsed_ == SpanCount) {
+    // Out of spans (many separate set-backs): join the two closest, so that what has run still
+    // never runs again; only the days between them are given up.
+    int a = 0;
+    int b = 1;
+    std::int64_t smallestGap = INT64_MAX;
+    for (int i = 0; i < SpanCount; ++i) {
+      for (int j = i + 1; j < SpanCount; ++j) {
+        const std::int64_t gap = spans_[i].from > spans_[j].to ? spans_[i].from - spans_[j].to
+                                                               : spans_[j].from - spans_[i].to;
+        if (gap < smallestGap) {
+          smallestGap = gap;
+          a = i;
+          b = j;
+        }
+      }
+    }
+    if (spans_[b].from < spans_[a].from) spans_[a].from = spans_[b].from;
+    if (spans_[b].to > spans_[a].to) spans_[a].to = spans_[b].to;
+    spans_[b] = spans_[--spansUsed_];
+  }
+  spans_[spansUsed_++] = Span{start, start};
 }
 
 }  // namespace backup

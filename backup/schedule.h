@@ -75,6 +75,7 @@ class DailySchedule {
   void SwitchOff();
   bool StartedBefore(std::int64_t targetStart) const;
   void RememberStart(std::int64_t targetStart);
+  void Forget(std::int64_t start);
 
   ScheduleView& view_;
   Clock& clock_;
@@ -83,13 +84,23 @@ class DailySchedule {
 
   // Wall-clock seconds of the previous reading: the last tick or the switch-on.
   std::int64_t previousReading_ = 0;
-  // The latest scheduled starts, by the first second of the target minute on its day, so that a
-  // clock set back does not start the same day's backup twice. A start pushed out of this small
-  // record raises forgottenUpTo_, and nothing at or before it starts again.
+
+  // What has run, so that a clock set back never starts the same day's backup twice. The latest
+  // starts are kept exactly, by the first second of the target minute on its day. Older ones are
+  // kept as spans of starts at most a day apart (a daily run makes one span), in which nothing
+  // starts again; days outside every span, such as those before a clock that stood ahead was
+  // corrected, still run. Fixed size: nothing grows and nothing is written to disk.
+  struct Span {
+    std::int64_t from;
+    std::int64_t to;
+  };
   static constexpr int RecentStartCount = 8;
+  static constexpr int SpanCount = 8;
   std::int64_t recentStarts_[RecentStartCount] = {};
   int recentStartsUsed_ = 0;
-  std::int64_t forgottenUpTo_ = INT64_MIN;
+  int oldestRecent_ = 0;
+  Span spans_[SpanCount] = {};
+  int spansUsed_ = 0;
 };
 
 }  // namespace backup

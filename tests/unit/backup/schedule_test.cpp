@@ -257,6 +257,31 @@ TEST_F(ScheduleTest, ManyTargetsOfOneDayEachRunOnceDespiteSetBacks) {
   EXPECT_EQ(20u, Starts());
 }
 
+TEST_F(ScheduleTest, AClockCorrectedBackAfterManyDaysAheadStillRunsTheDaysThatNeverRan) {
+  // The clock stood a month ahead for longer than the record of starts holds, then was corrected.
+  const std::int64_t ahead = ToSeconds(At(2027, 3, 1, 11, 59, 30));
+  SwitchOnAt(FromSeconds(ahead));
+  for (int tick = 1; tick <= 9 * 1440; ++tick) TickAt(FromSeconds(ahead + tick * 60));
+  ASSERT_EQ(9u, Starts());  // 1 to 9 March
+  const std::int64_t corrected = ToSeconds(At(2027, 2, 10, 11, 0, 20));
+  for (int tick = 0; tick <= 5 * 1440; ++tick) TickAt(FromSeconds(corrected + tick * 60));
+  EXPECT_EQ(14u, Starts());  // 10 to 14 February, which never ran
+}
+
+TEST_F(ScheduleTest, ManySeparateSetBacksNeverRunADayTwice) {
+  // Ten stretches of ten daily runs, each a month after the last (hourly ticks, still inside the
+  // catch-up limit), more stretches than the record keeps apart; then every stretch is lived again.
+  const std::int64_t first = ToSeconds(At(2027, 1, 1, 11, 59, 30));
+  SwitchOnAt(FromSeconds(first));
+  for (int round = 0; round < 2; ++round) {
+    for (int stretch = 0; stretch < 10; ++stretch) {
+      const std::int64_t begin = first + stretch * 30 * 86400;
+      for (int tick = 0; tick <= 10 * 24; ++tick) TickAt(FromSeconds(begin + tick * 3600));
+    }
+    EXPECT_EQ(100u, Starts()) << "round " << round;
+  }
+}
+
 TEST_F(ScheduleTest, RefusedTimerReturnsToStopped) {
   view.refuseTimer = true;
   SwitchOnAt(At(2027, 3, 15, 11, 59, 30));
