@@ -94,7 +94,8 @@ void TApplication::ShowMainForm() {
       ShowWindow(handle_, mode == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED : SW_SHOWMINNOACTIVE);
       break;
     case SW_SHOWMAXIMIZED:
-      ShowWindow(handle_, SW_SHOW);
+      // Not SW_SHOW: a first show of the process could take the start-up mode and maximise it.
+      ShowWindow(handle_, SW_SHOWNA);
       ShowWindow(form, SW_SHOWMAXIMIZED);
       break;
     default:
