@@ -427,6 +427,17 @@ void CheckEveryCharacter(const Setup& setup, Report& r, const Controls& c) {
                  static_cast<int>(sizeof wide / sizeof wide[0])),
           wideSeen);
 
+  // Text committed by an input method arrives as WM_IME_CHAR (a double-byte character in one
+  // message, lead byte high): it meets the same filter.
+  const WPARAM imeChars[] = {0xD6D0 /* 中 */, 0xA3B1 /* full-width 1 */, 'a', '-', '7'};
+  SetText(c.ehour, "");
+  for (WPARAM ch : imeChars) PostMessageA(c.ehour, WM_IME_CHAR, ch, 1);
+  Drain(c.emin, 3000);
+  r.Check(TextOf(c.ehour) == "7",
+          Format("%d characters committed by an input method (WM_IME_CHAR): only the digit gets in",
+                 static_cast<int>(sizeof imeChars / sizeof imeChars[0])),
+          Format("\"%s\"", TextOf(c.ehour).c_str()));
+
   // All of them in one burst into the empty box.
   SetText(c.ehour, "");
   for (int ch = 1; ch <= 255; ++ch) PostMessageA(c.ehour, WM_CHAR, static_cast<WPARAM>(ch), 1);
