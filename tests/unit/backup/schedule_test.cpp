@@ -112,15 +112,10 @@ struct TickCase {
 
 void PrintTo(const TickCase& c, std::ostream* os) { *os << c.name; }
 
-class TickExamples : public ::testing::TestWithParam<TickCase> {};
+class TickExamples : public ScheduleTest, public ::testing::WithParamInterface<TickCase> {};
 
 TEST_P(TickExamples, StartAtTheRightTicks) {
   const TickCase& c = GetParam();
-  FakeView view;
-  FakeClock clock;
-  FakeLauncher launcher;
-  std::int32_t flag = 1;
-  DailySchedule schedule(view, clock, launcher, flag);
   view.hour = c.hourBox;
   view.minute = c.minuteBox;
   // Month and year ends: the last day of 2027.
@@ -130,7 +125,7 @@ TEST_P(TickExamples, StartAtTheRightTicks) {
   };
   clock.Set(when(c.switchOn));
   schedule.Toggle();
-  ASSERT_EQ(0, flag);
+  ASSERT_EQ(0, autoBackupOff);
 
   std::string starts;
   for (const Moment& m : c.ticks) {
@@ -307,18 +302,13 @@ struct BoxCase {
 
 void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
-class InvalidTime : public ::testing::TestWithParam<BoxCase> {};
+class InvalidTime : public ScheduleTest, public ::testing::WithParamInterface<BoxCase> {};
 
 TEST_P(InvalidTime, IsRefusedWithTheMessage) {
-  FakeView view;
-  FakeClock clock;
-  FakeLauncher launcher;
-  std::int32_t flag = 1;
-  DailySchedule schedule(view, clock, launcher, flag);
   view.hour = GetParam().hour;
   view.minute = GetParam().minute;
   schedule.Toggle();
-  EXPECT_EQ(1, flag);
+  EXPECT_EQ(1, autoBackupOff);
   ASSERT_EQ(1u, view.messages.size());
   EXPECT_EQ(InvalidTimeGbk, view.messages[0]);
   EXPECT_EQ(std::vector<std::string>{"message"}, view.calls);  // nothing else changed
@@ -352,19 +342,14 @@ struct PadCase {
 
 void PrintTo(const PadCase& c, std::ostream* os) { *os << c.name; }
 
-class Padding : public ::testing::TestWithParam<PadCase> {};
+class Padding : public ScheduleTest, public ::testing::WithParamInterface<PadCase> {};
 
 TEST_P(Padding, OneDigitGetsItsLeadingZero) {
   const PadCase& c = GetParam();
-  FakeView view;
-  FakeClock clock;
-  FakeLauncher launcher;
-  std::int32_t flag = 1;
-  DailySchedule schedule(view, clock, launcher, flag);
   view.hour = c.hour;
   view.minute = c.minute;
   schedule.Toggle();
-  EXPECT_EQ(0, flag);
+  EXPECT_EQ(0, autoBackupOff);
   EXPECT_EQ(c.paddedHour, view.hour);
   EXPECT_EQ(c.paddedMinute, view.minute);
   std::vector<std::string> textCalls;
