@@ -42,7 +42,7 @@ rm -f "$out/results.txt" "$out/run/response.log"
 . "$root/scripts/wine-env.sh"
 wine_prefix "$build/bench-wine"
 cleanup() {
-  wineserver -k 2>/dev/null || true
+  wine_end_session
   wine_display_stop
 }
 trap cleanup EXIT
@@ -50,13 +50,12 @@ wine_display
 
 # Marks this session's Wine processes, so that the driver never reads another session's.
 export VELDRANE_BENCH_SESSION="$$-$(date +%s)"
-win_path() { printf 'Z:%s' "${1//\//\\}"; }
 echo "Measuring $pairs full pairs (idle window ${idle}s each run) and $startup_pairs start-up pairs..."
 timeout $(((pairs + 1) * 2 * (idle + 20) + startup_pairs * 10 + 120)) \
-  wine explorer /desktop=veldrane-bench,1024x768 "$(win_path "$driver")" \
-  "$(win_path "$program")" "$(win_path "$floor")" "$(win_path "$out/run")" \
-  "$(win_path "$out/results.txt")" "$idle" "$pairs" "$startup_pairs" >/dev/null 2>&1 || true
-wineserver -w 2>/dev/null || true
+  wine explorer /desktop=veldrane-bench,1024x768 "$(wine_path "$driver")" \
+  "$(wine_path "$program")" "$(wine_path "$floor")" "$(wine_path "$out/run")" \
+  "$(wine_path "$out/results.txt")" "$idle" "$pairs" "$startup_pairs" >/dev/null 2>&1 || true
+wine_end_session
 [ -s "$out/results.txt" ] || { echo "The driver wrote no results" >&2; exit 1; }
 if grep -q 'error=' "$out/results.txt"; then
   echo "Some runs failed:" >&2

@@ -28,12 +28,11 @@ seconds=${VELDRANE_RUN_SECONDS:-30}
 
 wine_display 1024x768
 # A Wine session of this prefix left from an earlier run would hold its desktop on another display.
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
+wine_end_session
 wine_pid=
 stop() {
   # Ends everything in this program's own prefix, then the display.
-  [ -n "$wine_pid" ] && wineserver -k 2>/dev/null || true
+  [ -n "$wine_pid" ] && wine_end_session
   wine_display_stop
 }
 trap stop EXIT

@@ -1,6 +1,8 @@
 # Sourced by the scripts that run Windows programs under Wine.
 #   wine_prefix DIR     use (and make once) a 32-bit-capable prefix with the Chinese locale
 #   wine_display        use $DISPLAY if it answers, else start Xvfb on a free display
+#   wine_path PATH      the Windows form of a Unix path (drive Z: is the Unix root)
+#   wine_end_session    ends every Wine process of the prefix and waits until they are gone
 # The Chinese locale gives the program its ANSI code page 936.
 
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -15,6 +17,13 @@ wine_prefix() {
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
+}
+
+wine_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+wine_end_session() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
 }
 
 VELDRANE_XVFB_PID=

@@ -25,8 +25,6 @@ fail() {
   exit 1
 }
 
-winpath() { printf 'Z:%s' "$1" | tr / '\\'; }
-
 [ -f "$program" ] || fail "program not built: $program"
 [ -f "$driver" ] || fail "driver not built: $driver"
 
@@ -47,8 +45,7 @@ for script in expdata autoexpdata; do
 done
 
 wine_prefix "$base/wine-prefix"
-wineserver -k 2>/dev/null
-wineserver -w 2>/dev/null
+wine_end_session
 
 # Our own X server, never the user's display: real clicks must not land on the user's desktop,
 # and a desktop of the screen's size sits at the screen's origin.
@@ -57,17 +54,16 @@ wine_display 1024x768 || fail "no X server"
 
 cleanup() {
   if [ "$suite" = schedule-dot ]; then
-    timeout 30 wine "$(winpath "$driver")" time-separator : >/dev/null 2>&1
+    timeout 30 wine "$(wine_path "$driver")" time-separator : >/dev/null 2>&1
   fi
-  wineserver -k 2>/dev/null
-  wineserver -w 2>/dev/null
+  wine_end_session
   wine_display_stop
 }
 trap cleanup EXIT
 
 start=$(date +%s)
-timeout -k 5 "$limit" wine explorer "/desktop=e2e-$suite-$$,1024x768" "$(winpath "$driver")" "$suite" \
-  "$(winpath "$program")" "$work" "$shots" 2>"$work/wine-stderr.txt" | tee "$work/report.txt"
+timeout -k 5 "$limit" wine explorer "/desktop=e2e-$suite-$$,1024x768" "$(wine_path "$driver")" "$suite" \
+  "$(wine_path "$program")" "$work" "$shots" 2>"$work/wine-stderr.txt" | tee "$work/report.txt"
 status=${PIPESTATUS[0]}
 echo "suite $suite took $(( $(date +%s) - start )) s; screenshots in $shots"
 
