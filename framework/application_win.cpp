@@ -19,7 +19,7 @@ TApplication::TApplication() : TComponent(nullptr) {}
 
 TApplication::~TApplication() {
   forms_.clear();
-  if (handle_) DestroyWindow(handle_);
+  DestroyHandle();
 }
 
 void TApplication::Initialize() {
@@ -28,37 +28,36 @@ void TApplication::Initialize() {
   ReadRegionalSettings();
 
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  icon_ = static_cast<HICON>(LoadImageA(instance, kMainIcon, IMAGE_ICON, 32, 32, 0));
-  smallIcon_ = static_cast<HICON>(LoadImageA(instance, kMainIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                             GetSystemMetrics(SM_CYSMICON), 0));
+  icon_.Reset(static_cast<HICON>(LoadImageA(instance, kMainIcon, IMAGE_ICON, 32, 32, 0)));
+  smallIcon_.Reset(static_cast<HICON>(LoadImageA(instance, kMainIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), 0)));
 
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &TApplication::WindowProc;
+  wc.lpfnWndProc = Procedure();
   wc.hInstance = instance;
-  wc.hIcon = icon_;
-  wc.hIconSm = smallIcon_;
+  wc.hIcon = icon_.Get();
+  wc.hIconSm = smallIcon_.Get();
   wc.lpszClassName = kWindowClass;
   RegisterClassExA(&wc);
 
   // Zero size, in the middle of the screen: it is only there for the taskbar button.
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  handle_ = CreateWindowExA(0, kWindowClass, title_.c_str(),
-                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
-                            nullptr, nullptr, instance, this);
+  Create(0, kWindowClass, title_.c_str(), WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y,
+         0, 0, nullptr);
 }
 
 void TApplication::SetTitle(const std::string& title) {
   title_ = title;
-  if (handle_) SetWindowTextA(handle_, title_.c_str());
+  if (Handle()) SetWindowTextA(Handle(), title_.c_str());
 }
 
 void TApplication::AdoptForm(TForm* form) {
   forms_.emplace_back(form);
   if (!mainForm_) mainForm_ = form;
   std::string error;
-  if (!form->Load(error)) {
+  if (!form->Load(*this, error)) {
     ShowException(std::string("Cannot start: the description of the form ") + form->ClassName() +
                   " could not be read: " + error);
     ExitProcess(1);
@@ -84,22 +83,23 @@ void TApplication::ShowMainForm() {
   startup.cb = sizeof(startup);
   GetStartupInfoA(&startup);
   const WORD mode = (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : SW_SHOWNORMAL;
+  HWND application = Handle();
   HWND form = mainForm_->Handle();
   switch (mode) {
     case SW_SHOWMINNOACTIVE:
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
-      ShowWindow(handle_, SW_SHOWNOACTIVATE);
+      ShowWindow(application, SW_SHOWNOACTIVATE);
       ShowWindow(form, SW_SHOWNOACTIVATE);
-      ShowWindow(handle_, mode == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED : SW_SHOWMINNOACTIVE);
+      ShowWindow(application, mode == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED : SW_SHOWMINNOACTIVE);
       break;
     case SW_SHOWMAXIMIZED:
       // Not SW_SHOW: a first show of the process could take the start-up mode and maximise it.
-      ShowWindow(handle_, SW_SHOWNA);
+      ShowWindow(application, SW_SHOWNA);
       ShowWindow(form, SW_SHOWMAXIMIZED);
       break;
     default:
-      ShowWindow(handle_, SW_SHOWNA);
+      ShowWindow(application, SW_SHOWNA);
       ShowWindow(form, SW_SHOWNORMAL);
       break;
   }
@@ -108,25 +108,15 @@ void TApplication::ShowMainForm() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::ShowException(const std::string& message) {
-  MessageBoxA(handle_, message.c_str(), title_.c_str(), MB_ICONERROR | MB_OK);
-}
-
-LRESULT CALLBACK TApplication::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* application = reinterpret_cast<TApplication*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!application || !application->handle_) return DefWindowProcA(hwnd, message, wParam, lParam);
-  return application->HandleMessage(message, wParam, lParam);
+  MessageBoxA(Handle(), message.c_str(), title_.c_str(), MB_ICONERROR | MB_OK);
 }
 
 // Focus that reaches the application window (a click on its taskbar button) goes to the window
 // the operator works in: an open message, else the main form.
 void TApplication::FocusActiveWindow() {
-  HWND target = GetLastActivePopup(handle_);
-  if (target == handle_ && mainForm_) target = mainForm_->Handle();
-  if (target && target != handle_ && IsWindowVisible(target) && IsWindowEnabled(target)) SetFocus(target);
+  HWND target = GetLastActivePopup(Handle());
+  if (target == Handle() && mainForm_) target = mainForm_->Handle();
+  if (target && target != Handle() && IsWindowVisible(target) && IsWindowEnabled(target)) SetFocus(target);
 }
 
 // The form goes and comes with the minimised application window. Windows does that for owned
@@ -134,11 +124,11 @@ void TApplication::FocusActiveWindow() {
 void TApplication::OnSize(WPARAM kind) {
   if (kind == SIZE_MINIMIZED) {
     minimized_ = true;
-    ShowOwnedPopups(handle_, FALSE);
+    ShowOwnedPopups(Handle(), FALSE);
   } else if (minimized_) {
     minimized_ = false;
-    ShowOwnedPopups(handle_, TRUE);
-    if (GetFocus() == handle_) FocusActiveWindow();
+    ShowOwnedPopups(Handle(), TRUE);
+    if (GetFocus() == Handle()) FocusActiveWindow();
   }
 }
 
@@ -170,7 +160,7 @@ LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     default:
       break;
   }
-  return DefWindowProcA(handle_, message, wParam, lParam);
+  return DefaultProcedure(message, wParam, lParam);
 }
 
 }  // namespace fw

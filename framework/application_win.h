@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "framework/forms_win.h"
+#include "framework/handle_win.h"
+#include "framework/window_win.h"
 
 namespace fw {
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, public TWindow, private TFormOwner {
  public:
   TApplication();
   ~TApplication() override;
@@ -33,27 +35,28 @@ class TApplication : public TComponent {
 
   // Shows the main form in the start-up show mode and runs the message loop until Terminate.
   void Run();
-  void Terminate();
+  void Terminate() override;
 
-  // Zero-size, captioned with the title, owner of the main form.
-  HWND Handle() const { return handle_; }
-  HICON Icon() const { return icon_; }
+  // Handle(): zero-size, captioned with the title, owner of the main form.
+  HICON Icon() const override { return icon_.Get(); }
   TForm* MainForm() const { return mainForm_; }
 
   // The default error handling: an error box titled with the application title.
-  void ShowException(const std::string& message);
+  void ShowException(const std::string& message) override;
 
  private:
+  // What the forms get of the application.
+  HWND OwnerWindow() const override { return Handle(); }
+  bool IsMainForm(const TForm& form) const override { return mainForm_ == &form; }
+
   void AdoptForm(TForm* form);
   void ShowMainForm();
   void FocusActiveWindow();
   void OnSize(WPARAM kind);
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  HWND handle_ = nullptr;
-  HICON icon_ = nullptr;
-  HICON smallIcon_ = nullptr;
+  UniqueIcon icon_;
+  UniqueIcon smallIcon_;
   std::string title_;
   TForm* mainForm_ = nullptr;
   bool minimized_ = false;

@@ -54,8 +54,12 @@ std::vector<TControl*> InTabOrder(const std::vector<TControl*>& controls) {
 
 }  // namespace
 
-void TControl::CreateHandles(const std::vector<TControl*>& controls, HWND parent, TForm& form) {
-  for (TControl* control : InTabOrder(controls)) control->CreateHandle(parent, form);
+bool TControl::CreateHandles(const std::vector<TControl*>& controls, HWND parent, TFormHost& host,
+                             std::string& error) {
+  for (TControl* control : InTabOrder(controls)) {
+    if (!control->CreateHandle(parent, host, error)) return false;
+  }
+  return true;
 }
 
 TControl* TControl::FirstTabControlOf(const std::vector<TControl*>& controls) {
@@ -65,32 +69,44 @@ TControl* TControl::FirstTabControlOf(const std::vector<TControl*>& controls) {
   return nullptr;
 }
 
-void TControl::CreateHandle(HWND parent, TForm& form) {
+bool TControl::CreateHandle(HWND parent, TFormHost& host, std::string& error) {
   DWORD style = WS_CHILD | Style();
   if (visible_) style |= WS_VISIBLE;
   if (!enabled_) style |= WS_DISABLED;
   if (TakesFocus()) style |= WS_TABSTOP;
-  const int id = form.NextControlId();
-  handle_ = CreateWindowExA(ExStyle(), WindowClass(), caption_.c_str(), style, form.Scale(left_), form.Scale(top_),
-                            form.Scale(width_), form.Scale(height_), parent,
+  const int id = host.NextId();
+  handle_ = CreateWindowExA(ExStyle(), WindowClass(), caption_.c_str(), style, host.Scale(left_), host.Scale(top_),
+                            host.Scale(width_), host.Scale(height_), parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
-  if (!handle_) return;
+  if (!handle_) {
+    error = "cannot create the window of " + Name() + " (" + WindowClass() + ")";
+    return false;
+  }
   SetWindowLongPtrA(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  if (UsesFormFont()) SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), FALSE);
-  HandleCreated(form);
-  CreateHandles(children_, handle_, form);
+  if (UsesFormFont()) SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(host.Font()), FALSE);
+  HandleCreated();
+  return CreateHandles(children_, handle_, host, error);
 }
 
 TControl* TControl::FromHandle(HWND hwnd) {
   return reinterpret_cast<TControl*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
 }
 
-bool TControl::ForwardCommand(HWND parent, WPARAM wParam, LPARAM lParam) {
+bool TControl::Reflect(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  const bool colour = message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+  if (message != WM_COMMAND && !colour) return false;
+  // Menus and accelerators send WM_COMMAND without a window.
   HWND child = reinterpret_cast<HWND>(lParam);
   if (!child || GetParent(child) != parent) return false;
   TControl* control = FromHandle(child);
   if (!control || control->handle_ != child) return false;
-  control->Command(HIWORD(wParam));
+  return control->Reflected(message, wParam, result);
+}
+
+bool TControl::Reflected(UINT message, WPARAM wParam, LRESULT& result) {
+  if (message != WM_COMMAND) return false;
+  Command(HIWORD(wParam));
+  result = 0;
   return true;
 }
 
@@ -122,6 +138,15 @@ LRESULT TControl::CallOriginal(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---------------------------------------------------------------------------------------------
 // TLabel
+
+bool TLabel::Reflected(UINT message, WPARAM wParam, LRESULT& result) {
+  if (message != WM_CTLCOLORSTATIC) return false;
+  HDC dc = reinterpret_cast<HDC>(wParam);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  return true;
+}
 
 bool TLabel::SetProperty(PropertyReader& r) {
   // The design size is kept either way; AutoSize False matters for trailing spaces.
@@ -178,7 +203,7 @@ bool TEdit::SetProperty(PropertyReader& r) {
   return TControl::SetProperty(r);
 }
 
-void TEdit::HandleCreated(TForm&) {
+void TEdit::HandleCreated() {
   if (maxLength_ > 0) SendMessageA(Handle(), EM_LIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
   Subclass();
 }
@@ -205,32 +230,19 @@ bool TGroupBox::AddChild(TComponent& child) {
 
 TControl* TGroupBox::FirstTabControl() { return FirstTabControlOf(children_); }
 
-void TGroupBox::HandleCreated(TForm&) { Subclass(); }
+void TGroupBox::HandleCreated() { Subclass(); }
 
-// The box paints no background of its own, and its labels are drawn on the form colour.
+// The box is the parent of its controls, and paints the form colour behind them.
 LRESULT TGroupBox::SubclassProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_COMMAND:
-      if (ForwardCommand(Handle(), wParam, lParam)) return 0;
-      break;
-    case WM_ERASEBKGND: {
-      RECT client;
-      GetClientRect(Handle(), &client);
-      FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
-      return 1;
-    }
-    case WM_CTLCOLORSTATIC:
-      return ControlColor(reinterpret_cast<HDC>(wParam));
-    default:
-      break;
+  LRESULT result = 0;
+  if (Reflect(Handle(), message, wParam, lParam, result)) return result;
+  if (message == WM_ERASEBKGND) {
+    RECT client;
+    GetClientRect(Handle(), &client);
+    FillRect(reinterpret_cast<HDC>(wParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+    return 1;
   }
   return CallOriginal(message, wParam, lParam);
-}
-
-LRESULT TControl::ControlColor(HDC dc) {
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -257,7 +269,7 @@ bool TStatusBar::ReadPanels(PropertyReader& r) {
     panel.bar_ = this;
     panel.index_ = static_cast<int>(i);
     for (const DescriptionProperty& property : (*items)[i].properties) {
-      PropertyReader pr(r.Form(), property);
+      PropertyReader pr(r.Handlers(), property);
       bool ok;
       if (pr.Is("Width")) {
         ok = pr.Int(panel.width_);
@@ -281,7 +293,7 @@ bool TStatusBar::ReadPanels(PropertyReader& r) {
   return true;
 }
 
-void TStatusBar::HandleCreated(TForm&) {
+void TStatusBar::HandleCreated() {
   ApplyParts();
   for (const TStatusPanel& panel : panels_) ApplyText(panel);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/forms_win.h"
+#include "framework/component_win.h"
 
 namespace fw {
 
@@ -30,34 +30,38 @@ class TControl : public TComponent {
   // The design rectangle, in design pixels, relative to the parent's client area.
   RECT DesignRect() const;
 
-  // Creates the window (and those of the children) under parent.
-  void CreateHandle(HWND parent, TForm& form);
-  // A WM_COMMAND notification from this control's window.
-  virtual void Command(WORD /*code*/) {}
+  // Creates the window (and those of the children) under parent. False, with the control named
+  // in error, when the system refuses one.
+  bool CreateHandle(HWND parent, TFormHost& host, std::string& error);
   // The first control of the tab order inside this one, or this one if it takes the focus.
   virtual TControl* FirstTabControl();
 
   bool SetProperty(PropertyReader& reader) override;
   TControl* AsControl() override { return this; }
 
-  // The control that made the child window hwnd, if it is one of ours.
-  static TControl* FromHandle(HWND hwnd);
-  // Hands a WM_COMMAND on to the control that sent it; false when it is none of ours.
-  static bool ForwardCommand(HWND parent, WPARAM wParam, LPARAM lParam);
+  // The parent's half of reflection: a notification (WM_COMMAND) or a colour request
+  // (WM_CTLCOLOR...) from a child window goes back to the control that sent it. False when the
+  // message is none of those, the sender none of ours, or the control leaves it to the parent's
+  // default handling.
+  static bool Reflect(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   // Creates the windows of a list of sibling controls in the order of their TabOrder, so that
   // dialog navigation (which follows the Z-order) follows TabOrder.
-  static void CreateHandles(const std::vector<TControl*>& controls, HWND parent, TForm& form);
+  static bool CreateHandles(const std::vector<TControl*>& controls, HWND parent, TFormHost& host,
+                            std::string& error);
   // The first control of a list of siblings, in the order of TabOrder, that takes the focus.
   static TControl* FirstTabControlOf(const std::vector<TControl*>& controls);
-  // WM_CTLCOLORSTATIC: labels on the form colour.
-  static LRESULT ControlColor(HDC dc);
 
  protected:
   virtual const char* WindowClass() const = 0;
   virtual DWORD Style() const { return 0; }
   virtual DWORD ExStyle() const { return 0; }
   virtual bool UsesFormFont() const { return true; }
-  virtual void HandleCreated(TForm& /*form*/) {}
+  virtual void HandleCreated() {}
+  // A reflected message (see Reflect). The default takes every notification and leaves colours
+  // to the parent.
+  virtual bool Reflected(UINT message, WPARAM wParam, LRESULT& result);
+  // A WM_COMMAND notification from this control's window.
+  virtual void Command(WORD /*code*/) {}
   // Replaces the window procedure (ANSI, so that WM_CHAR carries code page 936 bytes).
   void Subclass();
   virtual LRESULT SubclassProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -68,6 +72,8 @@ class TControl : public TComponent {
 
  private:
   static LRESULT CALLBACK StaticSubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // The control that made the child window hwnd, if it is one of ours.
+  static TControl* FromHandle(HWND hwnd);
 
   HWND handle_ = nullptr;
   WNDPROC original_ = nullptr;
@@ -87,6 +93,8 @@ class TLabel : public TControl {
  protected:
   const char* WindowClass() const override { return "STATIC"; }
   DWORD Style() const override { return SS_LEFT; }
+  // Drawn on the form colour.
+  bool Reflected(UINT message, WPARAM wParam, LRESULT& result) override;
 };
 
 class TButton : public TControl {
@@ -94,7 +102,6 @@ class TButton : public TControl {
   static constexpr const char* ClassName = "TButton";
   explicit TButton(TComponent* owner);
   void SetCaption(const std::string& caption);
-  void Command(WORD code) override;
   bool TakesFocus() const override { return true; }
   bool SetProperty(PropertyReader& reader) override;
 
@@ -103,6 +110,7 @@ class TButton : public TControl {
  protected:
   const char* WindowClass() const override { return "BUTTON"; }
   DWORD Style() const override { return BS_PUSHBUTTON; }
+  void Command(WORD code) override;
 };
 
 class TEdit : public TControl {
@@ -120,7 +128,7 @@ class TEdit : public TControl {
   const char* WindowClass() const override { return "EDIT"; }
   DWORD Style() const override { return ES_AUTOHSCROLL; }
   DWORD ExStyle() const override { return WS_EX_CLIENTEDGE; }
-  void HandleCreated(TForm& form) override;
+  void HandleCreated() override;
   LRESULT SubclassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -140,8 +148,8 @@ class TGroupBox : public TControl {
   DWORD Style() const override { return BS_GROUPBOX | WS_CLIPSIBLINGS; }
   // Tab navigation goes into the box.
   DWORD ExStyle() const override { return WS_EX_CONTROLPARENT; }
-  void HandleCreated(TForm& form) override;
-  // A group box drops its children's notifications; ours hands them on.
+  void HandleCreated() override;
+  // A group box drops its children's notifications; ours reflects them.
   LRESULT SubclassProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
@@ -174,7 +182,7 @@ class TStatusBar : public TControl {
   // The form places the bar itself (Align), so the control must not move or size itself.
   DWORD Style() const override { return SBARS_SIZEGRIP | CCS_NOPARENTALIGN | CCS_NORESIZE; }
   bool UsesFormFont() const override { return false; }  // the system's status font
-  void HandleCreated(TForm& form) override;
+  void HandleCreated() override;
 
  private:
   bool ReadPanels(PropertyReader& reader);

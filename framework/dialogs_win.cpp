@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/application_win.h"
+#include "framework/handle_win.h"
+#include "framework/ui_font_win.h"
 
 namespace fw {
 
@@ -79,7 +81,8 @@ void LayOut(HWND dialog, const MessageDialog& message) {
   SetWindowTextA(text, message.text->c_str());
   SetWindowTextA(button, "OK");
 
-  HDC dc = GetDC(dialog);
+  WindowDC windowDC(dialog);
+  HDC dc = windowDC.Get();
   HGDIOBJ oldFont = SelectObject(dc, message.font);
   SIZE alphabet = {};
   GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
@@ -88,7 +91,6 @@ void LayOut(HWND dialog, const MessageDialog& message) {
   RECT textRect = {0, 0, 0, 0};
   DrawTextA(dc, message.text->c_str(), -1, &textRect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, oldFont);
-  ReleaseDC(dialog, dc);
 
   const int horzMargin = MulDiv(8, unitX, 4);
   const int vertMargin = MulDiv(8, unitY, 8);
@@ -137,12 +139,12 @@ void ShowMessage(const std::string& text) {
   dialogTemplate.Item(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 0x0080);  // BUTTON
 
   TForm* form = Application.MainForm();
-  MessageDialog message{&text, CreateUiFont("MS Sans Serif", form ? form->Scale(-11) : -11, DEFAULT_CHARSET), {}};
+  UniqueFont font = CreateUiFont("MS Sans Serif", form ? form->Scale(-11) : -11, DEFAULT_CHARSET);
+  MessageDialog message{&text, font.Get(), {}};
   EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&message));
   DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
                           reinterpret_cast<LPARAM>(&message));
   for (HWND hwnd : message.disabled) EnableWindow(hwnd, TRUE);
-  DeleteObject(message.font);
 }
 
 }  // namespace fw

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/application_win.h"
 #include "framework/controls_win.h"
-#include "framework/text_win.h"
-#include "framework/timer_win.h"
+#include "framework/ui_font_win.h"
 
 namespace fw {
 
@@ -22,129 +20,24 @@ std::string UpperCase(const char* text) {
   return upper;
 }
 
-std::string LineError(int line, const std::string& message) {
-  return "line " + std::to_string(line) + ": " + message;
-}
-
 }  // namespace
-
-HFONT CreateUiFont(const std::string& name, int height, int charset) {
-  if (charset == DEFAULT_CHARSET) {
-    CHARSETINFO info;
-    if (TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<UINT_PTR>(GetACP())), &info, TCI_SRCCODEPAGE)) {
-      charset = static_cast<int>(info.ciCharset);
-    }
-  }
-  return CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, static_cast<DWORD>(charset),
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     name.c_str());
-}
-
-// ---------------------------------------------------------------------------------------------
-// TComponent and the property reader
-
-bool TComponent::SetProperty(PropertyReader& reader) { return reader.Unknown(); }
-
-bool TComponent::AddChild(TComponent&) { return false; }
-
-bool PropertyReader::Int(int& value) {
-  if (property_.value.kind != DescriptionValue::Kind::Integer) return Fail("a number");
-  value = static_cast<int>(property_.value.integer);
-  return true;
-}
-
-bool PropertyReader::Bool(bool& value) {
-  const bool isTrue = property_.value.text == "True";
-  if (property_.value.kind != DescriptionValue::Kind::Identifier || (!isTrue && property_.value.text != "False")) {
-    return Fail("True or False");
-  }
-  value = isTrue;
-  return true;
-}
-
-bool PropertyReader::Ident(std::string& value) {
-  if (property_.value.kind != DescriptionValue::Kind::Identifier) return Fail("an identifier");
-  value = property_.value.text;
-  return true;
-}
-
-bool PropertyReader::Text(std::string& ansiValue) {
-  if (property_.value.kind != DescriptionValue::Kind::String) return Fail("a string");
-  ansiValue = Utf8ToAnsi(property_.value.text);
-  return true;
-}
-
-bool PropertyReader::Collection(const std::vector<DescriptionItem>*& items) {
-  if (property_.value.kind != DescriptionValue::Kind::Collection) return Fail("a collection < ... >");
-  items = &property_.value.items;
-  return true;
-}
-
-bool PropertyReader::Notify(TNotifyEvent& event) {
-  std::string name;
-  if (!Ident(name)) return false;
-  event = form_.FindNotify(name);
-  return event ? true : Fail("a handler (Sender) of the form");
-}
-
-bool PropertyReader::KeyPress(TKeyPressEvent& event) {
-  std::string name;
-  if (!Ident(name)) return false;
-  event = form_.FindKeyPress(name);
-  return event ? true : Fail("a handler (Sender, Key) of the form");
-}
-
-bool PropertyReader::Close(TCloseEvent& event) {
-  std::string name;
-  if (!Ident(name)) return false;
-  event = form_.FindClose(name);
-  return event ? true : Fail("a handler (Sender, Action) of the form");
-}
-
-bool PropertyReader::Expect(const char* identifier) {
-  if (property_.value.kind == DescriptionValue::Kind::Identifier && property_.value.text == identifier) return true;
-  return Fail(identifier);
-}
-
-bool PropertyReader::ExpectSet(std::initializer_list<const char*> identifiers) {
-  const std::vector<std::string>& set = property_.value.set;
-  bool same = property_.value.kind == DescriptionValue::Kind::Set && set.size() == identifiers.size();
-  for (const char* identifier : identifiers) {
-    same = same && std::find(set.begin(), set.end(), identifier) != set.end();
-  }
-  return same ? true : Fail("the set the window is made with");
-}
-
-bool PropertyReader::ExpectEmptySet() {
-  if (property_.value.kind == DescriptionValue::Kind::Set && property_.value.set.empty()) return true;
-  return Fail("[]");
-}
-
-bool PropertyReader::Unknown() {
-  error_ = LineError(property_.line, "unknown property " + property_.name);
-  return false;
-}
-
-bool PropertyReader::Fail(const char* what) {
-  error_ = LineError(property_.line, property_.name + " must be " + what);
-  return false;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Reading the description
 
-TForm::TForm(TComponent* owner, const char* className) : TComponent(owner), className_(className) {}
+TForm::TForm(TComponent* owner, const char* className)
+    : TComponent(owner), className_(className), binding_(*this, className) {}
 
 TForm::~TForm() {
   // Components before the window: their destructors still talk to their own windows.
   controls_.clear();
   timers_.clear();
   components_.clear();
-  if (handle_) DestroyWindow(handle_);
-  if (font_) DeleteObject(font_);
+  DestroyHandle();
 }
 
-bool TForm::Load(std::string& error) {
+bool TForm::Load(TFormOwner& owner, std::string& error) {
+  owner_ = &owner;
   HMODULE module = GetModuleHandleA(nullptr);
   const std::string resourceName = UpperCase(className_);
   HRSRC resource = FindResourceA(module, resourceName.c_str(), MAKEINTRESOURCEA(10));  // RT_RCDATA
@@ -167,60 +60,10 @@ bool TForm::Load(std::string& error) {
     return false;
   }
   SetName(root.name);
-  if (!ReadProperties(root, *this, error)) return false;
-  for (const DescriptionObject& child : root.children) {
-    if (!ReadObject(child, *this, error)) return false;
-  }
-  for (const FieldEntry& field : fields_) {
-    if (!field.assigned) {
-      error = std::string(field.className) + " " + field.name + " is missing from the description";
-      return false;
-    }
-  }
+  if (!binding_.Read(root, *this, components_, error)) return false;
   if (!CreateWindowAndControls(error)) return false;
-  for (TTimer* timer : timers_) timer->Start();
+  for (const auto& component : components_) component->Loaded(*this);
   OnCreate(this);
-  return true;
-}
-
-bool TForm::ReadObject(const DescriptionObject& object, TComponent& parent, std::string& error) {
-  auto field = std::find_if(fields_.begin(), fields_.end(),
-                            [&](const FieldEntry& f) { return object.name == f.name; });
-  if (field == fields_.end()) {
-    error = LineError(object.line, className_ + std::string(" has no field ") + object.name);
-    return false;
-  }
-  if (object.className != field->className) {
-    error = LineError(object.line, object.name + " is a " + field->className + ", not a " + object.className);
-    return false;
-  }
-  if (field->assigned) {
-    error = LineError(object.line, object.name + " appears twice");
-    return false;
-  }
-  TComponent* component = field->create(*this, field->slot);
-  components_.emplace_back(component);
-  field->assigned = true;
-  component->SetName(object.name);
-  if (!ReadProperties(object, *component, error)) return false;
-  if (!parent.AddChild(*component)) {
-    error = LineError(object.line, object.name + " cannot be placed in " + parent.Name());
-    return false;
-  }
-  for (const DescriptionObject& child : object.children) {
-    if (!ReadObject(child, *component, error)) return false;
-  }
-  return true;
-}
-
-bool TForm::ReadProperties(const DescriptionObject& object, TComponent& component, std::string& error) {
-  for (const DescriptionProperty& property : object.properties) {
-    PropertyReader reader(*this, property);
-    if (!component.SetProperty(reader)) {
-      error = reader.Error() + " (" + object.name + ")";
-      return false;
-    }
-  }
   return true;
 }
 
@@ -263,27 +106,6 @@ bool TForm::AddChild(TComponent& child) {
   return true;
 }
 
-TNotifyEvent TForm::FindNotify(std::string_view name) {
-  for (const auto& h : notifyHandlers_) {
-    if (name == h.name) return TNotifyEvent(this, h.method);
-  }
-  return TNotifyEvent();
-}
-
-TKeyPressEvent TForm::FindKeyPress(std::string_view name) {
-  for (const auto& h : keyPressHandlers_) {
-    if (name == h.name) return TKeyPressEvent(this, h.method);
-  }
-  return TKeyPressEvent();
-}
-
-TCloseEvent TForm::FindClose(std::string_view name) {
-  for (const auto& h : closeHandlers_) {
-    if (name == h.name) return TCloseEvent(this, h.method);
-  }
-  return TCloseEvent();
-}
-
 // ---------------------------------------------------------------------------------------------
 // The window
 
@@ -298,9 +120,9 @@ bool TForm::CreateWindowAndControls(std::string& error) {
   wc.cbSize = sizeof(wc);
   if (!GetClassInfoExA(instance, className_, &wc)) {
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &TForm::WindowProc;
+    wc.lpfnWndProc = Procedure();
     wc.hInstance = instance;
-    wc.hIcon = Application.Icon();
+    wc.hIcon = owner_->Icon();
     wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = className_;
@@ -310,25 +132,22 @@ bool TForm::CreateWindowAndControls(std::string& error) {
     }
   }
 
-  HDC screen = GetDC(nullptr);
-  screenPixelsPerInch_ = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
+  screenPixelsPerInch_ = GetDeviceCaps(WindowDC(nullptr).Get(), LOGPIXELSY);
   font_ = CreateUiFont(fontName_, Scale(fontHeight_), fontCharset_);
 
   // The form keeps its designed place on the screen; its size and contents follow the font.
-  handle_ = CreateWindowExA(kFormExStyle, className_, caption_.c_str(), kFormStyle, left_, top_, Scale(width_),
-                            Scale(height_), Application.Handle(), nullptr, instance, this);
-  if (!handle_) {
+  if (!Create(kFormExStyle, className_, caption_.c_str(), kFormStyle, left_, top_, Scale(width_), Scale(height_),
+              owner_->OwnerWindow())) {
     error = std::string("cannot create the window of ") + Name();
     return false;
   }
-  TControl::CreateHandles(controls_, handle_, *this);
+  if (!TControl::CreateHandles(controls_, Handle(), *this, error)) return false;
   if (autoSize_) {
     FitToControls();
   } else if (clientWidth_ > 0 && clientHeight_ > 0) {
     RECT frame = {0, 0, Scale(clientWidth_), Scale(clientHeight_)};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    SetWindowPos(handle_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   AlignControls();
@@ -347,12 +166,12 @@ void TForm::FitToControls() {
   AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
   fittedWidth_ = frame.right - frame.left;
   fittedHeight_ = frame.bottom - frame.top;
-  SetWindowPos(handle_, nullptr, 0, 0, fittedWidth_, fittedHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle(), nullptr, 0, 0, fittedWidth_, fittedHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::AlignControls() {
   RECT client;
-  GetClientRect(handle_, &client);
+  GetClientRect(Handle(), &client);
   for (const TControl* control : controls_) {
     if (control->Align() != alBottom) continue;
     const RECT r = control->DesignRect();
@@ -367,46 +186,30 @@ void TForm::Close() {
   TCloseAction action = caHide;
   OnClose(this, action);
   if (action == caNone) return;
-  if (Application.MainForm() == this) {
-    Application.Terminate();
+  if (owner_->IsMainForm(*this)) {
+    owner_->Terminate();
   } else if (action == caMinimize) {
-    ShowWindow(handle_, SW_MINIMIZE);
+    ShowWindow(Handle(), SW_MINIMIZE);
   } else {
-    ShowWindow(handle_, SW_HIDE);
+    ShowWindow(Handle(), SW_HIDE);
   }
 }
 
 void TForm::DefaultHandler(TMessage& message) {
-  message.Result = DefWindowProcA(handle_, message.Msg, message.WParam, message.LParam);
-}
-
-LRESULT CALLBACK TForm::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-    auto* form = static_cast<TForm*>(create->lpCreateParams);
-    form->handle_ = hwnd;
-    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
-  }
-  auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!form) return DefWindowProcA(hwnd, message, wParam, lParam);
-  return form->HandleMessage(message, wParam, lParam);
+  message.Result = DefaultProcedure(message.Msg, message.WParam, message.LParam);
 }
 
 LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (DispatchToHandler(message, wParam, lParam, result)) return result;
+  if (TControl::Reflect(Handle(), message, wParam, lParam, result)) return result;
   switch (message) {
     case WM_CLOSE:
       Close();
       return 0;
-    case WM_COMMAND:
-      if (TControl::ForwardCommand(handle_, wParam, lParam)) return 0;
-      break;
     case WM_TIMER:
       OnTimer(wParam);
       return 0;
-    case WM_CTLCOLORSTATIC:
-      return TControl::ControlColor(reinterpret_cast<HDC>(wParam));
     case WM_SIZE:
       AlignControls();
       break;
@@ -422,16 +225,10 @@ LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGING:
       OnWindowPosChanging(*reinterpret_cast<WINDOWPOS*>(lParam));
       break;
-    case WM_NCDESTROY: {
-      HWND hwnd = handle_;
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      handle_ = nullptr;
-      return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
     default:
       break;
   }
-  return DefWindowProcA(handle_, message, wParam, lParam);
+  return DefaultProcedure(message, wParam, lParam);
 }
 
 bool TForm::DispatchToHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -449,7 +246,7 @@ bool TForm::DispatchToHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 void TForm::OnActivate(WPARAM wParam) {
   if (LOWORD(wParam) != WA_INACTIVE) return;
   HWND focus = GetFocus();
-  if (focus && IsChild(handle_, focus)) lastFocus_ = focus;
+  if (focus && IsChild(Handle(), focus)) lastFocus_ = focus;
 }
 
 // Focus given to the form goes on to that control; the very first time to the first control of
@@ -467,9 +264,9 @@ void TForm::OnSetFocus() {
 }
 
 void TForm::OnTimer(WPARAM id) {
-  for (TTimer* timer : timers_) {
-    if (timer->Id() == id) {
-      timer->Tick();
+  for (const TimerEntry& timer : timers_) {
+    if (timer.id == id) {
+      timer.target->Tick();
       return;
     }
   }
@@ -478,8 +275,8 @@ void TForm::OnTimer(WPARAM id) {
 // The minimise box of the main form minimises the application window, which takes the form
 // with it and keeps the one taskbar button.
 bool TForm::OnSysCommand(WPARAM command) {
-  if ((command & 0xFFF0) == SC_MINIMIZE && Application.MainForm() == this) {
-    ShowWindow(Application.Handle(), SW_MINIMIZE);
+  if ((command & 0xFFF0) == SC_MINIMIZE && owner_->IsMainForm(*this)) {
+    ShowWindow(owner_->OwnerWindow(), SW_MINIMIZE);
     return true;
   }
   return false;
@@ -487,7 +284,7 @@ bool TForm::OnSysCommand(WPARAM command) {
 
 void TForm::OnWindowPosChanging(WINDOWPOS& pos) {
   if (!autoSize_ || fittedWidth_ == 0 || (pos.flags & SWP_NOSIZE)) return;
-  if (IsIconic(handle_) || IsZoomed(handle_)) return;
+  if (IsIconic(Handle()) || IsZoomed(Handle())) return;
   pos.cx = fittedWidth_;
   pos.cy = fittedHeight_;
 }

@@ -6,57 +6,44 @@
 
 #include <windows.h>
 
-#include <initializer_list>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 #include "framework/component_win.h"
-#include "framework/form_description.h"
+#include "framework/form_binding_win.h"
+#include "framework/handle_win.h"
+#include "framework/window_win.h"
 
 namespace fw {
 
 class TControl;
-class TTimer;
 class TForm;
 
-// A handler method of a form, bound by the description ("OnClick = Button1Click").
-template <class... Args>
-class TEvent {
+// What a form needs of the application that created it.
+class TFormOwner {
  public:
-  using Method = void (TForm::*)(Args...);
-  TEvent() = default;
-  TEvent(TForm* form, Method method) : form_(form), method_(method) {}
-  explicit operator bool() const { return method_ != nullptr; }
-  void operator()(Args... args) const {
-    if (method_) (form_->*method_)(args...);
-  }
+  // The window that owns the form's window and stands for the program on the taskbar.
+  virtual HWND OwnerWindow() const = 0;
+  virtual HICON Icon() const = 0;
+  virtual bool IsMainForm(const TForm& form) const = 0;
+  virtual void Terminate() = 0;
+  virtual void ShowException(const std::string& message) = 0;
 
- private:
-  TForm* form_ = nullptr;
-  Method method_ = nullptr;
+ protected:
+  ~TFormOwner() = default;
 };
 
-using TNotifyEvent = TEvent<TObject*>;
-using TKeyPressEvent = TEvent<TObject*, char&>;
-using TCloseEvent = TEvent<TObject*, TCloseAction&>;
-
-// The form font "MS Sans Serif" of the given height, DEFAULT_CHARSET resolved to the charset of
-// the ANSI code page as Windows itself would, so that Wine picks a font with the Chinese glyphs.
-HFONT CreateUiFont(const std::string& name, int height, int charset);
-
-class TForm : public TComponent {
+class TForm : public TComponent, public TWindow, private TFormHost {
  public:
   TForm(TComponent* owner, const char* className);
   ~TForm() override;
 
-  HWND Handle() const { return handle_; }
   const char* ClassName() const { return className_; }
   // Reads the description, creates the window and the components, then runs OnCreate. False
-  // with the reason in error when the description is missing or malformed.
-  bool Load(std::string& error);
+  // with the reason in error when the description is missing or malformed, or a window cannot
+  // be made.
+  bool Load(TFormOwner& owner, std::string& error);
 
   // The close request: OnClose decides (caHide unless it says otherwise).
   void Close();
@@ -66,43 +53,24 @@ class TForm : public TComponent {
   TNotifyEvent OnCreate;
   TCloseEvent OnClose;
 
-  // Design sizes are for the description's PixelsPerInch; the screen may differ.
-  int Scale(int designPixels) const;
-  HFONT Font() const { return font_; }
-  int NextControlId() { return nextControlId_++; }
-  void AddTimer(TTimer* timer) { timers_.push_back(timer); }
+  int Scale(int designPixels) const override;
+  HFONT Font() const override { return font_.Get(); }
 
   bool SetProperty(PropertyReader& reader) override;
   bool AddChild(TComponent& child) override;
 
-  // Lookup used by the property reader.
-  TNotifyEvent FindNotify(std::string_view name);
-  TKeyPressEvent FindKeyPress(std::string_view name);
-  TCloseEvent FindClose(std::string_view name);
-
  protected:
-  using NotifyMethod = void (TForm::*)(TObject*);
-  using KeyPressMethod = void (TForm::*)(TObject*, char&);
-  using CloseMethod = void (TForm::*)(TObject*, TCloseAction&);
-  using MessageMethod = void (TForm::*)(TMessage&);
+  using MessageMethod = void (TObject::*)(TMessage&);
 
   // Called by the derived form's constructor, in declaration order, so that the description
   // can name them.
   template <class T>
   void Field(const char* name, T*& field) {
-    fields_.push_back(FieldEntry{name, T::ClassName, &field, &CreateInto<T>, false});
+    binding_.Field(name, field);
   }
-  template <class F>
-  void Handler(const char* name, void (F::*method)(TObject*)) {
-    notifyHandlers_.push_back({name, static_cast<NotifyMethod>(method)});
-  }
-  template <class F>
-  void Handler(const char* name, void (F::*method)(TObject*, char&)) {
-    keyPressHandlers_.push_back({name, static_cast<KeyPressMethod>(method)});
-  }
-  template <class F>
-  void Handler(const char* name, void (F::*method)(TObject*, TCloseAction&)) {
-    closeHandlers_.push_back({name, static_cast<CloseMethod>(method)});
+  template <class Method>
+  void Handler(const char* name, Method method) {
+    binding_.Handler(name, method);
   }
   // A handler for one window message number.
   template <class F>
@@ -111,39 +79,27 @@ class TForm : public TComponent {
   }
 
  private:
-  struct FieldEntry {
-    const char* name;
-    const char* className;
-    void* slot;
-    TComponent* (*create)(TForm& owner, void* slot);
-    bool assigned;
-  };
-  template <class M>
-  struct NamedMethod {
-    const char* name;
-    M method;
-  };
   struct MessageEntry {
     UINT message;
     MessageMethod method;
   };
+  struct TimerEntry {
+    UINT_PTR id;
+    TTimerTarget* target;
+  };
 
-  template <class T>
-  static TComponent* CreateInto(TForm& owner, void* slot) {
-    T* component = new T(&owner);
-    *static_cast<T**>(slot) = component;
-    return component;
-  }
+  // What the components get of the form.
+  HWND FormWindow() const override { return Handle(); }
+  int NextId() override { return nextId_++; }
+  void AddTimer(UINT_PTR id, TTimerTarget& target) override { timers_.push_back({id, &target}); }
+  void ShowException(const std::string& message) override { owner_->ShowException(message); }
 
-  bool ReadObject(const DescriptionObject& object, TComponent& parent, std::string& error);
-  bool ReadProperties(const DescriptionObject& object, TComponent& component, std::string& error);
   bool CreateWindowAndControls(std::string& error);
   void FitToControls();
   void AlignControls();
   TControl* FirstTabControl() const;
 
-  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   bool DispatchToHandler(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void OnActivate(WPARAM wParam);
   void OnSetFocus();
@@ -152,8 +108,9 @@ class TForm : public TComponent {
   void OnWindowPosChanging(WINDOWPOS& pos);
 
   const char* className_;
-  HWND handle_ = nullptr;
-  HFONT font_ = nullptr;
+  TFormBinding binding_;
+  TFormOwner* owner_ = nullptr;
+  UniqueFont font_;
   HWND lastFocus_ = nullptr;
   bool activated_ = false;
 
@@ -169,68 +126,11 @@ class TForm : public TComponent {
   int screenPixelsPerInch_ = 96;
   int fittedWidth_ = 0, fittedHeight_ = 0;  // outer size that AutoSize keeps
 
-  int nextControlId_ = 1000;  // above IDOK and IDCANCEL, which dialog navigation sends
+  int nextId_ = 1000;  // above IDOK and IDCANCEL, which dialog navigation sends
   std::vector<std::unique_ptr<TComponent>> components_;
   std::vector<TControl*> controls_;  // the form's direct children
-  std::vector<TTimer*> timers_;
-
-  std::vector<FieldEntry> fields_;
-  std::vector<NamedMethod<NotifyMethod>> notifyHandlers_;
-  std::vector<NamedMethod<KeyPressMethod>> keyPressHandlers_;
-  std::vector<NamedMethod<CloseMethod>> closeHandlers_;
+  std::vector<TimerEntry> timers_;
   std::vector<MessageEntry> messageHandlers_;
-};
-
-// Hands one description property to a component with typed accessors; each failed accessor
-// leaves the reason, naming the line, for the start-up error.
-class PropertyReader {
- public:
-  PropertyReader(TForm& form, const DescriptionProperty& property) : form_(form), property_(property) {}
-
-  const std::string& Name() const { return property_.name; }
-  bool Is(const char* name) const { return property_.name == name; }
-  TForm& Form() { return form_; }
-
-  bool Int(int& value);
-  bool Bool(bool& value);
-  bool Ident(std::string& value);
-  bool Text(std::string& ansiValue);  // converted to code page 936
-  bool Collection(const std::vector<DescriptionItem>*& items);
-  // One of the named values; expected says which, for the error.
-  template <class E>
-  bool Choice(E& value, std::initializer_list<std::pair<const char*, E>> choices, const char* expected) {
-    std::string name;
-    if (!Ident(name)) return false;
-    for (const auto& choice : choices) {
-      if (name == choice.first) {
-        value = choice.second;
-        return true;
-      }
-    }
-    return Fail(expected);
-  }
-  bool Notify(TNotifyEvent& event);
-  bool KeyPress(TKeyPressEvent& event);
-  bool Close(TCloseEvent& event);
-  // Accepts a property whose only supported value is the one the program draws anyway.
-  bool Expect(const char* identifier);
-  bool ExpectSet(std::initializer_list<const char*> identifiers);
-  bool ExpectEmptySet();
-  // Accepts the property whatever it holds: it has no effect at run time.
-  bool Ignore() { return true; }
-
-  bool Unknown();
-  bool Fail(const char* what);
-  bool FailWith(const std::string& error) {
-    error_ = error;
-    return false;
-  }
-  const std::string& Error() const { return error_; }
-
- private:
-  TForm& form_;
-  const DescriptionProperty& property_;
-  std::string error_;
 };
 
 }  // namespace fw

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "framework/handle_win.h"
+
 namespace fw {
 
 void TMenuItem::Click() { OnClick(this); }
@@ -40,25 +42,26 @@ std::vector<std::string> TPopupMenu::DisplayCaptions(const std::vector<std::stri
 }
 
 void TPopupMenu::Popup(int x, int y) {
+  if (!host_) return;
   std::vector<std::string> captions;
   for (const TMenuItem* item : items_) captions.push_back(item->Caption());
   CPINFO codePage = {};
   const bool doubleByte = GetCPInfo(CP_ACP, &codePage) && codePage.MaxCharSize > 1;
   captions = DisplayCaptions(captions, doubleByte);
 
-  HMENU menu = CreatePopupMenu();
+  UniqueMenu menu(CreatePopupMenu());
   if (!menu) return;
   for (size_t i = 0; i < captions.size(); ++i) {
-    AppendMenuA(menu, MF_STRING, i + 1, captions[i].c_str());
+    AppendMenuA(menu.Get(), MF_STRING, i + 1, captions[i].c_str());
   }
-  HWND owner = form_->Handle();
+  HWND owner = host_->FormWindow();
   // A notification-area menu closes on a click elsewhere or Esc only when its owner is the
   // foreground window, and the null message after it lets the next opening work at once.
   SetForegroundWindow(owner);
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-      menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
+      menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, x, y, 0, owner, nullptr));
   PostMessageA(owner, WM_NULL, 0, 0);
-  DestroyMenu(menu);
+  menu.Reset();
   if (chosen >= 1 && chosen <= items_.size()) items_[chosen - 1]->Click();
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/forms_win.h"
+#include "framework/component_win.h"
 
 namespace fw {
 
@@ -29,20 +29,22 @@ class TMenuItem : public TComponent {
 class TPopupMenu : public TComponent {
  public:
   static constexpr const char* ClassName = "TPopupMenu";
-  explicit TPopupMenu(TForm* owner) : TComponent(owner), form_(owner) {}
+  explicit TPopupMenu(TComponent* owner) : TComponent(owner) {}
 
   // Opens the menu with its top-left corner at the screen point and runs the chosen item.
   void Popup(int x, int y);
 
   bool SetProperty(PropertyReader& reader) override;
   bool AddChild(TComponent& child) override;
+  // The form's window owns the menu while it is open.
+  void Loaded(TFormHost& host) override { host_ = &host; }
 
   // The captions as the menu shows them: on a double-byte ANSI code page each caption without
   // an access key gets one appended, "(&X)", the letters running up to Z for the last item.
   static std::vector<std::string> DisplayCaptions(const std::vector<std::string>& captions, bool doubleByte);
 
  private:
-  TForm* form_;
+  TFormHost* host_ = nullptr;
   std::vector<TMenuItem*> items_;
 };
 

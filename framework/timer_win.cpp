@@ -1,15 +1,9 @@
 #include "framework/timer_win.h"
 
-#include "framework/application_win.h"
-
 namespace fw {
 
-TTimer::TTimer(TForm* owner) : TComponent(owner), form_(owner), id_(static_cast<UINT_PTR>(owner->NextControlId())) {
-  owner->AddTimer(this);
-}
-
 TTimer::~TTimer() {
-  if (running_ && form_->Handle()) KillTimer(form_->Handle(), id_);
+  if (running_ && host_->FormWindow()) KillTimer(host_->FormWindow(), id_);
 }
 
 bool TTimer::SetEnabled(bool enabled) {
@@ -22,19 +16,22 @@ void TTimer::SetInterval(unsigned interval) {
   Update();
 }
 
-void TTimer::Start() { Update(); }
-
-void TTimer::Tick() { OnTimer(this); }
+void TTimer::Loaded(TFormHost& host) {
+  host_ = &host;
+  id_ = static_cast<UINT_PTR>(host.NextId());
+  host.AddTimer(id_, *this);
+  Update();
+}
 
 // Every change restarts the period from now.
 bool TTimer::Update() {
-  HWND window = form_->Handle();
+  HWND window = host_ ? host_->FormWindow() : nullptr;
   if (!window) return true;
   if (running_) KillTimer(window, id_);
   running_ = false;
   if (!enabled_ || interval_ == 0 || !OnTimer) return true;
   if (!SetTimer(window, id_, interval_, nullptr)) {
-    Application.ShowException("Not enough timers available.");
+    host_->ShowException("Not enough timers available.");
     return false;
   }
   running_ = true;

@@ -1,16 +1,16 @@
 #pragma once
 
-// A message timer on the owner form's window: its ticks come through whatever message loop runs,
+// A message timer on the form's window: its ticks come through whatever message loop runs,
 // modal ones included.
 
-#include "framework/forms_win.h"
+#include "framework/component_win.h"
 
 namespace fw {
 
-class TTimer : public TComponent {
+class TTimer : public TComponent, private TTimerTarget {
  public:
   static constexpr const char* ClassName = "TTimer";
-  explicit TTimer(TForm* owner);
+  explicit TTimer(TComponent* owner) : TComponent(owner) {}
   ~TTimer() override;
 
   bool Enabled() const { return enabled_; }
@@ -20,21 +20,18 @@ class TTimer : public TComponent {
   unsigned Interval() const { return interval_; }
   void SetInterval(unsigned interval);
 
-  // The form's WM_TIMER for this timer.
-  UINT_PTR Id() const { return id_; }
-  void Tick();
-
   bool SetProperty(PropertyReader& reader) override;
-  // The form's window exists from here on: start if the description enabled the timer.
-  void Start();
+  // Starts if the description enabled the timer.
+  void Loaded(TFormHost& host) override;
 
   TNotifyEvent OnTimer;
 
  private:
+  void Tick() override { OnTimer(this); }
   bool Update();
 
-  TForm* form_;
-  UINT_PTR id_;
+  TFormHost* host_ = nullptr;
+  UINT_PTR id_ = 0;
   unsigned interval_ = 1000;
   bool enabled_ = true;
   bool running_ = false;
