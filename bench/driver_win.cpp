@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/handle_win.h"
+
 namespace {
 
 // Code page 936 captions the driver looks for.
@@ -102,26 +104,24 @@ HWND FindDescendant(HWND top, const char* className, const char* text) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  fw::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  if (!file) return false;
   text.clear();
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  CloseHandle(file);
+  while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
   return true;
 }
 
 std::vector<std::string> ListDir(const std::string& dir) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return names;
+  fw::UniqueFindFile find(FindFirstFileA((dir + "\\*").c_str(), &entry));
+  if (!find) return names;
   do {
     if (entry.cFileName[0] >= '0' && entry.cFileName[0] <= '9') names.push_back(entry.cFileName);
-  } while (FindNextFileA(find, &entry));
-  FindClose(find);
+  } while (FindNextFileA(find.Get(), &entry));
   return names;
 }
 
@@ -250,6 +250,17 @@ struct Result {
   }
 };
 
+// A measured program: a run that fails part-way ends it, so that none is left behind.
+struct MeasuredProcessTraits {
+  using Type = HANDLE;
+  static Type Invalid() { return nullptr; }
+  static void Release(Type h) {
+    if (WaitForSingleObject(h, 0) != WAIT_OBJECT_0) TerminateProcess(h, 3);
+    CloseHandle(h);
+  }
+};
+using MeasuredProcess = fw::UniqueHandle<MeasuredProcessTraits>;
+
 // One run of exe; false when it could not be measured (the reason is in the line).
 // A full run measures everything; a start-up run stops after the memory reading.
 bool RunOnce(const std::string& exe, const std::string& workDir, bool full, int idleSeconds,
@@ -260,21 +271,15 @@ bool RunOnce(const std::string& exe, const std::string& workDir, bool full, int 
   std::string commandLine = "\"" + exe + "\"";
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
+  PROCESS_INFORMATION started = {};
   const LONGLONG created = Now();
   if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      workDir.c_str(), &startup, &process)) {
+                      workDir.c_str(), &startup, &started)) {
     result.Add("error", "CreateProcess");
     return false;
   }
-  CloseHandle(process.hThread);
-  struct Closer {
-    HANDLE process;
-    ~Closer() {
-      if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) TerminateProcess(process, 3);
-      CloseHandle(process);
-    }
-  } closer = {process.hProcess};
+  CloseHandle(started.hThread);
+  const MeasuredProcess process(started.hProcess);
   auto fail = [&result](const char* what) {
     result.Add("error", what);
     return false;
@@ -284,10 +289,10 @@ bool RunOnce(const std::string& exe, const std::string& workDir, bool full, int 
   HWND main = nullptr;
   double firstWindowMs = -1;
   bool anyWindow = false;
-  while (!(main = FindMainWindow(process.dwProcessId, anyWindow))) {
+  while (!(main = FindMainWindow(started.dwProcessId, anyWindow))) {
     if (anyWindow && firstWindowMs < 0) firstWindowMs = Ms(Now() - created);
     if (Ms(Now() - created) > 30000) return fail("no-window");
-    if (WaitForSingleObject(process.hProcess, 1) == WAIT_OBJECT_0) return fail("exited");
+    if (WaitForSingleObject(process.Get(), 1) == WAIT_OBJECT_0) return fail("exited");
   }
   const double startupMs = Ms(Now() - created);
   result.Add("startup_ms", startupMs);
@@ -298,7 +303,7 @@ bool RunOnce(const std::string& exe, const std::string& workDir, bool full, int 
   Sleep(1000);
   PROCESS_MEMORY_COUNTERS_EX memory = {};
   memory.cb = sizeof memory;
-  if (!GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+  if (!GetProcessMemoryInfo(process.Get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
                             sizeof memory))
     return fail("GetProcessMemoryInfo");
   const SIZE_T privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
@@ -317,7 +322,7 @@ bool RunOnce(const std::string& exe, const std::string& workDir, bool full, int 
       PostMessageA(exitButton, BM_CLICK, 0, 0);
     else
       PostMessageA(main, WM_CLOSE, 0, 0);
-    result.Add("exit", WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0 ? "clean"
+    result.Add("exit", WaitForSingleObject(process.Get(), 10000) == WAIT_OBJECT_0 ? "clean"
                                                                                     : "killed");
     return true;
   };

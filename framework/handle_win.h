@@ -35,12 +35,27 @@ struct Kernel {
   static void Release(Type h) { CloseHandle(h); }
 };
 
+// CreateFile's: INVALID_HANDLE_VALUE means none.
+struct File {
+  using Type = HANDLE;
+  static Type Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Release(Type h) { CloseHandle(h); }
+};
+
+struct FindFile {
+  using Type = HANDLE;
+  static Type Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Release(Type h) { FindClose(h); }
+};
+
 }  // namespace handle_traits
 
 using UniqueFont = UniqueHandle<handle_traits::Font>;
 using UniqueMenu = UniqueHandle<handle_traits::Menu>;
 using UniqueIcon = UniqueHandle<handle_traits::Icon>;
 using UniqueKernelHandle = UniqueHandle<handle_traits::Kernel>;
+using UniqueFile = UniqueHandle<handle_traits::File>;
+using UniqueFindFile = UniqueHandle<handle_traits::FindFile>;
 
 // CreateProcess's two handles, each released with the struct.
 struct UniqueProcessInformation {
