@@ -56,8 +56,8 @@ wine_display
 # Marks this session's Wine processes, so that the driver never reads another session's.
 export VELDRANE_BENCH_SESSION="$$-$(date +%s)"
 echo "Measuring $pairs full pairs (idle window ${idle}s each run) and $startup_pairs start-up pairs..."
-timeout $(((pairs + 1) * 2 * (idle + 20) + startup_pairs * 10 + 120)) \
-  wine explorer /desktop=veldrane-bench,1024x768 "$(wine_path "$driver")" \
+wine_timeout $(((pairs + 1) * 2 * (idle + 20) + startup_pairs * 10 + 120)) \
+  explorer /desktop=veldrane-bench,1024x768 "$(wine_path "$driver")" \
   "$(wine_path "$program")" "$(wine_path "$floor")" "$(wine_path "$out/run")" \
   "$(wine_path "$out/results.txt")" "$idle" "$pairs" "$startup_pairs" >/dev/null 2>&1 || true
 wine_end_session
