@@ -31,7 +31,8 @@ unit: setup-native
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 
 win32: setup-full
-	cmake -S . -B $(WIN32) $(CMAKE_G) -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+	@# The toolchain file is read only when the folder is first configured; later runs would warn.
+	cmake -S . -B $(WIN32) $(CMAKE_G) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 	cmake --build $(WIN32) -j $(JOBS)
 
 run: win32

@@ -19,7 +19,8 @@ wine_prefix "${XDG_CACHE_HOME:-$HOME/.cache}/veldrane-backup/wineprefix"
 cd "$root/run"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec wine "$exe"
+  wine "$exe"
+  exit
 fi
 
 desktop=veldrane

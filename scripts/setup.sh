@@ -20,27 +20,51 @@ missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ ! -r /etc/debian_version ] || ! command -v apt-get >/dev/null 2>&1; then
-  echo "This machine is not Debian: please install the equivalents of: ${missing[*]}" >&2
-  exit 1
+# Wine takes the program's code page 936 from this locale. It does so even when the locale is not
+# generated (the scripts pass it to Wine alone), but the locale's source is here after the
+# install, so generate it once and nothing warns that it cannot set it.
+locale=
+if [ "$level" = full ] && ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8' &&
+   { [ -r /usr/share/i18n/locales/zh_CN ] || [[ " ${missing[*]} " == *" locales "* ]]; }; then
+  locale=zh_CN.UTF-8
 fi
+[ ${#missing[@]} -eq 0 ] && [ -z "$locale" ] && exit 0
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
-  if command -v sudo >/dev/null 2>&1; then sudo=(sudo); else
+  if command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+  elif [ ${#missing[@]} -gt 0 ]; then
     echo "Missing packages (run as root to install them): ${missing[*]}" >&2
     exit 1
+  else
+    exit 0  # the locale alone is not worth stopping for
   fi
 fi
 
-echo "Installing: ${missing[*]}"
-
-for p in "${missing[@]}"; do
-  if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${sudo[@]}" dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ ! -r /etc/debian_version ] || ! command -v apt-get >/dev/null 2>&1; then
+    echo "This machine is not Debian: please install the equivalents of: ${missing[*]}" >&2
+    exit 1
   fi
-done
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+  echo "Installing: ${missing[*]}"
+
+  for p in "${missing[@]}"; do
+    if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+      "${sudo[@]}" dpkg --add-architecture i386
+    fi
+  done
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# Listed in /etc/locale.gen as well, so that Debian's locale-gen keeps it when it rebuilds.
+if [ -n "$locale" ]; then
+  echo "Generating the locale $locale"
+  if [ -f /etc/locale.gen ]; then
+    "${sudo[@]}" sed -i 's/^# *\(zh_CN\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  fi
+  "${sudo[@]}" localedef -i zh_CN -c -f UTF-8 -A /usr/share/locale/locale.alias "$locale" ||
+    echo "Could not generate $locale: Wine gets it all the same" >&2
+fi

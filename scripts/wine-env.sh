@@ -1,12 +1,22 @@
 # Sourced by the scripts that run Windows programs under Wine.
-#   wine_prefix DIR     use (and make once) a 32-bit-capable prefix with the Chinese locale
-#   wine_display        use $DISPLAY if it answers, else start Xvfb on a free display
-#   wine_path PATH      the Windows form of a Unix path (drive Z: is the Unix root)
-#   wine_end_session    ends every Wine process of the prefix and waits until they are gone
-# The Chinese locale gives the program its ANSI code page 936.
+#   wine ARGS               Wine with the Chinese locale
+#   wine_timeout SECS ARGS  the same, ended after SECS seconds (status 124, or 137 if it had to be killed)
+#   wine_prefix DIR         use (and make once) a 32-bit-capable prefix with the Chinese locale
+#   wine_display            use $DISPLAY if it answers, else start Xvfb on a free display
+#   wine_path PATH          the Windows form of a Unix path (drive Z: is the Unix root)
+#   wine_end_session        ends every Wine process of the prefix and waits until they are gone
+# The Chinese locale gives the program its ANSI code page 936. Only Wine's own environment has it:
+# set in the shell, a locale the machine has not generated would make every shell warn.
+
+wine_locale=zh_CN.UTF-8
+wine() { env LC_ALL="$wine_locale" wine "$@"; }
+wine_timeout() {
+  local limit=$1
+  shift
+  timeout -k 5 "$limit" env LC_ALL="$wine_locale" wine "$@"
+}
 
 export WINEDEBUG=${WINEDEBUG:--all}
-export LC_ALL=zh_CN.UTF-8
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 wine_prefix() {
@@ -14,7 +24,7 @@ wine_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     echo "Making a Wine prefix in $WINEPREFIX (once)..."
-    wineboot -i >/dev/null 2>&1
+    env LC_ALL="$wine_locale" wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
 }

@@ -230,6 +230,10 @@ std::string RectText(const RECT& r) {
   return Format("%ld,%ld %ldx%ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 bool Visible(HWND w) { return IsWindowVisible(w) != FALSE; }
 
 HWND FocusOf(HWND anyWindowOfThread) {
@@ -276,6 +280,14 @@ HWND ProgramDialog(const Program& program, DWORD timeoutMs) {
       },
       timeoutMs);
   return dialog;
+}
+
+bool BothVisible(const Program& program) { return Visible(program.form) && Visible(program.app); }
+bool BothHidden(const Program& program) { return !Visible(program.form) && !Visible(program.app); }
+
+bool Hide(const Program& program) {
+  PostMessageA(program.form, WM_CLOSE, 0, 0);
+  return WaitFor([&] { return BothHidden(program); }, 3000);
 }
 
 bool ExitByButton(Program& program, const Controls& controls) {

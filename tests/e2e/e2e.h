@@ -82,6 +82,11 @@ Controls FindControls(HWND form);
 // A message of the program (about, refusal): its visible top-level window besides its two windows
 // and menus, waited for up to timeoutMs.
 HWND ProgramDialog(const Program& program, DWORD timeoutMs = 3000);
+// The application window and the form, both shown or both hidden.
+bool BothVisible(const Program& program);
+bool BothHidden(const Program& program);
+// Closes the form, which hides the program to its tray icon; true once both windows are hidden.
+bool Hide(const Program& program);
 // Presses 退出 and waits for the process to end; true if it ended with exit code 0.
 bool ExitByButton(Program& program, const Controls& controls);
 
@@ -95,6 +100,7 @@ HWND FindChildOfClass(HWND parent, const char* cls);
 RECT RectIn(HWND w, HWND ref);            // w's window rect in ref's client coordinates (ref null: screen)
 POINT Centre(HWND w);                     // screen coordinates
 std::string RectText(const RECT& r);      // "x,y wxh"
+bool SameRect(const RECT& a, const RECT& b);
 bool Visible(HWND w);
 std::vector<HWND> TopLevelOf(DWORD pid, bool visibleOnly);  // pid 0: every process
 // How many visible top-level windows there are now that were not in before.
@@ -136,6 +142,8 @@ bool SetTimeSeparator(const char* separator);
 void SuiteWindow(const Setup& setup, Report& report);
 void SuiteTray(const Setup& setup, Report& report);
 void SuiteSchedule(const Setup& setup, Report& report, char separator);
+void SuiteFaults(const Setup& setup, Report& report);
+void SuiteSoak(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"

@@ -23,11 +23,6 @@ std::string WindowsPath(const std::string& unixPath) {
 
 }  // namespace
 
-namespace e2e {
-void SuiteFaults(const Setup& setup, Report& report);
-void SuiteSoak(const Setup& setup, Report& report);
-}  // namespace e2e
-
 int main(int argc, char** argv) {
   using namespace e2e;
   // Plain "\n" line ends for the shell.

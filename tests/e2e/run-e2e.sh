@@ -9,7 +9,7 @@ set -uo pipefail
 suite=$1 driver=$2 program=$3 base=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=../../scripts/wine-env.sh
-source "$root/scripts/wine-env.sh" 2>/dev/null
+source "$root/scripts/wine-env.sh"
 
 # Well above what each suite needs, so that only a hang hits it.
 case "$suite" in
@@ -54,7 +54,7 @@ wine_display 1024x768 || fail "no X server"
 
 cleanup() {
   if [ "$suite" = schedule-dot ]; then
-    timeout 30 wine "$(wine_path "$driver")" time-separator : >/dev/null 2>&1
+    wine_timeout 30 "$(wine_path "$driver")" time-separator : >/dev/null 2>&1
   fi
   wine_end_session
   wine_display_stop
@@ -62,7 +62,7 @@ cleanup() {
 trap cleanup EXIT
 
 start=$(date +%s)
-timeout -k 5 "$limit" wine explorer "/desktop=e2e-$suite-$$,1024x768" "$(wine_path "$driver")" "$suite" \
+wine_timeout "$limit" explorer "/desktop=e2e-$suite-$$,1024x768" "$(wine_path "$driver")" "$suite" \
   "$(wine_path "$program")" "$work" "$shots" 2>"$work/wine-stderr.txt" | tee "$work/report.txt"
 status=${PIPESTATUS[0]}
 echo "suite $suite took $(( $(date +%s) - start )) s; screenshots in $shots"

@@ -58,14 +58,6 @@ bool Running(const Controls& c) {
 
 void SetText(HWND w, const std::string& text) { Send(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())); }
 
-bool BothVisible(const Program& p) { return Visible(p.form) && Visible(p.app); }
-bool BothHidden(const Program& p) { return !Visible(p.form) && !Visible(p.app); }
-
-bool Hide(const Program& p) {
-  PostMessageA(p.form, WM_CLOSE, 0, 0);
-  return WaitFor([&] { return BothHidden(p); }, 3000);
-}
-
 // A button of an inactive window may ignore BM_CLICK, so bursts are posted while the form is the
 // foreground window, as it is under the operator's clicks.
 bool Activate(const Program& p) {
@@ -78,20 +70,6 @@ bool ClickWhenUncovered(const Setup& setup, HWND w, int repeat = 1) {
   const POINT centre = Centre(w);
   WaitFor([&] { return WindowFromPoint(centre) == w; }, 8000);
   return Click(setup, centre, 1, repeat);
-}
-
-// The message box of the program: a visible window of its process other than its two own.
-HWND MessageBoxOf(const Program& p, DWORD timeoutMs) {
-  HWND box = nullptr;
-  WaitFor(
-      [&] {
-        for (HWND w : TopLevelOf(p.pid, true)) {
-          if (w != p.app && w != p.form) box = w;
-        }
-        return box != nullptr;
-      },
-      timeoutMs);
-  return box;
 }
 
 std::string Hex(const std::string& text) {
@@ -494,7 +472,7 @@ void CheckJunkPaste(const Setup& setup, Report& r, Program& p, const Controls& c
     if (!r.Check(TextOf(box) == j.expected, name + " gets into the box unfiltered", Hex(TextOf(box)))) continue;
 
     PostMessageA(c.button2, BM_CLICK, 0, 0);
-    HWND box2 = MessageBoxOf(p, 3000);
+    HWND box2 = ProgramDialog(p, 3000);
     const std::string caption = box2 ? TextOf(box2) : std::string();
     const HWND label = box2 ? FindChildOfClass(box2, "Static") : nullptr;
     const std::string message = label ? TextOf(label) : std::string();
@@ -613,7 +591,7 @@ void CheckEndSession(const Setup& setup, Report& r) {
     if (e.messageOpen) {
       SetText(c.ehour, "ab");
       PostMessageA(c.button2, BM_CLICK, 0, 0);
-      if (!r.Check(MessageBoxOf(p, 3000) != nullptr, "the refusal message is open")) continue;
+      if (!r.Check(ProgramDialog(p, 3000) != nullptr, "the refusal message is open")) continue;
     }
     // As the system does: every top-level window of the process is asked, then told.
     const std::vector<HWND> windows = TopLevelOf(p.pid, false);

@@ -10,9 +10,6 @@ namespace e2e {
 
 namespace {
 
-bool BothVisible(const Program& p) { return Visible(p.form) && Visible(p.app); }
-bool BothHidden(const Program& p) { return !Visible(p.form) && !Visible(p.app); }
-
 bool ShowsClock(const Controls& c) {
   return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0;
 }

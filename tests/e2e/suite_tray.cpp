@@ -12,18 +12,6 @@ namespace {
 enum MenuItem { ItemShow, ItemAbout, ItemExit };
 const char* const kItemKeys[] = {"x", "y", "z"};
 
-bool BothVisible(const Program& p) { return Visible(p.form) && Visible(p.app); }
-bool BothHidden(const Program& p) { return !Visible(p.form) && !Visible(p.app); }
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-bool Hide(Program& p) {
-  PostMessageA(p.form, WM_CLOSE, 0, 0);
-  return WaitFor([&] { return BothHidden(p); }, 3000);
-}
-
 // The three items share the menu's client area in equal rows.
 POINT MenuItemPoint(HWND menu, MenuItem item) {
   RECT client = {};

@@ -30,10 +30,6 @@ const Placed kLayout[] = {
     {"Button3", &Controls::button3, true, "退出", {24, 104, 145, 129}},
 };
 
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 bool WholeTextSelected(HWND edit) {
   // Across processes only the packed result, not the two pointers, comes back.
   const LRESULT packed = Send(edit, EM_GETSEL);
@@ -45,9 +41,6 @@ std::string WindowStates(const Program& p) {
   return Format("app visible %d iconic %d; form visible %d iconic %d", Visible(p.app), IsIconic(p.app) != 0,
                 Visible(p.form), IsIconic(p.form) != 0);
 }
-
-bool BothVisible(const Program& p) { return Visible(p.form) && Visible(p.app); }
-bool BothHidden(const Program& p) { return !Visible(p.form) && !Visible(p.app); }
 
 void CheckStartUp(const Setup& setup, Report& r, Program& p, const Controls& c, const SYSTEMTIME& before,
                   const SYSTEMTIME& after, int baselineButtons) {
