@@ -23,4 +23,4 @@ cleanup() {
 }
 trap cleanup EXIT
 
-timeout -k 5 240 wine "$(wine_path "$exe")" --gtest_color=no
+wine_timeout 240 "$(wine_path "$exe")" --gtest_color=no
