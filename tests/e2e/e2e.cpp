@@ -64,11 +64,7 @@ void Report::Summary() const {
 
 // ---------------------------------------------------------------------------------------------
 
-Program::~Program() {
-  Kill();
-  if (pi_.hProcess) CloseHandle(pi_.hProcess);
-  if (pi_.hThread) CloseHandle(pi_.hThread);
-}
+Program::~Program() { Kill(); }
 
 bool Program::Start(const Setup& setup, int showCmd) {
   STARTUPINFOA si = {};
@@ -80,11 +76,13 @@ bool Program::Start(const Setup& setup, int showCmd) {
   std::string cmd = "\"" + setup.exe + "\"";
   // Started as the shell starts it, without our console: Wine would otherwise hand our console
   // down to the program and from there to the scripts it starts, which then show no window.
+  PROCESS_INFORMATION pi = {};
   if (!CreateProcessA(setup.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                      setup.workWin.c_str(), &si, &pi_)) {
+                      setup.workWin.c_str(), &si, &pi)) {
     return false;
   }
-  pid = pi_.dwProcessId;
+  process_.Adopt(pi);
+  pid = process_.processId;
   // Up and running: both windows exist and Run has shown the form (or minimised the application).
   return WaitFor(
       [&] {
@@ -100,21 +98,21 @@ bool Program::Start(const Setup& setup, int showCmd) {
 }
 
 bool Program::Running() const {
-  return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT;
+  return process_.process && WaitForSingleObject(process_.process.Get(), 0) == WAIT_TIMEOUT;
 }
 
 DWORD Program::WaitExit(DWORD timeoutMs) const {
   DWORD code = STILL_ACTIVE;
-  if (pi_.hProcess && WaitForSingleObject(pi_.hProcess, timeoutMs) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(pi_.hProcess, &code);
+  if (process_.process && WaitForSingleObject(process_.process.Get(), timeoutMs) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process_.process.Get(), &code);
   }
   return code;
 }
 
 void Program::Kill() {
   if (!Running()) return;
-  TerminateProcess(pi_.hProcess, 99);
-  WaitForSingleObject(pi_.hProcess, 5000);
+  TerminateProcess(process_.process.Get(), 99);
+  WaitForSingleObject(process_.process.Get(), 5000);
   // The shell drops the icons of destroyed windows on its own, within a few seconds; the next
   // run's icon must be the only one so that it sits at the right edge.
   WaitFor([&] { return !TrayIconPresent(form); }, 6000);
@@ -384,8 +382,8 @@ bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  if (pi.hProcess) CloseHandle(pi.hProcess);
-  if (pi.hThread) CloseHandle(pi.hThread);
+  fw::UniqueProcessInformation started;
+  started.Adopt(pi);
   if (!WaitFor([&] { return GetFileAttributesA(doneWin.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs)) {
     return false;
   }

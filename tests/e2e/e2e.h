@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "framework/handle_win.h"
+
 #include <string>
 #include <vector>
 
@@ -68,7 +70,7 @@ class Program {
   DWORD pid = 0;
 
  private:
-  PROCESS_INFORMATION pi_ = {};
+  fw::UniqueProcessInformation process_;
 };
 
 // The main form's controls, found by class and caption right after start-up.

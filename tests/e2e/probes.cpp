@@ -69,12 +69,11 @@ ProcessCounts CountsOf(DWORD pid) {
     counts.handles = entry.handleCount;
     counts.privateBytes = static_cast<unsigned long>(entry.pagefileUsage);
   });
-  if (HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid)) {
+  if (const fw::UniqueKernelHandle process{OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid)}) {
     DWORD handles = 0;
-    if (GetProcessHandleCount(process, &handles)) counts.apiHandles = handles;
-    counts.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
-    counts.userObjects = GetGuiResources(process, GR_USEROBJECTS);
-    CloseHandle(process);
+    if (GetProcessHandleCount(process.Get(), &handles)) counts.apiHandles = handles;
+    counts.gdiObjects = GetGuiResources(process.Get(), GR_GDIOBJECTS);
+    counts.userObjects = GetGuiResources(process.Get(), GR_USEROBJECTS);
   }
   for (HWND w : TopLevelOf(pid, false)) {
     ++counts.windows;

@@ -180,9 +180,9 @@ void ScheduledFaults::Begin() {
     bool ran = CreateProcessA(planted.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                               planted_.workWin.c_str(), &si, &pi) != FALSE;
     if (ran) {
-      ran = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
-      CloseHandle(pi.hProcess);
-      CloseHandle(pi.hThread);
+      fw::UniqueProcessInformation started;
+      started.Adopt(pi);
+      ran = WaitForSingleObject(started.process.Get(), 10000) == WAIT_OBJECT_0;
     }
     const std::string marker = planted + ".ran";
     r_.Check(ran && Exists(marker), "the planted cmd.exe, run directly, leaves its marker", marker);
