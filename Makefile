@@ -5,6 +5,7 @@
 #   make unit    only the native unit tests, quickly
 #   make fuzz    run each fuzz target for a bounded time, growing its corpus
 #   make bench   benchmarks against a bare Win32 program
+#   make package  the installer package (MSI), the zip and their SHA-256 sums in build/dist/
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,8 +15,9 @@ NATIVE  := $(BUILD)/native
 ASAN    := $(BUILD)/asan
 WIN32   := $(BUILD)/win32
 FUZZ    := $(BUILD)/fuzz
+DIST    := $(BUILD)/dist
 
-.PHONY: all run test unit fuzz bench win32 clean setup-native setup-full
+.PHONY: all run test unit fuzz bench package win32 clean setup-native setup-full
 
 all: win32
 
@@ -32,7 +34,8 @@ unit: setup-native
 
 win32: setup-full
 	@# The toolchain file is read only when the folder is first configured; later runs would warn.
-	cmake -S . -B $(WIN32) $(CMAKE_G) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+	cmake -S . -B $(WIN32) $(CMAKE_G) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+	      -DVELDRANE_DIST_DIR=$(abspath $(DIST))
 	cmake --build $(WIN32) -j $(JOBS)
 
 run: win32
@@ -54,6 +57,9 @@ fuzz: setup-full
 
 bench: win32
 	scripts/bench.sh $(BUILD)
+
+package: win32
+	cmake --build $(WIN32) --target dist
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,655 @@
+// package_driver FLOW key=value...: one flow of the installer package under Wine (default,
+// workdir, upgrade), run in the same Wine desktop as everything it starts; prints a line per check
+// and "N passed, N failed". Keys: work (the flow's folder, for logs), msi, exe, version (the
+// package under test, the exe it holds, its version), icon, and for the upgrade prevmsi, prevexe,
+// prevversion (a package of a lower version).
+// package_driver open LINK: opens a shortcut as the shell does; the flows start it detached.
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <msi.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e.h"
+
+namespace {
+
+using e2e::Format;
+using e2e::Report;
+
+// The package's fixed identity (package/VeldraneBackup.wxs), shared by every version.
+const char kUpgradeCode[] = "{6681455B-220B-4DEE-96C9-DA1BED480A5C}";
+const char kProductName[] = "Veldrane-数据备份";
+const char kShortcutFile[] = "Veldrane-数据备份.lnk";
+const char kGuideFile[] = "操作说明.txt";
+// The program's refusal of an impossible time, quoted by the guide (UTF-8, as the guide is).
+const char kGuideQuote[] = u8"请输入有效的时间：时 00-23，分 00-59。";
+// The first sentence of the package's downgrade refusal, as msiexec shows it.
+const char kDowngradeMessage[] = "已经安装了更新版本的 Veldrane-数据备份。";
+const char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+struct Args {
+  std::string flow, work, msi, exe, version, icon, prevMsi, prevExe, prevVersion;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Files and folders
+
+std::string ReadAll(const std::string& path) {
+  std::string data;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (!f) return data;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  fclose(f);
+  return data;
+}
+
+bool WriteAll(const std::string& path, const std::string& data) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+  return fclose(f) == 0 && ok;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsFolder(const std::string& path) {
+  const DWORD a = GetFileAttributesA(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Sorted by name.
+std::vector<std::string> FolderEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = fd.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(h, &fd));
+  FindClose(h);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+  return out.empty() ? "(empty)" : out;
+}
+
+std::string WithoutSlash(std::string path) {
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+  return lstrcmpiA(WithoutSlash(a).c_str(), WithoutSlash(b).c_str()) == 0;
+}
+
+std::string ShellFolder(int csidl) {
+  char buf[MAX_PATH] = "";
+  if (FAILED(SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, buf))) return std::string();
+  return buf;
+}
+
+// The 32-bit Program Files folder ("Program Files (x86)" on 64-bit Windows) and ours in it.
+std::string InstallDir() { return ShellFolder(CSIDL_PROGRAM_FILESX86) + "\\Veldrane\\VeldraneBackup"; }
+std::string VendorDir() { return ShellFolder(CSIDL_PROGRAM_FILESX86) + "\\Veldrane"; }
+std::string InstalledExe() { return InstallDir() + "\\VeldraneBackup.exe"; }
+std::string InstalledGuide() { return InstallDir() + "\\" + kGuideFile; }
+
+std::string FileVersion(const std::string& path) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  if (!size) return "none";
+  std::vector<char> data(size);
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT len = 0;
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data()) ||
+      !VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &len) || len < sizeof *info) {
+    return "none";
+  }
+  return Format("%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
+                HIWORD(info->dwFileVersionLS));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The site's scripts: each run of expdata.cmd appends a line with the folder it ran in.
+
+class SiteScripts {
+ public:
+  bool PlaceIn(const std::string& dir) {
+    const std::string scripts[][2] = {
+        {"expdata.cmd", "@echo off\r\nrem the site's manual backup\r\necho expdata %CD%>>expdata.log\r\n"},
+        {"autoexpdata.cmd", "@echo off\r\nrem the site's daily backup\r\necho autoexpdata %CD%>>autoexpdata.log\r\n"},
+    };
+    bool ok = true;
+    for (const auto& s : scripts) {
+      const std::string path = dir + "\\" + s[0];
+      ok = WriteAll(path, s[1]) && ok;
+      files_[path] = s[1];
+    }
+    return ok;
+  }
+
+  // Every script as placed, byte for byte; the first difference otherwise.
+  bool Unchanged(std::string& detail) const {
+    for (const auto& f : files_) {
+      if (!Exists(f.first)) {
+        detail = f.first + " is gone";
+        return false;
+      }
+      if (ReadAll(f.first) != f.second) {
+        detail = f.first + " changed";
+        return false;
+      }
+    }
+    detail = Format("%d scripts", static_cast<int>(files_.size()));
+    return true;
+  }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+void CheckScripts(Report& report, const SiteScripts& scripts, const std::string& when) {
+  std::string detail;
+  report.Check(scripts.Unchanged(detail), "the site's scripts unchanged " + when, detail);
+}
+
+// ---------------------------------------------------------------------------------------------
+// msiexec
+
+constexpr DWORD kNotStarted = 0xFFFFFFFF;
+
+// Started with a verbose log in the flow's folder; returns the process, or null.
+HANDLE StartMsiexec(const Args& args, const std::string& arguments, const std::string& log) {
+  std::string cmd = "msiexec.exe " + arguments + " /l*v \"" + args.work + "\\" + log + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return nullptr;
+  CloseHandle(pi.hThread);
+  return pi.hProcess;
+}
+
+// The whole exit code (a shell sees only its low 8 bits: 1603 as 67).
+DWORD FinishMsiexec(HANDLE process) {
+  if (!process) return kNotStarted;
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(process, 120000) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process, &code);
+  } else {
+    TerminateProcess(process, 1);
+  }
+  CloseHandle(process);
+  return code;
+}
+
+DWORD Msiexec(const Args& args, const std::string& arguments, const std::string& log) {
+  return FinishMsiexec(StartMsiexec(args, arguments, log));
+}
+
+bool CheckMsiexec(Report& report, const Args& args, const std::string& what, const std::string& arguments,
+                  const std::string& log) {
+  const DWORD start = GetTickCount();
+  const DWORD code = Msiexec(args, arguments, log);
+  return report.Check(code == ERROR_SUCCESS, what + " returns 0",
+                      Format("exit code %lu, %lu ms; msiexec %s; log %s", code, GetTickCount() - start,
+                             arguments.c_str(), log.c_str()));
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// ---------------------------------------------------------------------------------------------
+// What Windows Installer has registered
+
+std::vector<std::string> RelatedProducts() {
+  std::vector<std::string> codes;
+  char code[39];
+  for (DWORD i = 0; MsiEnumRelatedProductsA(kUpgradeCode, 0, i, code) == ERROR_SUCCESS; ++i) codes.push_back(code);
+  return codes;
+}
+
+std::string ProductInfo(const std::string& code, const char* property) {
+  char buf[1024] = "";
+  DWORD size = sizeof buf;
+  if (MsiGetProductInfoA(code.c_str(), property, buf, &size) != ERROR_SUCCESS) return "<none>";
+  return buf;
+}
+
+// The Add/Remove Programs entry, in whichever registry view Windows Installer wrote it.
+std::string UninstallDisplayName(const std::string& code) {
+  const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + code;
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS) continue;
+    char buf[512] = "";
+    DWORD size = sizeof buf - 1;
+    DWORD type = 0;
+    const LONG r = RegQueryValueExA(h, "DisplayName", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+    RegCloseKey(h);
+    if (r == ERROR_SUCCESS) return buf;
+  }
+  return "<none>";
+}
+
+// Where the package keeps the working folder for upgrades (and its other key paths).
+bool OurRegistryKey() {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veldrane", 0, KEY_READ | KEY_WOW64_32KEY, &h) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(h);
+  return true;
+}
+
+// The one installed product of the package's family, with its version; the code in `code`.
+bool CheckOneProduct(Report& report, const std::string& version, const std::string& when, std::string& code) {
+  const std::vector<std::string> codes = RelatedProducts();
+  code = codes.empty() ? std::string() : codes[0];
+  const std::string installed = codes.empty() ? "-" : ProductInfo(code, INSTALLPROPERTY_VERSIONSTRING);
+  return report.Check(codes.size() == 1 && installed == version, "one product registered " + when + ", version " + version,
+                      Format("%d with the UpgradeCode; version %s", static_cast<int>(codes.size()), installed.c_str()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shortcuts
+
+struct Shortcut {
+  bool loaded = false;
+  std::string target, workdir;
+  bool advertised = false;
+  int showCmd = -1;
+};
+
+std::wstring Wide(const std::string& ansi) {
+  std::wstring w(ansi.size() + 1, L'\0');
+  const int n = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &w[0], static_cast<int>(w.size()));
+  w.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+  return w;
+}
+
+Shortcut ReadShortcut(const std::string& path) {
+  Shortcut s;
+  IShellLinkA* link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                              reinterpret_cast<void**>(&link)))) {
+    return s;
+  }
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+    if (SUCCEEDED(file->Load(Wide(path).c_str(), STGM_READ))) {
+      char buf[MAX_PATH] = "";
+      WIN32_FIND_DATAA found;
+      s.loaded = link->GetPath(buf, MAX_PATH, &found, SLGP_RAWPATH) == S_OK;
+      s.target = buf;
+      buf[0] = '\0';
+      link->GetWorkingDirectory(buf, MAX_PATH);
+      s.workdir = buf;
+      link->GetShowCmd(&s.showCmd);
+      IShellLinkDataList* data = nullptr;
+      if (SUCCEEDED(link->QueryInterface(IID_IShellLinkDataList, reinterpret_cast<void**>(&data)))) {
+        DWORD flags = 0;
+        data->GetFlags(&flags);
+        s.advertised = (flags & SLDF_HAS_DARWINID) != 0;
+        data->Release();
+      }
+    }
+    file->Release();
+  }
+  link->Release();
+  return s;
+}
+
+// Where a per-machine shortcut of ours is: the all-users folder (Windows) or the user's (where
+// Wine puts per-machine shortcuts). Every copy found.
+std::vector<std::string> ShortcutCopies(int commonFolder, int userFolder) {
+  std::vector<std::string> found;
+  for (int csidl : {commonFolder, userFolder}) {
+    const std::string folder = ShellFolder(csidl);
+    if (!folder.empty() && Exists(folder + "\\" + kShortcutFile)) found.push_back(folder + "\\" + kShortcutFile);
+  }
+  return found;
+}
+
+std::vector<std::string> MenuShortcuts() { return ShortcutCopies(CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS); }
+std::vector<std::string> StartupShortcuts() { return ShortcutCopies(CSIDL_COMMON_STARTUP, CSIDL_STARTUP); }
+
+// One copy, a normal shortcut to the installed exe that starts in workdir. Its path in `path`.
+bool CheckShortcut(Report& report, const char* which, const std::vector<std::string>& copies,
+                   const std::string& workdir, std::string& path, const char* whichFolder = "the working folder") {
+  path = copies.size() == 1 ? copies[0] : std::string();
+  if (!report.Check(copies.size() == 1, Format("the %s shortcut is there, once", which), Joined(copies))) {
+    return false;
+  }
+  const Shortcut s = ReadShortcut(path);
+  return report.Check(s.loaded && !s.advertised && SamePath(s.target, InstalledExe()) && SamePath(s.workdir, workdir),
+                      Format("the %s shortcut: not advertised, the installed exe, starting in %s", which,
+                             whichFolder),
+                      Format("target %s, start in %s, advertised %d, show %d", s.target.c_str(),
+                             s.workdir.c_str(), s.advertised, s.showCmd));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program, started through a shortcut as the shell starts it
+
+std::string OwnPath() {
+  char buf[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, buf, sizeof buf);
+  return buf;
+}
+
+// This driver again, detached from our console as Explorer is: a program started from a console
+// program inherits its console under Wine, and the scripts it starts then show no window.
+bool OpenAsShellDoes(const std::string& link) {
+  const std::string self = OwnPath();
+  std::string cmd = Quoted(self) + " open " + Quoted(link);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessA(self.c_str(), &cmd[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr, &si,
+                      &pi)) {
+    return false;
+  }
+  DWORD code = STILL_ACTIVE;
+  if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return code == 0;
+}
+
+class StartedProgram {
+ public:
+  StartedProgram() = default;
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+  ~StartedProgram() {
+    if (process_) {
+      if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 99);
+      CloseHandle(process_);
+    }
+  }
+
+  // Opens the shortcut and waits for the program's form to be shown.
+  bool Start(const std::string& link) {
+    if (!OpenAsShellDoes(link)) return false;
+    const bool shown = e2e::WaitFor(
+        [&] {
+          for (HWND w : e2e::TopLevelOf(0, true)) {
+            if (e2e::ClassOf(w) == "TForm1") form = w;
+          }
+          return form != nullptr;
+        },
+        20000);
+    if (!shown) return false;
+    GetWindowThreadProcessId(form, &pid);
+    process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    char buf[MAX_PATH] = "";
+    DWORD size = sizeof buf;
+    if (process_ && QueryFullProcessImageNameA(process_, 0, buf, &size)) image = buf;
+    return process_ != nullptr;
+  }
+
+  // 退出, and the process ends with exit code 0.
+  bool Exit(const e2e::Controls& controls) {
+    PostMessageA(controls.button3, BM_CLICK, 0, 0);
+    DWORD code = STILL_ACTIVE;
+    if (WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
+    return code == 0;
+  }
+
+  HWND form = nullptr;
+  DWORD pid = 0;
+  std::string image;
+
+ private:
+  HANDLE process_ = nullptr;
+};
+
+// Starts the program through the shortcut, presses 立即备份 and checks that the expdata.cmd in
+// workdir ran there; then ends the program with 退出.
+void CheckBackupNowThrough(Report& report, const char* which, const std::string& link, const std::string& workdir) {
+  StartedProgram program;
+  if (!report.Check(program.Start(link), Format("the program starts through the %s shortcut (ShellExecute)", which))) {
+    return;
+  }
+  report.Check(SamePath(program.image, InstalledExe()), "it is the installed exe", program.image);
+  const e2e::Controls controls = e2e::FindControls(program.form);
+  if (!report.Check(controls.Complete(), "its window and controls are there")) return;
+
+  const std::string log = workdir + "\\expdata.log";
+  DeleteFileA(log.c_str());
+  PostMessageA(controls.button1, BM_CLICK, 0, 0);
+  e2e::WaitFor([&] { return ReadAll(log).find('\n') != std::string::npos; }, 15000);
+  const std::string expected = "expdata " + WithoutSlash(workdir) + "\r\n";
+  const std::string written = ReadAll(log);
+  report.Check(written == expected, "立即备份 runs the expdata.cmd of the working folder, in that folder",
+               written.empty() ? "no run" : written);
+
+  report.Check(program.Exit(controls), "退出 ends it");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The flows
+
+// Silent install with the defaults, the program through its Startup shortcut, repair, uninstall.
+void FlowDefault(Report& report, const Args& args) {
+  if (!CheckMsiexec(report, args, "silent install", "/i " + Quoted(args.msi) + " /qn", "install.log")) return;
+
+  report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe) && !ReadAll(args.exe).empty(),
+               "the exe is installed in the 32-bit Program Files folder", InstalledExe());
+  const std::string guide = ReadAll(InstalledGuide());
+  report.Check(guide.compare(0, 3, kUtf8Bom) == 0 && guide.find(kGuideQuote) != std::string::npos,
+               "the operator guide is beside it (UTF-8, quoting the program's messages)",
+               Format("%s, %d bytes", InstalledGuide().c_str(), static_cast<int>(guide.size())));
+
+  std::string code;
+  CheckOneProduct(report, args.version, "after the install", code);
+  const std::string icon = ProductInfo(code, INSTALLPROPERTY_PRODUCTICON);
+  report.Check(ProductInfo(code, INSTALLPROPERTY_INSTALLEDPRODUCTNAME) == kProductName &&
+                   ProductInfo(code, INSTALLPROPERTY_PUBLISHER) == "Veldrane" &&
+                   UninstallDisplayName(code) == kProductName && ReadAll(icon) == ReadAll(args.icon),
+               "Add/Remove Programs: name, publisher, version and the program's icon",
+               Format("name %s, publisher %s, icon %s", ProductInfo(code, INSTALLPROPERTY_INSTALLEDPRODUCTNAME).c_str(),
+                      ProductInfo(code, INSTALLPROPERTY_PUBLISHER).c_str(), icon.c_str()));
+
+  std::string menu;
+  std::string startup;
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), InstallDir(), menu);
+  if (!CheckShortcut(report, "Startup", StartupShortcuts(), InstallDir(), startup)) return;
+  report.Note("shortcuts in " + menu + " and " + startup);
+
+  // The site puts its scripts beside the program, the default working folder.
+  SiteScripts scripts;
+  report.Check(scripts.PlaceIn(InstallDir()), "the site's scripts placed in the install folder");
+  CheckBackupNowThrough(report, "Startup", startup, InstallDir());
+
+  DeleteFileA(InstalledGuide().c_str());
+  // Through /i: Wine's msiexec has no /f (with a product code it answers 1, with a package 1605).
+  CheckMsiexec(report, args, "silent repair", "/i " + Quoted(args.msi) + " REINSTALL=ALL REINSTALLMODE=amus /qn",
+               "repair.log");
+  report.Check(ReadAll(InstalledGuide()) == guide, "the repair puts back the deleted guide");
+  CheckScripts(report, scripts, "by the repair");
+
+  CheckMsiexec(report, args, "silent uninstall", "/x " + Quoted(args.msi) + " /qn", "uninstall.log");
+  report.Check(!Exists(InstalledExe()) && !Exists(InstalledGuide()), "the exe and the guide are gone");
+  report.Check(MenuShortcuts().empty() && StartupShortcuts().empty(), "both shortcuts are gone");
+  report.Check(RelatedProducts().empty() && UninstallDisplayName(code) == "<none>" &&
+                   MsiQueryProductStateA(code.c_str()) == INSTALLSTATE_UNKNOWN && !OurRegistryKey(),
+               "nothing registered, no Add/Remove Programs entry, no registry key of ours");
+  CheckScripts(report, scripts, "by the uninstall");
+  const std::vector<std::string> left = FolderEntries(InstallDir());
+  report.Check(left == std::vector<std::string>{"autoexpdata.cmd", "expdata.cmd", "expdata.log"},
+               "the install folder stays with the site's files only", Joined(left));
+}
+
+// WORKDIR with a space and Chinese characters, without Autostart; then an uninstall that leaves
+// the folders it made and no longer needs.
+void FlowWorkdir(Report& report, const Args& args) {
+  const std::string workdir = "C:\\Veldrane 站点脚本";
+  report.Check(!Exists(workdir), "the working folder does not exist before", workdir);
+  if (!CheckMsiexec(report, args, "silent install with WORKDIR and ADDLOCAL=Program",
+                    "/i " + Quoted(args.msi) + " /qn ADDLOCAL=Program WORKDIR=" + Quoted(workdir), "install.log")) {
+    return;
+  }
+  report.Check(IsFolder(workdir), "the working folder is made");
+  std::string menu;
+  std::string startup;
+  const bool menuOk = CheckShortcut(report, "Start-menu", MenuShortcuts(), workdir, menu);
+  report.Check(StartupShortcuts().empty(), "no Startup shortcut without Autostart", Joined(StartupShortcuts()));
+
+  SiteScripts scripts;
+  report.Check(scripts.PlaceIn(workdir), "the site's scripts placed in the working folder");
+  if (menuOk) CheckBackupNowThrough(report, "Start-menu", menu, workdir);
+
+  CheckMsiexec(report, args, "silent uninstall", "/x " + Quoted(args.msi) + " /qn", "uninstall.log");
+  report.Check(!IsFolder(InstallDir()) && !IsFolder(VendorDir()), "the install folders it made are gone",
+               Joined(FolderEntries(VendorDir())));
+  report.Check(MenuShortcuts().empty(), "the Start-menu shortcut is gone");
+  CheckScripts(report, scripts, "by the uninstall");
+  report.Check(IsFolder(workdir), "the working folder stays with them", Joined(FolderEntries(workdir)));
+}
+
+// A lower version with a working folder that already holds the site's scripts, then this
+// version over it, then the lower one again.
+void FlowUpgrade(Report& report, const Args& args) {
+  const std::string workdir = "C:\\VeldraneSite";
+  SiteScripts scripts;
+  report.Check(CreateDirectoryA(workdir.c_str(), nullptr) && scripts.PlaceIn(workdir),
+               "the site's scripts in an existing working folder", workdir);
+  report.Check(ReadAll(args.prevExe) != ReadAll(args.exe) && FileVersion(args.prevExe) == args.prevVersion,
+               "the lower version's exe differs from this one", "version " + FileVersion(args.prevExe));
+
+  if (!CheckMsiexec(report, args, "silent install of version " + args.prevVersion,
+                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir), "install-previous.log")) {
+    return;
+  }
+  std::string previousCode;
+  CheckOneProduct(report, args.prevVersion, "after it", previousCode);
+  report.Check(ReadAll(InstalledExe()) == ReadAll(args.prevExe), "its exe is in place");
+  report.Check(scripts.PlaceIn(InstallDir()), "the site's scripts also beside the program");
+  CheckScripts(report, scripts, "by the install");
+
+  if (!CheckMsiexec(report, args, "silent upgrade to version " + args.version, "/i " + Quoted(args.msi) + " /qn",
+                    "upgrade.log")) {
+    return;
+  }
+  std::string code;
+  CheckOneProduct(report, args.version, "after the upgrade", code);
+  report.Check(code != previousCode && MsiQueryProductStateA(previousCode.c_str()) == INSTALLSTATE_UNKNOWN,
+               "the lower version is no longer installed", previousCode);
+  report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe) && FileVersion(InstalledExe()) == args.version,
+               "the new exe is in place", "version " + FileVersion(InstalledExe()));
+  std::string menu;
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), workdir, menu, "the working folder of the first install");
+  CheckScripts(report, scripts, "by the upgrade");
+
+  // With msiexec's basic UI, so that the refusal is shown as whoever runs it sees it.
+  HANDLE msiexec = StartMsiexec(args, "/i " + Quoted(args.prevMsi) + " /qb", "downgrade.log");
+  HWND box = nullptr;
+  std::string shown;
+  e2e::WaitFor(
+      [&] {
+        for (HWND w : e2e::TopLevelOf(0, true)) {
+          if (e2e::ClassOf(w) != "#32770") continue;
+          for (HWND c : e2e::ChildrenOf(w)) {
+            const std::string text = e2e::TextOf(c);
+            if (text.find(kDowngradeMessage) != std::string::npos) {
+              box = w;
+              shown = text;
+            }
+          }
+        }
+        return box != nullptr;
+      },
+      30000);
+  report.Check(box != nullptr, "the lower version says why it refuses", shown);
+  if (box) PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  const DWORD refused = FinishMsiexec(msiexec);
+  report.Check(refused == ERROR_INSTALL_FAILURE, "and msiexec ends with 1603", Format("exit code %lu", refused));
+  CheckOneProduct(report, args.version, "after the refused downgrade", code);
+  report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe), "the new exe is still in place");
+  CheckScripts(report, scripts, "by the refused downgrade");
+}
+
+// Explorer's way with a shortcut: the default verb through ShellExecuteEx.
+int OpenShortcut(const char* link) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  SHELLEXECUTEINFOA info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI;
+  info.lpFile = link;
+  info.nShow = SW_SHOWNORMAL;
+  const BOOL ok = ShellExecuteExA(&info);
+  CoUninitialize();
+  return ok ? 0 : 1;
+}
+
+// Wine maps drive Z: to the Unix root.
+std::string WindowsPath(const std::string& unixPath) {
+  std::string path = unixPath[0] == '/' ? "Z:" + unixPath : unixPath;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Plain "\n" line ends for the shell.
+  _setmode(_fileno(stdout), _O_BINARY);
+  if (argc == 3 && std::string(argv[1]) == "open") return OpenShortcut(argv[2]);
+  if (argc < 2) {
+    fprintf(stderr, "usage: package_driver default|workdir|upgrade key=value... | open LINK\n");
+    return 2;
+  }
+  Args args;
+  args.flow = argv[1];
+  std::map<std::string, std::string*> keys = {
+      {"work", &args.work},   {"msi", &args.msi},         {"exe", &args.exe},
+      {"version", &args.version}, {"icon", &args.icon},   {"prevmsi", &args.prevMsi},
+      {"prevexe", &args.prevExe}, {"prevversion", &args.prevVersion}};
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const size_t eq = arg.find('=');
+    auto key = keys.find(arg.substr(0, eq));
+    if (eq == std::string::npos || key == keys.end()) {
+      fprintf(stderr, "unknown argument: %s\n", arg.c_str());
+      return 2;
+    }
+    *key->second = arg.substr(eq + 1);
+  }
+  for (std::string* path : {&args.work, &args.msi, &args.exe, &args.icon, &args.prevMsi, &args.prevExe}) {
+    if (!path->empty()) *path = WindowsPath(*path);
+  }
+
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  Report report;
+  if (args.flow == "default") {
+    FlowDefault(report, args);
+  } else if (args.flow == "workdir") {
+    FlowWorkdir(report, args);
+  } else if (args.flow == "upgrade") {
+    FlowUpgrade(report, args);
+  } else {
+    report.Check(false, "known flow", args.flow);
+  }
+  report.Summary();
+  CoUninitialize();
+  return report.Failed() == 0 ? 0 : 1;
+}
