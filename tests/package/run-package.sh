@@ -56,7 +56,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-timeout -k 5 240 wine explorer "/desktop=package-$flow-$$,1024x768" "$(wine_path "$driver")" "$flow" "${args[@]}" \
+wine_timeout 240 explorer "/desktop=package-$flow-$$,1024x768" "$(wine_path "$driver")" "$flow" "${args[@]}" \
   2>"$work/wine-stderr.txt" | tee "$work/report.txt"
 status=${PIPESTATUS[0]}
 echo "flow $flow took $(( $(date +%s) - start )) s, with a fresh prefix; msiexec logs in $work"
