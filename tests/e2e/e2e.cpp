@@ -354,9 +354,7 @@ HWND OpenPopupMenu() {
 
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-std::string ReadFile(const std::string& path) {
+std::string ReadAll(const std::string& path) {
   std::string data;
   FILE* f = fopen(path.c_str(), "rb");
   if (!f) return data;
@@ -366,8 +364,6 @@ std::string ReadFile(const std::string& path) {
   fclose(f);
   return data;
 }
-
-}  // namespace
 
 bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs) {
   // Wine starts a Unix program from CreateProcess but hands back no process handle, so the
@@ -387,7 +383,7 @@ bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs) {
   if (!WaitFor([&] { return GetFileAttributesA(doneWin.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs)) {
     return false;
   }
-  return ReadFile(doneWin).compare(0, 1, "0") == 0;
+  return ReadAll(doneWin).compare(0, 1, "0") == 0;
 }
 
 bool MoveMouse(const Setup& setup, POINT p) {
@@ -458,7 +454,7 @@ void Screenshot(const Setup& setup, const std::string& name) {
   RunUnix(setup, "import -window root '" + setup.shotsUnix + "/" + name + ".png'", 20000);
 }
 
-std::string LogText(const Setup& setup, const char* logName) { return ReadFile(setup.workWin + "\\" + logName); }
+std::string LogText(const Setup& setup, const char* logName) { return ReadAll(setup.workWin + "\\" + logName); }
 
 int LogLines(const Setup& setup, const char* logName) {
   std::string data = LogText(setup, logName);

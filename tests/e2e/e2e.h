@@ -131,6 +131,8 @@ void Screenshot(const Setup& setup, const std::string& name);
 // The working folder's marker logs: each run of a sample script adds a line with its current folder.
 int LogLines(const Setup& setup, const char* logName);
 std::string LogText(const Setup& setup, const char* logName);
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadAll(const std::string& path);
 
 // The time as the status clock shows it, with the separator given.
 std::string HourMinute(const SYSTEMTIME& t, char separator);

@@ -24,6 +24,7 @@
 namespace {
 
 using e2e::Format;
+using e2e::ReadAll;
 using e2e::Report;
 
 // The package's fixed identity (package/VeldraneBackup.wxs), shared by every version.
@@ -43,17 +44,6 @@ struct Args {
 
 // ---------------------------------------------------------------------------------------------
 // Files and folders
-
-std::string ReadAll(const std::string& path) {
-  std::string data;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return data;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
-  fclose(f);
-  return data;
-}
 
 bool WriteAll(const std::string& path, const std::string& data) {
   FILE* f = fopen(path.c_str(), "wb");
