@@ -122,7 +122,10 @@ bool TForm::CreateWindowAndControls(std::string& error) {
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = Procedure();
     wc.hInstance = instance;
+    // Both sizes given: a class with only the large icon has the system make the small one
+    // from the resource again.
     wc.hIcon = owner_->Icon();
+    wc.hIconSm = owner_->SmallIcon();
     wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = className_;
