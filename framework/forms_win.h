@@ -96,7 +96,7 @@ class TForm : public TComponent, public TWindow, private TFormHost {
   void ShowException(const std::string& message) override { owner_->ShowException(message); }
 
   bool CreateWindowAndControls(std::string& error);
-  void FitToControls();
+  SIZE DesignedSize() const;
   void AlignControls();
   TControl* FirstTabControl() const;
 
