@@ -39,6 +39,7 @@ class TApplication : public TComponent, public TWindow, private TFormOwner {
 
   // Handle(): zero-size, captioned with the title, owner of the main form.
   HICON Icon() const override { return icon_.Get(); }
+  HICON SmallIcon() const override { return smallIcon_.Get(); }
   TForm* MainForm() const { return mainForm_; }
 
   // The default error handling: an error box titled with the application title.

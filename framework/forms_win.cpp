@@ -122,7 +122,10 @@ bool TForm::CreateWindowAndControls(std::string& error) {
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = Procedure();
     wc.hInstance = instance;
+    // Both sizes given: a class with only the large icon has the system make the small one
+    // from the resource again.
     wc.hIcon = owner_->Icon();
+    wc.hIconSm = owner_->SmallIcon();
     wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = className_;
@@ -135,38 +138,42 @@ bool TForm::CreateWindowAndControls(std::string& error) {
   screenPixelsPerInch_ = GetDeviceCaps(WindowDC(nullptr).Get(), LOGPIXELSY);
   font_ = CreateUiFont(fontName_, Scale(fontHeight_), fontCharset_);
 
-  // The form keeps its designed place on the screen; its size and contents follow the font.
-  if (!Create(kFormExStyle, className_, caption_.c_str(), kFormStyle, left_, top_, Scale(width_), Scale(height_),
+  // The form keeps its designed place on the screen; its size and contents follow the font. It
+  // is made at its final size, so that nothing is resized once the controls are in it.
+  const SIZE size = DesignedSize();
+  if (autoSize_) {
+    fittedWidth_ = size.cx;
+    fittedHeight_ = size.cy;
+  }
+  if (!Create(kFormExStyle, className_, caption_.c_str(), kFormStyle, left_, top_, size.cx, size.cy,
               owner_->OwnerWindow())) {
     error = std::string("cannot create the window of ") + Name();
     return false;
   }
   if (!TControl::CreateHandles(controls_, Handle(), *this, error)) return false;
-  if (autoSize_) {
-    FitToControls();
-  } else if (clientWidth_ > 0 && clientHeight_ > 0) {
-    RECT frame = {0, 0, Scale(clientWidth_), Scale(clientHeight_)};
-    AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-    SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
   AlignControls();
   return true;
 }
 
-// AutoSize: the client area is the extent of the controls, and stays so.
-void TForm::FitToControls() {
-  int right = 0, bottom = 0;
-  for (const TControl* control : controls_) {
-    const RECT r = control->DesignRect();
-    right = std::max(right, Scale(r.right));
-    bottom = std::max(bottom, Scale(r.bottom));
+// The outer size the description asks for. AutoSize: the client area is the extent of the
+// controls, and stays so. Else the client area of ClientWidth and ClientHeight when both are
+// given, else Width and Height.
+SIZE TForm::DesignedSize() const {
+  RECT frame = {0, 0, 0, 0};
+  if (autoSize_) {
+    for (const TControl* control : controls_) {
+      const RECT r = control->DesignRect();
+      frame.right = std::max<LONG>(frame.right, Scale(r.right));
+      frame.bottom = std::max<LONG>(frame.bottom, Scale(r.bottom));
+    }
+  } else if (clientWidth_ > 0 && clientHeight_ > 0) {
+    frame.right = Scale(clientWidth_);
+    frame.bottom = Scale(clientHeight_);
+  } else {
+    return {Scale(width_), Scale(height_)};
   }
-  RECT frame = {0, 0, right, bottom};
   AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
-  fittedWidth_ = frame.right - frame.left;
-  fittedHeight_ = frame.bottom - frame.top;
-  SetWindowPos(Handle(), nullptr, 0, 0, fittedWidth_, fittedHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
 void TForm::AlignControls() {

@@ -26,6 +26,7 @@ class TFormOwner {
   // The window that owns the form's window and stands for the program on the taskbar.
   virtual HWND OwnerWindow() const = 0;
   virtual HICON Icon() const = 0;
+  virtual HICON SmallIcon() const = 0;
   virtual bool IsMainForm(const TForm& form) const = 0;
   virtual void Terminate() = 0;
   virtual void ShowException(const std::string& message) = 0;
@@ -95,7 +96,7 @@ class TForm : public TComponent, public TWindow, private TFormHost {
   void ShowException(const std::string& message) override { owner_->ShowException(message); }
 
   bool CreateWindowAndControls(std::string& error);
-  void FitToControls();
+  SIZE DesignedSize() const;
   void AlignControls();
   TControl* FirstTabControl() const;
 

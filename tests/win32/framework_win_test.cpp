@@ -37,6 +37,7 @@ class FakeOwner : public fw::TFormOwner {
  public:
   HWND OwnerWindow() const override { return nullptr; }
   HICON Icon() const override { return nullptr; }
+  HICON SmallIcon() const override { return nullptr; }
   bool IsMainForm(const fw::TForm&) const override { return false; }
   void Terminate() override {}
   void ShowException(const std::string& message) override { errors.push_back(message); }
