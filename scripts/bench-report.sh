@@ -9,7 +9,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 out=$(realpath -m "${1:-build}")/bench
-[ -s "$out/results.txt" ] && [ -f "$out/run.env" ] || { echo "No bench run in $out (make bench)" >&2; exit 1; }
+if [ ! -s "$out/results.txt" ] || [ ! -f "$out/run.env" ]; then
+  echo "No bench run in $out (make bench)" >&2
+  exit 1
+fi
 # shellcheck source=/dev/null
 . "$out/run.env"
 
