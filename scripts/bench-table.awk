@@ -59,7 +59,7 @@ function printLine(label, prog, flo, ratio, kind, goal,    verdict) {
   if (kind == "ratio" && ratio != "") verdict = (ratio <= goal ? "met" : "missed")
   if (kind == "max") verdict = (prog <= goal ? "met" : "missed")
   if (kind == "floor") verdict = (prog <= flo + goal ? "met" : "missed")
-  printf "| %s | %s | %s | %s | %s |\n", label, fmt(prog), fmt(flo), (ratio == "" ? "-" : sprintf("%.2f", ratio)), goalText(kind, goal, verdict)
+  printf "| %s | %s | %s | %s | %s |\n", label, fmt(prog), fmt(flo), (ratio == "" ? "-" : sprintf("%.3f", ratio)), goalText(kind, goal, verdict)
 }
 function fmt(x) { return (x >= 100 || x == int(x)) ? sprintf("%.0f", x) : sprintf("%.1f", x) }
 function goalText(kind, goal, verdict) {
@@ -87,7 +87,7 @@ END {
   row("private_kib", "Private bytes at +1 s (KiB)", 1.10, "ratio")
   row("peak_ws_kib", "Peak working set at +1 s (KiB)", 0, "")
   row("linux_private_kib", "Resident private, Linux view (KiB)", 0, "")
-  printf "| Stripped exe (KiB) | %.1f | %.1f | %.2f | <= 128: %s |\n", psize / 1024, fsize / 1024, psize / fsize, (psize <= 131072 ? "met" : "missed")
+  printf "| Stripped exe (KiB) | %.1f | %.1f | %.3f | <= 128: %s |\n", psize / 1024, fsize / 1024, psize / fsize, (psize <= 131072 ? "met" : "missed")
   if (idle > 0) {
     row("idle_sched_ms_per_min", "Idle CPU, scheduler (ms/min)", 5, "max")
     row("idle_wakeups", sprintf("Wake-ups in %ds idle", idle), 0, "floor")

@@ -8,8 +8,8 @@
 #   BENCH_PROGRAM=PATH       the exe to measure (default BUILD/win32/app/VeldraneBackup.exe)
 #   BENCH_WIN32=DIR          the Win32 build to take the floor and the driver from (BUILD/win32)
 #   BENCH_NATIVE=0           skip the Google Benchmark of the hot paths
-# Writes BUILD/bench/results.txt (one line per run) and BUILD/bench/table.md, and puts the figures
-# of the run into README.md between its marks <!-- bench:begin --> and <!-- bench:end -->.
+# Writes BUILD/bench/results.txt (one line per run), then scripts/bench-report.sh makes the table
+# (BUILD/bench/table.md) and puts it into README.md.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,10 +41,16 @@ floor_size=$(stat -c %s "$out/floor.stripped.exe")
 
 # The script the "立即备份" click starts; its first line is the response mark.
 printf '@echo started>>response.log\r\n@exit\r\n' >"$out/run/expdata.cmd"
-rm -f "$out/results.txt" "$out/run/response.log"
+rm -f "$out/results.txt" "$out/hot_paths.csv" "$out/run/response.log"
 
 # shellcheck source=wine-env.sh
 . "$root/scripts/wine-env.sh"
+# What the report needs to know of this run besides its results.
+{
+  printf 'commit=%q\nrun_date=%q\nidle=%q\nprogram_size=%q\nfloor_size=%q\n' \
+    "$commit" "$run_date" "$idle" "$program_size" "$floor_size"
+  printf 'machine=%q\n' "Debian $(cat /etc/debian_version 2>/dev/null), $(wine --version), Xvfb, $(nproc) cores"
+} >"$out/run.env"
 wine_prefix "$build/bench-wine"
 cleanup() {
   wine_end_session
@@ -67,40 +73,13 @@ if grep -q 'error=' "$out/results.txt"; then
   grep 'error=' "$out/results.txt" >&2
 fi
 
-awk -v psize="$program_size" -v fsize="$floor_size" -v idle="$idle" -f "$root/scripts/bench-table.awk" \
-  "$out/results.txt" | tee "$out/table.md"
-
-hot_paths=
 if [ "${BENCH_NATIVE:-1}" != 0 ]; then
-  echo
   echo "Hot paths (native Release build, Google Benchmark):"
   cmake -S "$root" -B "$build/bench-native" $(command -v ninja >/dev/null && echo -G Ninja) -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build/bench-native" --target bench_hot_paths
   "$build/bench-native/bench/bench_hot_paths" --benchmark_repetitions=5 \
     --benchmark_out="$out/hot_paths.csv" --benchmark_out_format=csv | tee "$out/hot_paths.txt"
-  hot_paths=$(awk -F, -f "$root/scripts/bench-hot-table.awk" "$out/hot_paths.csv")
+  echo
 fi
 
-# The figures in the README are this run's, written between its two marks, with what was measured.
-if grep -q 'error=' "$out/results.txt"; then
-  echo "README.md left as it was: some runs failed" >&2
-  exit 1
-fi
-{
-  echo "A run of commit $commit on $run_date (Debian $(cat /etc/debian_version 2>/dev/null)," \
-    "$(wine --version), Xvfb, $(nproc) cores)."
-  echo
-  cat "$out/table.md"
-  if [ -n "$hot_paths" ]; then
-    echo
-    echo "$hot_paths"
-  fi
-} >"$out/readme-part.md"
-awk -v part="$out/readme-part.md" '
-  /^<!-- bench:begin/ { print; while ((getline line < part) > 0) print line; skip = 1; found++; next }
-  /^<!-- bench:end/ { skip = 0; found++ }
-  !skip { print }
-  END { if (found != 2) exit 1 }' README.md >"$out/README.md" ||
-  { echo "README.md has no <!-- bench:begin --> and <!-- bench:end --> marks" >&2; exit 1; }
-cp "$out/README.md" README.md
-echo "README.md: the Performance figures are this run's ($commit)."
+"$root/scripts/bench-report.sh" "$build"
