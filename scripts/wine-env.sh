@@ -5,6 +5,10 @@
 #   wine_display            use $DISPLAY if it answers, else start Xvfb on a free display
 #   wine_path PATH          the Windows form of a Unix path (drive Z: is the Unix root)
 #   wine_end_session        ends every Wine process of the prefix and waits until they are gone
+#   wine_driver_verdict STATUS REPORT STDERR WHAT LIMIT
+#                           the exit status of a test driver's run, from its own status (a timeout's
+#                           124 or 137: WHAT did not finish within LIMIT s) and its report's last
+#                           line, "N passed, N failed"; shows Wine's STDERR when there is none
 # The Chinese locale gives the program its ANSI code page 936. Only Wine's own environment has it:
 # set in the shell, a locale the machine has not generated would make every shell warn.
 
@@ -34,6 +38,19 @@ wine_path() { printf 'Z:%s' "${1//\//\\}"; }
 wine_end_session() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
+}
+
+wine_driver_verdict() {
+  local status=$1 report=$2 stderr=$3 what=$4 limit=$5
+  if [ "$status" = 124 ] || [ "$status" = 137 ]; then
+    echo "FAIL  $what did not finish within $limit s"
+    return 1
+  fi
+  case "$(tail -n 1 "$report")" in
+    *" passed, 0 failed") return 0 ;;
+    *" passed, "*" failed") return 1 ;;
+    *) echo "FAIL  the driver ended without a summary (exit status $status)"; tail -n 20 "$stderr"; return 1 ;;
+  esac
 }
 
 VELDRANE_XVFB_PID=

@@ -66,14 +66,4 @@ wine_timeout "$limit" explorer "/desktop=e2e-$suite-$$,1024x768" "$(wine_path "$
   "$(wine_path "$program")" "$work" "$shots" 2>"$work/wine-stderr.txt" | tee "$work/report.txt"
 status=${PIPESTATUS[0]}
 echo "suite $suite took $(( $(date +%s) - start )) s; screenshots in $shots"
-
-summary=$(tail -n 1 "$work/report.txt")
-if [ "$status" = 124 ] || [ "$status" = 137 ]; then
-  echo "FAIL  suite did not finish within $limit s"
-  exit 1
-fi
-case "$summary" in
-  *" passed, 0 failed") exit 0 ;;
-  *" passed, "*" failed") exit 1 ;;
-  *) echo "FAIL  the driver ended without a summary (exit status $status)"; tail -n 20 "$work/wine-stderr.txt"; exit 1 ;;
-esac
+wine_driver_verdict "$status" "$work/report.txt" "$work/wine-stderr.txt" suite "$limit"

@@ -60,14 +60,4 @@ wine_timeout 240 explorer "/desktop=package-$flow-$$,1024x768" "$(wine_path "$dr
   2>"$work/wine-stderr.txt" | tee "$work/report.txt"
 status=${PIPESTATUS[0]}
 echo "flow $flow took $(( $(date +%s) - start )) s, with a fresh prefix; msiexec logs in $work"
-
-summary=$(tail -n 1 "$work/report.txt")
-if [ "$status" = 124 ] || [ "$status" = 137 ]; then
-  echo "FAIL  the flow did not finish within 240 s"
-  exit 1
-fi
-case "$summary" in
-  *" passed, 0 failed") exit 0 ;;
-  *" passed, "*" failed") exit 1 ;;
-  *) echo "FAIL  the driver ended without a summary (exit status $status)"; tail -n 20 "$work/wine-stderr.txt"; exit 1 ;;
-esac
+wine_driver_verdict "$status" "$work/report.txt" "$work/wine-stderr.txt" "the flow" 240
