@@ -54,23 +54,28 @@ wine_driver_verdict() {
 }
 
 VELDRANE_XVFB_PID=
+# Xvfb picks a free display itself and names it once it listens (-displayfd), so that runs started
+# at the same moment never share one.
 wine_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
-    VELDRANE_XVFB_PID=$!
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 1 50); do
+  local named n i
+  named=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$named" >/dev/null 2>&1 &
+  VELDRANE_XVFB_PID=$!
+  for i in $(seq 1 100); do
+    n=$(head -n 1 "$named")
+    if [ -n "$n" ] && [ "$(wc -l <"$named")" -ge 1 ]; then
+      rm -f "$named"
+      export DISPLAY=":$n"
       xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "$VELDRANE_XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
+      break
+    fi
+    kill -0 "$VELDRANE_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$named"
   echo "Could not start Xvfb" >&2
   return 1
 }
