@@ -5,6 +5,8 @@
 #                           Wine's own fonts
 #   wine_display            use $DISPLAY if it answers, else start Xvfb on a free display
 #   wine_path PATH          the Windows form of a Unix path (drive Z: is the Unix root)
+#   wine_dpi DPI            sets the prefix's DPI (LogPixels) and ends its session, so that the
+#                           next program started in it runs at that DPI
 #   wine_end_session        ends every Wine process of the prefix and waits until they are gone
 #   wine_driver_verdict STATUS REPORT STDERR WHAT LIMIT
 #                           the exit status of a test driver's run, from its own status (a timeout's
@@ -53,6 +55,14 @@ wine_fonts() {
 }
 
 wine_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Wine reads the DPI when the prefix starts, from these two values.
+wine_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+    /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine_end_session
+}
 
 wine_end_session() {
   wineserver -k 2>/dev/null || true
