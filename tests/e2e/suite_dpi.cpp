@@ -236,8 +236,8 @@ void SuiteDpi(const Setup& setup, Report& r, int dpi) {
   r.Check(ExitByButton(p, c), "退出 ends it");
 }
 
-// docs/window*.png and docs/tray-menu*.png: the window with a margin of the desktop, and the open
-// tray menu with the corner of the taskbar that holds the icon.
+// The README's pictures (scripts/pictures.sh copies them to docs/): the window with a margin of
+// the desktop, and the open tray menu with the corner of the taskbar that holds the icon.
 void SuitePictures(const Setup& setup, Report& r, int dpi) {
   const std::string percent = dpi == 96 ? "" : Format("-%d", dpi * 100 / 96);
   Program p;
@@ -247,7 +247,7 @@ void SuitePictures(const Setup& setup, Report& r, int dpi) {
   Sleep(1000);
   RECT window = RectIn(p.form, nullptr);
   InflateRect(&window, Scale(6, dpi), Scale(6, dpi));
-  r.Check(SavePicture(setup, window, "window" + percent), "picture of the window");
+  r.Check(SavePicture(setup, window, "readme-window" + percent), "picture of the window");
 
   // Moved off the window so that no button shows the pointer's hover.
   MoveMouse(setup, POINT{100, 100});
@@ -261,7 +261,7 @@ void SuitePictures(const Setup& setup, Report& r, int dpi) {
     const int margin = Scale(8, dpi);
     const RECT area{std::min<LONG>(m.left, icon.x - GetSystemMetrics(SM_CXSMICON)) - margin, m.top - margin,
                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    r.Check(SavePicture(setup, area, "tray-menu" + percent), "picture of the tray menu");
+    r.Check(SavePicture(setup, area, "readme-tray-menu" + percent), "picture of the tray menu");
     Keys(setup, "Escape");
     WaitFor([] { return OpenPopupMenu() == nullptr; }, 3000);
   }
