@@ -11,7 +11,9 @@ namespace {
 unsigned U16(const std::string& d, size_t at) {
   return static_cast<unsigned char>(d[at]) | static_cast<unsigned char>(d[at + 1]) << 8;
 }
-unsigned long U32(const std::string& d, size_t at) { return U16(d, at) | static_cast<unsigned long>(U16(d, at + 2)) << 16; }
+unsigned long U32(const std::string& d, size_t at) {
+  return U16(d, at) | static_cast<unsigned long>(U16(d, at + 2)) << 16;
+}
 
 }  // namespace
 
