@@ -6,6 +6,7 @@
 #   make fuzz    run each fuzz target for a bounded time, growing its corpus
 #   make bench   benchmarks against a bare Win32 program
 #   make package  the installer package (MSI), the zip and their SHA-256 sums in build/dist/
+#   make pictures the README's pictures of the window and the tray menu (docs/), at 100 % and 150 %
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
@@ -17,7 +18,7 @@ WIN32   := $(BUILD)/win32
 FUZZ    := $(BUILD)/fuzz
 DIST    := $(BUILD)/dist
 
-.PHONY: all run test unit fuzz bench package win32 clean setup-native setup-full
+.PHONY: all run test unit fuzz bench package pictures win32 clean setup-native setup-full
 
 all: win32
 
@@ -60,6 +61,9 @@ bench: win32
 
 package: win32
 	cmake --build $(WIN32) --target dist
+
+pictures: win32
+	scripts/pictures.sh $(WIN32)
 
 clean:
 	rm -rf $(BUILD)

@@ -27,8 +27,11 @@ void TApplication::Initialize() {
   InitCommonControlsEx(&controls);
   ReadRegionalSettings();
 
+  // Each at the size the system draws it at this DPI, so that it takes the image made for that
+  // size instead of scaling another.
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  icon_.Reset(static_cast<HICON>(LoadImageA(instance, kMainIcon, IMAGE_ICON, 32, 32, 0)));
+  icon_.Reset(static_cast<HICON>(LoadImageA(instance, kMainIcon, IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                            GetSystemMetrics(SM_CYICON), 0)));
   smallIcon_.Reset(static_cast<HICON>(LoadImageA(instance, kMainIcon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                  GetSystemMetrics(SM_CYSMICON), 0)));
 

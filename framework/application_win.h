@@ -38,6 +38,7 @@ class TApplication : public TComponent, public TWindow, private TFormOwner {
   void Terminate() override;
 
   // Handle(): zero-size, captioned with the title, owner of the main form.
+  // The program's icon at the system's large (SM_CXICON) and small (SM_CXSMICON) size.
   HICON Icon() const override { return icon_.Get(); }
   HICON SmallIcon() const override { return smallIcon_.Get(); }
   TForm* MainForm() const { return mainForm_; }

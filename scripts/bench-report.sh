@@ -16,8 +16,8 @@ fi
 # shellcheck source=/dev/null
 . "$out/run.env"
 
-awk -v psize="$program_size" -v fsize="$floor_size" -v idle="$idle" -f "$root/scripts/bench-table.awk" \
-  "$out/results.txt" | tee "$out/table.md"
+awk -v psize="$program_size" -v fsize="$floor_size" -v picons="${program_icons:-0}" -v ficons="${floor_icons:-0}" \
+  -v idle="$idle" -f "$root/scripts/bench-table.awk" "$out/results.txt" | tee "$out/table.md"
 hot_paths=
 if [ -s "$out/hot_paths.csv" ]; then
   hot_paths=$(awk -F, -f "$root/scripts/bench-hot-table.awk" "$out/hot_paths.csv")

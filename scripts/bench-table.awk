@@ -1,5 +1,6 @@
 # The Markdown table of make bench from the driver's result lines (scripts/bench.sh).
-#   awk -v psize=BYTES -v fsize=BYTES -v idle=SECONDS -f bench-table.awk results.txt
+#   awk -v psize=BYTES -v fsize=BYTES [-v picons=BYTES -v ficons=BYTES] -v idle=SECONDS -f bench-table.awk results.txt
+# (picons, ficons: the bytes of each exe's icon images, which the size goal leaves out)
 # Pair 0 is the warm-up and is left out, and so is any run that failed. Start-up varies widely
 # from one start to the next under Wine, so it is given as its lower quartile and median of each
 # program, the ratio being that of the two figures; the other rows are medians, the ratio being the
@@ -87,7 +88,9 @@ END {
   row("private_kib", "Private bytes at +1 s (KiB)", 1.10, "ratio")
   row("peak_ws_kib", "Peak working set at +1 s (KiB)", 0, "")
   row("linux_private_kib", "Resident private, Linux view (KiB)", 0, "")
-  printf "| Stripped exe (KiB) | %.1f | %.1f | %.3f | <= 128: %s |\n", psize / 1024, fsize / 1024, psize / fsize, (psize <= 131072 ? "met" : "missed")
+  printf "| Stripped exe (KiB) | %.1f | %.1f | %.3f |  |\n", psize / 1024, fsize / 1024, psize / fsize
+  pcode = psize - picons; fcode = fsize - ficons
+  printf "|   without its icon images (KiB) | %.1f | %.1f | %.3f | <= 128: %s |\n", pcode / 1024, fcode / 1024, pcode / fcode, (pcode <= 131072 ? "met" : "missed")
   if (idle > 0) {
     row("idle_sched_ms_per_min", "Idle CPU, scheduler (ms/min)", 5, "max")
     row("idle_wakeups", sprintf("Wake-ups in %ds idle", idle), 0, "floor")

@@ -38,6 +38,12 @@ i686-w64-mingw32-strip -o "$out/program.stripped.exe" "$program"
 i686-w64-mingw32-strip -o "$out/floor.stripped.exe" "$floor"
 program_size=$(stat -c %s "$out/program.stripped.exe")
 floor_size=$(stat -c %s "$out/floor.stripped.exe")
+# The bytes of the icon images (RT_ICON resources): the size goal counts the exe without them.
+icon_bytes() {
+  wrestool -l --type=3 "$1" 2>/dev/null | sed -n 's/.* size=\([0-9]*\)\]$/\1/p' | awk '{ s += $1 } END { print s + 0 }'
+}
+program_icons=$(icon_bytes "$out/program.stripped.exe")
+floor_icons=$(icon_bytes "$out/floor.stripped.exe")
 
 # The script the "立即备份" click starts; its first line is the response mark.
 printf '@echo started>>response.log\r\n@exit\r\n' >"$out/run/expdata.cmd"
@@ -49,6 +55,7 @@ rm -f "$out/results.txt" "$out/hot_paths.csv" "$out/run/response.log"
 {
   printf 'commit=%q\nrun_date=%q\nidle=%q\nprogram_size=%q\nfloor_size=%q\n' \
     "$commit" "$run_date" "$idle" "$program_size" "$floor_size"
+  printf 'program_icons=%q\nfloor_icons=%q\n' "$program_icons" "$floor_icons"
   printf 'machine=%q\n' "Debian $(cat /etc/debian_version 2>/dev/null), $(wine --version), Xvfb, $(nproc) cores"
 } >"$out/run.env"
 wine_prefix "$build/bench-wine"

@@ -1,9 +1,12 @@
 # Sourced by the scripts that run Windows programs under Wine.
 #   wine ARGS               Wine with the Chinese locale
 #   wine_timeout SECS ARGS  the same, ended after SECS seconds (status 124, or 137 if it had to be killed)
-#   wine_prefix DIR         use (and make once) a 32-bit-capable prefix with the Chinese locale
+#   wine_prefix DIR         use (and make once) a 32-bit-capable prefix with the Chinese locale and
+#                           Wine's own fonts
 #   wine_display            use $DISPLAY if it answers, else start Xvfb on a free display
 #   wine_path PATH          the Windows form of a Unix path (drive Z: is the Unix root)
+#   wine_dpi DPI            sets the prefix's DPI (LogPixels) and ends its session, so that the
+#                           next program started in it runs at that DPI
 #   wine_end_session        ends every Wine process of the prefix and waits until they are gone
 #   wine_driver_verdict STATUS REPORT STDERR WHAT LIMIT
 #                           the exit status of a test driver's run, from its own status (a timeout's
@@ -29,11 +32,37 @@ wine_prefix() {
     mkdir -p "$WINEPREFIX"
     echo "Making a Wine prefix in $WINEPREFIX (once)..."
     env LC_ALL="$wine_locale" wineboot -i >/dev/null 2>&1
-    wineserver -w
   fi
+  wine_fonts
+  # Every setting saved before anything uses the prefix.
+  wineserver -w
+}
+
+# Debian's Wine 8.0 looks for its own fonts (package fonts-wine: Marlett, Tahoma, MS Sans Serif...)
+# in "Z:\usr\share\wine\..\fonts", a path its file layer refuses for the "..", so it loads none of
+# them: the caption buttons, drawn with Marlett's glyphs, come out as its codes "0 1 r". Wine reads
+# further font folders from HKCU\Software\Wine\Fonts "Path"; the folder with Marlett goes there,
+# also into a prefix made before.
+wine_fonts() {
+  local dir found=
+  for dir in /usr/share/wine/fonts /usr/local/share/wine/fonts /opt/wine-stable/share/wine/fonts; do
+    [ -f "$dir/marlett.ttf" ] && { found=$(wine_path "$dir"); break; }
+  done
+  [ -n "$found" ] || return 0
+  # user.reg keeps the value with its backslashes doubled.
+  grep -qF "\"Path\"=\"${found//\\/\\\\}\"" "$WINEPREFIX/user.reg" 2>/dev/null && return 0
+  wine reg add 'HKCU\Software\Wine\Fonts' /v Path /t REG_SZ /d "$found" /f >/dev/null 2>&1
 }
 
 wine_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Wine reads the DPI when the prefix starts, from these two values.
+wine_dpi() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
+    /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wine_end_session
+}
 
 wine_end_session() {
   wineserver -k 2>/dev/null || true

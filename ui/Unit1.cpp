@@ -58,7 +58,8 @@ void FillTrayIconData(const char (&tip)[64]) {
   TrayIconData.uID = TRAY_ICON_ID;
   TrayIconData.uFlags = kTrayIconFlags;
   TrayIconData.uCallbackMessage = WM_TRAYICON;
-  TrayIconData.hIcon = fw::Application.Icon();
+  // The notification area shows icons at the small size.
+  TrayIconData.hIcon = fw::Application.SmallIcon();
   std::memcpy(TrayIconData.szTip, tip, sizeof(TrayIconData.szTip));
 }
 

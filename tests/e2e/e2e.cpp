@@ -267,6 +267,19 @@ Controls FindControls(HWND form) {
   return c;
 }
 
+const Placed DesignLayout[10] = {
+    {"StatusBar1", &Controls::status, false, nullptr, {0, 131, 179, 150}},
+    {"GroupBox1", &Controls::group, false, "Veldrane-数据备份", {0, 0, 177, 129}},
+    {"Label1", &Controls::label1, true, "每天  ", {24, 24, 57, 37}},
+    {"Ehour", &Controls::ehour, true, "12", {56, 16, 81, 37}},
+    {"Label3", &Controls::label3, true, "时", {88, 24, 100, 37}},
+    {"Emin", &Controls::emin, true, "00", {104, 16, 129, 37}},
+    {"Label2", &Controls::label2, true, "分", {136, 24, 148, 37}},
+    {"Button2", &Controls::button2, true, "启动自动备份", {24, 40, 145, 65}},
+    {"Button1", &Controls::button1, true, "立即备份", {24, 72, 145, 97}},
+    {"Button3", &Controls::button3, true, "退出", {24, 104, 145, 129}},
+};
+
 HWND ProgramDialog(const Program& program, DWORD timeoutMs) {
   HWND dialog = nullptr;
   WaitFor(
@@ -372,6 +385,8 @@ bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs) {
   const std::string name = Format(".unix-%d.rc", ++serial);
   const std::string doneUnix = setup.workUnix + "/" + name;
   const std::string doneWin = setup.workWin + "\\" + name;
+  // One left by an earlier run of the driver in the same working folder would answer at once.
+  DeleteFileA(doneWin.c_str());
   std::string line = "/bin/sh -c \"{ " + command + "; } >/dev/null 2>&1; echo $? >'" + doneUnix + ".tmp'; mv '" +
                      doneUnix + ".tmp' '" + doneUnix + "'\"";
   STARTUPINFOA si = {};

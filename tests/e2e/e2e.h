@@ -81,6 +81,15 @@ struct Controls {
   bool Complete() const;
 };
 Controls FindControls(HWND form);
+// Where each control is as the form is designed, at 96 dpi.
+struct Placed {
+  const char* name;
+  HWND Controls::*control;
+  bool inGroup;         // placed in the group box, else in the form's client area
+  const char* caption;  // null: not compared
+  RECT rect;            // left, top, right, bottom
+};
+extern const Placed DesignLayout[10];
 // A message of the program (about, refusal): its visible top-level window besides its two windows
 // and menus, waited for up to timeoutMs.
 HWND ProgramDialog(const Program& program, DWORD timeoutMs = 3000);
@@ -148,6 +157,9 @@ void SuiteTray(const Setup& setup, Report& report);
 void SuiteSchedule(const Setup& setup, Report& report, char separator);
 void SuiteFaults(const Setup& setup, Report& report);
 void SuiteSoak(const Setup& setup, Report& report);
+// At the prefix's DPI, which the shell has set to dpi.
+void SuiteDpi(const Setup& setup, Report& report, int dpi);
+void SuitePictures(const Setup& setup, Report& report, int dpi);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"

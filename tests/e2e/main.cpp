@@ -1,11 +1,13 @@
 // e2e_driver SUITE EXE WORKDIR SHOTDIR: runs one suite against the program, prints a line per
 // check and "N passed, N failed"; exit code 0 only if all passed.
+// e2e_driver dpi|pictures EXE WORKDIR SHOTDIR DPI: the same, in a prefix set to that DPI.
 // e2e_driver time-separator SEP: sets the regional time separator (the shell's safety net).
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/e2e/e2e.h"
@@ -30,12 +32,15 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "time-separator") {
     return SetTimeSeparator(argv[2]) ? 0 : 1;
   }
-  if (argc != 5) {
-    fprintf(stderr, "usage: e2e_driver window|tray|schedule|schedule-dot EXE WORKDIR SHOTDIR\n");
+  const std::string suite = argc > 1 ? argv[1] : "";
+  const bool atDpi = suite == "dpi" || suite == "pictures";
+  if (argc != (atDpi ? 6 : 5)) {
+    fprintf(stderr, "usage: e2e_driver window|tray|schedule|schedule-dot|faults|soak EXE WORKDIR SHOTDIR\n"
+                    "       e2e_driver dpi|pictures EXE WORKDIR SHOTDIR DPI\n");
     return 2;
   }
   Setup setup;
-  setup.suite = argv[1];
+  setup.suite = suite;
   setup.exe = argv[2];
   setup.workUnix = argv[3];
   setup.workWin = WindowsPath(setup.workUnix);
@@ -65,6 +70,10 @@ int main(int argc, char** argv) {
     SuiteFaults(setup, report);
   } else if (setup.suite == "soak") {
     SuiteSoak(setup, report);
+  } else if (setup.suite == "dpi") {
+    SuiteDpi(setup, report, atoi(argv[5]));
+  } else if (setup.suite == "pictures") {
+    SuitePictures(setup, report, atoi(argv[5]));
   } else {
     report.Check(false, "known suite", setup.suite);
   }

@@ -4,6 +4,7 @@
 # Starts its own X server, uses a Wine prefix under BUILD_DIR (made once), runs the driver in a
 # Wine desktop of its own with a fresh working folder holding marker-writing sample scripts, and
 # stops everything it started. Exit status 0 only if every check passed.
+# The suites dpi and pictures run once per DPI, in a prefix of their own set to it and restarted.
 set -uo pipefail
 
 suite=$1 driver=$2 program=$3 base=$4
@@ -11,12 +12,18 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=../../scripts/wine-env.sh
 source "$root/scripts/wine-env.sh"
 
-# Well above what each suite needs, so that only a hang hits it.
+# Well above what each suite (each DPI of one) needs, so that only a hang hits it.
 case "$suite" in
-  window | tray) limit=150 ;;
+  window | tray | dpi | pictures) limit=150 ;;
   schedule) limit=240 ;;
   schedule-dot) limit=150 ;;
   *) limit=360 ;;
+esac
+# The DPIs of the suites that need them; the others run at the shared prefix's 96.
+case "$suite" in
+  dpi) dpis="96 120 144 192" ;;
+  pictures) dpis="96 144" ;;
+  *) dpis= ;;
 esac
 
 fail() {
@@ -44,7 +51,13 @@ for script in expdata autoexpdata; do
     "$script" "$script" >"$work/$script.cmd"
 done
 
-wine_prefix "$base/wine-prefix"
+cp "$root/res/app.ico" "$work/app.ico"  # the images the icon checks compare with
+
+if [ -n "$dpis" ]; then
+  wine_prefix "$base/wine-prefix-dpi"
+else
+  wine_prefix "$base/wine-prefix"
+fi
 wine_end_session
 
 # Our own X server, never the user's display: real clicks must not land on the user's desktop,
@@ -61,9 +74,30 @@ cleanup() {
 }
 trap cleanup EXIT
 
-start=$(date +%s)
-wine_timeout "$limit" explorer "/desktop=e2e-$suite-$$,1024x768" "$(wine_path "$driver")" "$suite" \
-  "$(wine_path "$program")" "$work" "$shots" 2>"$work/wine-stderr.txt" | tee "$work/report.txt"
-status=${PIPESTATUS[0]}
-echo "suite $suite took $(( $(date +%s) - start )) s; screenshots in $shots"
-wine_driver_verdict "$status" "$work/report.txt" "$work/wine-stderr.txt" suite "$limit"
+# One run of the driver (at DPI, if given) in a desktop of its own; its report is added to the
+# suite's.
+failed=0
+run_driver() {
+  local dpi=$1 what=suite
+  if [ -n "$dpi" ]; then
+    what="suite at $dpi dpi"
+    wine_dpi "$dpi"
+    echo "--- $suite at $dpi dpi" | tee -a "$work/report.txt"
+  fi
+  local start status
+  start=$(date +%s)
+  wine_timeout "$limit" explorer "/desktop=e2e-$suite-$$${dpi:+-$dpi},1024x768" "$(wine_path "$driver")" "$suite" \
+    "$(wine_path "$program")" "$work" "$shots" ${dpi:+"$dpi"} 2>>"$work/wine-stderr.txt" | tee "$work/report-part.txt"
+  status=${PIPESTATUS[0]}
+  cat "$work/report-part.txt" >>"$work/report.txt"
+  echo "$suite${dpi:+ at $dpi dpi} took $(( $(date +%s) - start )) s; screenshots in $shots"
+  wine_driver_verdict "$status" "$work/report-part.txt" "$work/wine-stderr.txt" "$what" "$limit" || failed=1
+}
+
+: >"$work/report.txt"
+if [ -n "$dpis" ]; then
+  for dpi in $dpis; do run_driver "$dpi"; done
+else
+  run_driver ""
+fi
+[ "$failed" = 0 ]

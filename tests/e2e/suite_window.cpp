@@ -8,28 +8,6 @@ namespace e2e {
 
 namespace {
 
-struct Placed {
-  const char* name;
-  HWND Controls::*control;
-  bool inGroup;  // placed in the group box, else in the form's client area
-  const char* caption;  // null: not compared here
-  RECT rect;            // left, top, right, bottom
-};
-
-// The layout as designed (96 dpi).
-const Placed kLayout[] = {
-    {"StatusBar1", &Controls::status, false, nullptr, {0, 131, 179, 150}},
-    {"GroupBox1", &Controls::group, false, "Veldrane-数据备份", {0, 0, 177, 129}},
-    {"Label1", &Controls::label1, true, "每天  ", {24, 24, 57, 37}},
-    {"Ehour", &Controls::ehour, true, "12", {56, 16, 81, 37}},
-    {"Label3", &Controls::label3, true, "时", {88, 24, 100, 37}},
-    {"Emin", &Controls::emin, true, "00", {104, 16, 129, 37}},
-    {"Label2", &Controls::label2, true, "分", {136, 24, 148, 37}},
-    {"Button2", &Controls::button2, true, "启动自动备份", {24, 40, 145, 65}},
-    {"Button1", &Controls::button1, true, "立即备份", {24, 72, 145, 97}},
-    {"Button3", &Controls::button3, true, "退出", {24, 104, 145, 129}},
-};
-
 bool WholeTextSelected(HWND edit) {
   // Across processes only the packed result, not the two pointers, comes back.
   const LRESULT packed = Send(edit, EM_GETSEL);
@@ -67,7 +45,7 @@ void CheckStartUp(const Setup& setup, Report& r, Program& p, const Controls& c, 
   r.Check((style & WS_THICKFRAME) && (style & WS_SYSMENU) && (style & WS_MINIMIZEBOX) && (style & WS_MAXIMIZEBOX),
           "sizeable frame, system menu, minimise and maximise boxes", Format("style 0x%lx", style));
 
-  for (const Placed& item : kLayout) {
+  for (const Placed& item : DesignLayout) {
     HWND w = c.*(item.control);
     if (!r.Check(w != nullptr, Format("%s found", item.name))) continue;
     HWND parent = item.inGroup ? c.group : p.form;

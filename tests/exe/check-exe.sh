@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Checks of the built program's files on the build machine, without Wine:
+#   check-exe.sh icon ICO EXE       ICO holds 16, 20, 24, 32 and 40 px as 32-bit bitmaps with their
+#                                   masks and 48, 64 and 256 px as PNG; EXE carries those images
+#   check-exe.sh manifest EXE       EXE's manifest declares it DPI-aware at the system DPI
+#   check-exe.sh imports EXE LIST   EXE imports nothing that LIST does not name, and Windows XP's
+#                                   loader takes it (subsystem version at most 5.1)
+# One line per check, then "N passed, N failed"; exit status 0 only if all passed.
+set -uo pipefail
+
+passed=0 failed=0
+check() {
+  local ok=$1 what=$2 detail=${3:-}
+  if [ "$ok" = 0 ]; then
+    passed=$((passed + 1))
+    echo "PASS  $what${detail:+  [$detail]}"
+  else
+    failed=$((failed + 1))
+    echo "FAIL  $what${detail:+  [$detail]}"
+  fi
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" = 0 ]
+}
+
+# The icon's directory, one line per image: width height format bytes. The format is "png", or
+# "bmp32" for a 32-bit bitmap whose size is that of its colours and its mask, else "other ...".
+icon_images() {
+  od -An -tu1 -v "$1" | awk '
+    { for (i = 1; i <= NF; i++) b[n++] = $i }
+    function u16(o) { return b[o] + 256 * b[o + 1] }
+    function u32(o) { return u16(o) + 65536 * u16(o + 2) }
+    function be32(o) { return ((b[o] * 256 + b[o + 1]) * 256 + b[o + 2]) * 256 + b[o + 3] }
+    END {
+      if (n < 6 || u16(0) != 0 || u16(2) != 1) { print "not an icon"; exit 1 }
+      for (i = 0; i < u16(4); i++) {
+        e = 6 + 16 * i
+        w = b[e] ? b[e] : 256; h = b[e + 1] ? b[e + 1] : 256
+        bytes = u32(e + 8); at = u32(e + 12)
+        if (b[at] == 137 && b[at + 1] == 80 && b[at + 2] == 78 && b[at + 3] == 71) {
+          # IHDR: the size the directory gives, 8 bits a channel, with alpha
+          ok = be32(at + 16) == w && be32(at + 20) == h && b[at + 24] == 8 && b[at + 25] == 6
+          format = ok ? "png" : sprintf("other png %dx%d", be32(at + 16), be32(at + 20))
+        } else {
+          mask = h * int((w + 31) / 32) * 4
+          ok = u32(at) == 40 && u32(at + 4) == w && u32(at + 8) == 2 * h && u16(at + 14) == 32 &&
+               bytes == 40 + w * h * 4 + mask
+          format = ok ? "bmp32" : sprintf("other bitmap of %d bits", u16(at + 14))
+        }
+        print w, h, format, bytes
+      }
+    }'
+}
+
+check_icon() {
+  local ico=$1 exe=$2 images want size format found
+  images=$(icon_images "$ico")
+  check $? "$ico is an icon"
+  for want in 16:bmp32 20:bmp32 24:bmp32 32:bmp32 40:bmp32 48:png 64:png 256:png; do
+    size=${want%%:*} format=${want#*:}
+    found=$(awk -v s="$size" '$1 == s && $2 == s { print $3 }' <<<"$images")
+    [ "$found" = "$format" ]
+    check $? "${size}x$size image stored as $format" "${found:-missing}"
+  done
+  [ "$(wc -l <<<"$images")" = 8 ]
+  check $? "no other image" "$(wc -l <<<"$images") images"
+
+  # The resource compiler copies each image as it is into an RT_ICON resource.
+  local in_ico in_exe
+  in_ico=$(awk '{ print $4 }' <<<"$images" | sort -n | tr '\n' ' ')
+  in_exe=$(wrestool -l --type=3 "$exe" | sed -n 's/.* size=\([0-9]*\)\]$/\1/p' | sort -n | tr '\n' ' ')
+  [ "$in_ico" = "$in_exe" ]
+  check $? "$(basename "$exe") carries the icon's images" "sizes in the icon: $in_ico; in the program: $in_exe"
+}
+
+check_manifest() {
+  local exe=$1 manifest settings value
+  manifest=$(wrestool -x --raw --type=24 --name=1 "$exe")
+  xmllint --noout - <<<"$manifest" 2>/dev/null
+  check $? "the manifest (RT_MANIFEST 1) is well-formed XML"
+  # Windows reads these elements only in these namespaces.
+  settings="/*[local-name()='assembly' and namespace-uri()='urn:schemas-microsoft-com:asm.v1']"
+  settings+="/*[local-name()='application' and namespace-uri()='urn:schemas-microsoft-com:asm.v3']"
+  settings+="/*[local-name()='windowsSettings' and namespace-uri()='urn:schemas-microsoft-com:asm.v3']"
+  local -a entries=(
+    "dpiAware http://schemas.microsoft.com/SMI/2005/WindowsSettings true"
+    "dpiAwareness http://schemas.microsoft.com/SMI/2016/WindowsSettings system"
+  )
+  local entry name namespace want
+  for entry in "${entries[@]}"; do
+    read -r name namespace want <<<"$entry"
+    value=$(xmllint --xpath "string($settings/*[local-name()='$name' and namespace-uri()='$namespace'])" - \
+      <<<"$manifest" 2>/dev/null)
+    value=$(tr -d ' \t\n' <<<"$value")
+    [ "${value,,}" = "$want" ]
+    check $? "$name is $want (in $namespace)" "${value:-absent}"
+  done
+}
+
+check_imports() {
+  local exe=$1 list=$2 dump imports gained dropped major minor
+  dump=$(i686-w64-mingw32-objdump -p "$exe") || { check 1 "objdump reads $exe"; return; }
+  # "DLL function" for each import; DLL names compared regardless of case, as Windows does.
+  imports=$(awk '/^\tDLL Name: /{ dll = toupper($3); next } /^\tvma:/{ next }
+                 dll != "" && /^\t[0-9a-f]+\t/ { print dll, $3; next } /^$/{ dll = "" }' <<<"$dump" | sort -u)
+  [ -n "$imports" ]
+  check $? "objdump lists the imports" "$(wc -l <<<"$imports") functions"
+  local known
+  known=$(awk '!/^#/ && NF == 2 { print toupper($1), $2 }' "$list" | sort -u)
+  gained=$(comm -23 <(echo "$imports") <(echo "$known") | tr '\n' ',' | sed 's/,$//; s/,/, /g')
+  [ -z "$gained" ]
+  check $? "no import beyond $(basename "$list")" "${gained:+new: $gained}"
+  dropped=$(comm -13 <(echo "$imports") <(echo "$known") | tr '\n' ',' | sed 's/,$//; s/,/, /g')
+  [ -z "$dropped" ] || echo "      no longer imported (may leave the list): $dropped"
+
+  major=$(awk '$1 == "MajorSubsystemVersion" { print $2 }' <<<"$dump")
+  minor=$(awk '$1 == "MinorSubsystemVersion" { print $2 }' <<<"$dump")
+  [ -n "$major" ] && [ $((major * 100 + minor)) -le 501 ]
+  check $? "subsystem version at most 5.1 (Windows XP)" "$major.$minor"
+}
+
+case "${1:-} $#" in
+  "icon 3") check_icon "$2" "$3" ;;
+  "manifest 2") check_manifest "$2" ;;
+  "imports 3") check_imports "$2" "$3" ;;
+  *) echo "usage: $0 icon ICO EXE | manifest EXE | imports EXE LIST" >&2; exit 2 ;;
+esac
+finish
