@@ -5,7 +5,10 @@
 #   make unit    only the native unit tests, quickly
 #   make fuzz    run each fuzz target for a bounded time, growing its corpus
 #   make bench   benchmarks against a bare Win32 program
-#   make package  the installer package (MSI), the zip and their SHA-256 sums in build/dist/
+#   make package  the installer package (MSI), the zip and their SHA-256 sums in build/dist/;
+#                 signed with SIGN_PKCS12=site.p12 SIGN_PASSWORD_FILE=pass.txt [SIGN_TIMESTAMP_URL=url],
+#                 or with the signatures in SIGNATURES=dir
+#   make signatures  the signatures of a signed build/dist/, into SIGNATURES (build/signatures)
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
@@ -17,7 +20,15 @@ WIN32   := $(BUILD)/win32
 FUZZ    := $(BUILD)/fuzz
 DIST    := $(BUILD)/dist
 
-.PHONY: all run test unit fuzz bench package win32 clean setup-native setup-full
+SIGNATURES_OUT := $(or $(SIGNATURES),$(BUILD)/signatures)
+
+# Paths as given from where make runs, for package.sh, which runs in the build folder.
+signing_env = SIGN_PKCS12="$(if $(SIGN_PKCS12),$$(realpath -m -- "$(SIGN_PKCS12)"))" \
+              SIGN_PASSWORD_FILE="$(if $(SIGN_PASSWORD_FILE),$$(realpath -m -- "$(SIGN_PASSWORD_FILE)"))" \
+              SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" \
+              SIGNATURES="$(if $(SIGNATURES),$$(realpath -m -- "$(SIGNATURES)"))"
+
+.PHONY: all run test unit fuzz bench package signatures win32 clean setup-native setup-full
 
 all: win32
 
@@ -59,7 +70,10 @@ bench: win32
 	scripts/bench.sh $(BUILD)
 
 package: win32
-	cmake --build $(WIN32) --target dist
+	$(if $(SIGN_PKCS12)$(SIGN_PASSWORD_FILE)$(SIGN_TIMESTAMP_URL)$(SIGNATURES),$(signing_env)) cmake --build $(WIN32) --target dist
+
+signatures: setup-full
+	bash package/package.sh signatures $(DIST) $(SIGNATURES_OUT)
 
 clean:
 	rm -rf $(BUILD)
