@@ -43,10 +43,12 @@ unit: setup-native
 	cmake --build $(NATIVE) -j $(JOBS)
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 
+# The toolchain file is read only when the folder is first configured; later runs would warn.
+configure_win32 = cmake -S . -B $(WIN32) $(CMAKE_G) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel \
+                  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DVELDRANE_DIST_DIR=$(abspath $(DIST))
+
 win32: setup-full
-	@# The toolchain file is read only when the folder is first configured; later runs would warn.
-	cmake -S . -B $(WIN32) $(CMAKE_G) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-	      -DVELDRANE_DIST_DIR=$(abspath $(DIST))
+	$(configure_win32)
 	cmake --build $(WIN32) -j $(JOBS)
 
 run: win32
@@ -69,8 +71,10 @@ fuzz: setup-full
 bench: win32
 	scripts/bench.sh $(BUILD)
 
-package: win32
-	$(if $(SIGN_PKCS12)$(SIGN_PASSWORD_FILE)$(SIGN_TIMESTAMP_URL)$(SIGNATURES),$(signing_env)) cmake --build $(WIN32) --target dist
+# Only what ships: the program and its packages, not the tests.
+package: setup-full
+	$(configure_win32)
+	$(if $(SIGN_PKCS12)$(SIGN_PASSWORD_FILE)$(SIGN_TIMESTAMP_URL)$(SIGNATURES),$(signing_env)) cmake --build $(WIN32) -j $(JOBS) --target dist
 
 signatures: setup-full
 	bash package/package.sh signatures $(DIST) $(SIGNATURES_OUT)
