@@ -91,9 +91,10 @@ build_msi() {
   secure=$(property "$msi" SecureCustomProperties)
   msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR' WHERE Property='SecureCustomProperties'"
 
-  # A rebuilt package of the same version replaces the installed one rather than going in beside
-  # it: the upgrade row takes its own version too (VersionMaxInclusive, 512). Attributes is part
-  # of the table's key, so the row is replaced.
+  # A package of the same version with another product code (those built before the product
+  # code followed from the version) is replaced rather than joined: the upgrade row takes its
+  # own version too (VersionMaxInclusive, 512). Attributes is part of the table's key, so the
+  # row is replaced.
   local code
   code=$(property "$msi" UpgradeCode)
   msibuild "$msi" -q "DELETE FROM Upgrade WHERE ActionProperty='WIX_UPGRADE_DETECTED'"
