@@ -188,12 +188,12 @@ sign_or_attach() {
 build_dist() {
   local version=$1 exe=$2 msi=$3 dir=$4
   local name=VeldraneBackup-$version
-  signing_mode
+  # Everything is made in $tmp first and moved to the dist folder at the end, so that after a
+  # failure nothing is there that could pass for the packages asked for.
   mkdir -p "$dir"
   rm -f "$dir"/VeldraneBackup-*.msi "$dir"/VeldraneBackup-*.zip "$dir/SHA256SUMS"
+  signing_mode
   source_date
-  # Everything is made here first and moved to the dist folder at the end, so that a failure
-  # leaves nothing there.
   local out=$tmp/dist
   mkdir -p "$out"
   if [ "$mode" = none ]; then
