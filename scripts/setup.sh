@@ -3,7 +3,8 @@
 #   scripts/setup.sh native   compilers, CMake, GoogleTest, Google Benchmark (the native unit-test build)
 #   scripts/setup.sh full     native + MinGW-w64 (i686), Wine (32-bit), Xvfb and the X tools, fonts,
 #                             wixl, msitools and python3 (the installer package), zip and unzip,
-#                             osslsigncode (signing), openssl and git (the signing and rebuild tests)
+#                             osslsigncode (signing), openssl, git and gcab (the signing and rebuild
+#                             tests)
 set -euo pipefail
 
 level=${1:-full}
@@ -11,7 +12,7 @@ level=${1:-full}
 native_pkgs=(g++ clang cmake make libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev)
 full_pkgs=("${native_pkgs[@]}" g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth xdotool x11-utils
            imagemagick fonts-wine fonts-wqy-microhei locales wixl msitools python3 zip unzip
-           osslsigncode openssl git)
+           osslsigncode openssl git gcab)
 
 case "$level" in
   native) pkgs=("${native_pkgs[@]}") ;;

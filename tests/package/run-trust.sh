@@ -108,6 +108,9 @@ reproducible() {
   local msi=$one/build/dist/$name.msi
   check "the package is dated with the commit: $(summary "$msi" Created)" \
     [ "$(summary "$msi" Created)/$(summary "$msi" 'Last saved')" = "Thu Jan  1 00:00:00 2026/Thu Jan  1 00:00:00 2026" ]
+  check "the cabinet's files dated with the commit as the time in China" \
+    bash -c "mkdir -p '$work/streams' && msidump -s -d '$work/streams' '$msi' >/dev/null && gcab -l -v '$work/streams/_Streams/program.cab' >'$work/cabinet.txt' &&
+             [ \"\$(awk '{ print \$3, \$4 }' '$work/cabinet.txt' | sort -u)\" = '2026-01-01 08:00:00' ]"
   check "the zip's entries in byte order, dated with the commit as the time in China" \
     bash -c "unzip -Z -T '$one/build/dist/$name.zip' | awk 'NR > 1 && \$NF ~ /^$name/ { print \$(NF-1), \$NF }' >'$work/zip-entries.txt' &&
              [ \"\$(cut -d ' ' -f 1 '$work/zip-entries.txt' | sort -u)\" = 20260101.080000 ] &&
