@@ -82,6 +82,11 @@ summary() { TZ=UTC msiinfo suminfo "$1" | sed -n "s/^$2: //p"; }
 property() { msiinfo export "$1" Property | tr -d '\r' | awk -F '\t' -v name="$2" '$1 == name { print $2 }'; }
 dist_empty() { [ -z "$(ls -A "$1/build/dist" 2>/dev/null)" ]; }
 exe_of() { unzip -p "$1/build/dist/$name.zip" "$name/VeldraneBackup.exe"; }
+# verified FILE ROOT: its signature and its time stamp verify against ROOT.
+verified() {
+  osslsigncode verify -CAfile "$2" -TSA-CAfile "$2" -in "$1" >"$1.verify.txt" 2>&1 &&
+    grep -q '^Signature verification: ok' "$1.verify.txt" && grep -q '^Timestamp Server Signature verification: ok' "$1.verify.txt"
+}
 
 reproducible() {
   git clone -q "$repo" "$work/one" && git clone -q "$repo" "$work/a-second-clone-elsewhere" ||
@@ -158,11 +163,12 @@ signing() {
 
   (cd "$pki" && exec python3 "$root/tests/package/tsa.py" "$pki/tsa.port" tsa.cnf) &
   local tsa=$!
-  trap 'kill $tsa 2>/dev/null' EXIT
-  local i
-  for i in $(seq 1 50); do [ -s "$pki/tsa.port" ] && break; sleep 0.1; done
+  # shellcheck disable=SC2064 # this server, whenever the run ends
+  trap "kill $tsa 2>/dev/null" EXIT
+  local _ tsa_url
+  for _ in $(seq 1 50); do [ -s "$pki/tsa.port" ] && break; sleep 0.1; done
   [ -s "$pki/tsa.port" ] || fail "the test time-stamping server did not start"
-  local tsa_url=http://127.0.0.1:$(cat "$pki/tsa.port")/
+  tsa_url=http://127.0.0.1:$(cat "$pki/tsa.port")/
 
   # osslsigncode as the build runs it, its command line and environment written down.
   local real
@@ -180,12 +186,8 @@ signing() {
   exe_of "$signer" >"$work/signed/VeldraneBackup.exe"
   local exe=$work/signed/VeldraneBackup.exe msi=$work/signed/$name.msi
 
-  verified() {
-    osslsigncode verify -CAfile "$pki/ca.pem" -TSA-CAfile "$pki/ca.pem" -in "$1" >"$1.verify.txt" 2>&1 &&
-      grep -q '^Signature verification: ok' "$1.verify.txt" && grep -q '^Timestamp Server Signature verification: ok' "$1.verify.txt"
-  }
-  check "the exe verifies against the test root, SHA-256, time-stamped" verified "$exe"
-  check "the MSI verifies against the test root, SHA-256, time-stamped" verified "$msi"
+  check "the exe verifies against the test root, time-stamped" verified "$exe" "$pki/ca.pem"
+  check "the MSI verifies against the test root, time-stamped" verified "$msi" "$pki/ca.pem"
   check "both with SHA-256" bash -c "grep -q '^Message digest algorithm  *: SHA256' '$exe.verify.txt' && grep -q '^Message digest algorithm  *: SHA256' '$msi.verify.txt'"
   osslsigncode remove-signature -in "$exe" -out "$work/unsigned.exe" >/dev/null 2>&1
   check "the signed exe without its signature is the unsigned exe byte for byte" \
