@@ -5,7 +5,10 @@
 #   make unit    only the native unit tests, quickly
 #   make fuzz    run each fuzz target for a bounded time, growing its corpus
 #   make bench   benchmarks against a bare Win32 program
-#   make package  the installer package (MSI), the zip and their SHA-256 sums in build/dist/
+#   make package  the installer package (MSI), the zip and their SHA-256 sums in build/dist/;
+#                 signed with SIGN_PKCS12=site.p12 SIGN_PASSWORD_FILE=pass.txt [SIGN_TIMESTAMP_URL=url],
+#                 or with the signatures in SIGNATURES=dir
+#   make signatures  the signatures of a signed build/dist/, into SIGNATURES (build/signatures)
 #   make pictures the README's pictures of the window and the tray menu (docs/), at 100 % and 150 %
 
 BUILD   ?= build
@@ -18,7 +21,15 @@ WIN32   := $(BUILD)/win32
 FUZZ    := $(BUILD)/fuzz
 DIST    := $(BUILD)/dist
 
-.PHONY: all run test unit fuzz bench package pictures win32 clean setup-native setup-full
+SIGNATURES_OUT := $(or $(SIGNATURES),$(BUILD)/signatures)
+
+# Paths as given from where make runs, for package.sh, which runs in the build folder.
+signing_env = SIGN_PKCS12="$(if $(SIGN_PKCS12),$$(realpath -m -- "$(SIGN_PKCS12)"))" \
+              SIGN_PASSWORD_FILE="$(if $(SIGN_PASSWORD_FILE),$$(realpath -m -- "$(SIGN_PASSWORD_FILE)"))" \
+              SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" \
+              SIGNATURES="$(if $(SIGNATURES),$$(realpath -m -- "$(SIGNATURES)"))"
+
+.PHONY: all run test unit fuzz bench package signatures pictures win32 clean setup-native setup-full
 
 all: win32
 
@@ -33,10 +44,12 @@ unit: setup-native
 	cmake --build $(NATIVE) -j $(JOBS)
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
 
+# The toolchain file is read only when the folder is first configured; later runs would warn.
+configure_win32 = cmake -S . -B $(WIN32) $(CMAKE_G) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel \
+                  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DVELDRANE_DIST_DIR=$(abspath $(DIST))
+
 win32: setup-full
-	@# The toolchain file is read only when the folder is first configured; later runs would warn.
-	cmake -S . -B $(WIN32) $(CMAKE_G) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-	      -DVELDRANE_DIST_DIR=$(abspath $(DIST))
+	$(configure_win32)
 	cmake --build $(WIN32) -j $(JOBS)
 
 run: win32
@@ -59,8 +72,13 @@ fuzz: setup-full
 bench: win32
 	scripts/bench.sh $(BUILD)
 
-package: win32
-	cmake --build $(WIN32) --target dist
+# Only what ships: the program and its packages, not the tests.
+package: setup-full
+	$(configure_win32)
+	$(if $(SIGN_PKCS12)$(SIGN_PASSWORD_FILE)$(SIGN_TIMESTAMP_URL)$(SIGNATURES),$(signing_env)) cmake --build $(WIN32) -j $(JOBS) --target dist
+
+signatures: setup-full
+	bash package/package.sh signatures $(DIST) $(SIGNATURES_OUT)
 
 pictures: win32
 	scripts/pictures.sh $(WIN32)
