@@ -110,6 +110,22 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
   }
 }
 
+// A time that can never come is refused as a switch-on by hand refuses it: the same message, then
+// the window with the backup off and the given text in the boxes.
+void CheckImpossibleTime(const Setup& setup, Report& r) {
+  Program p;
+  if (!r.Check(p.Launch(setup, "/auto 24:00") && p.WaitWindows(false, 20000), "started with \"/auto 24:00\"")) return;
+  HWND dialog = ProgramDialog(p, 10000);
+  r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == "请输入有效的时间：时 00-23，分 00-59。",
+          "the switch-on's refusal message", dialog ? DialogText(dialog) : std::string());
+  if (!dialog || !CloseMessage(dialog)) return;
+  const bool shown = p.WaitWindows(true, 5000);
+  const Controls c = FindControls(p.form, "24", "00");
+  r.Check(shown && c.Complete() && IsWindowEnabled(c.ehour) && IsWindowEnabled(c.emin),
+          "then the window: 24 and 00 in the open boxes, 启动自动备份");
+  r.Check(ExitByButton(p, c), "退出 ends it");
+}
+
 // Started with /auto for the next minute: the boxes and the toggle as the switch-on leaves them,
 // then, while its first tick is coming, later starts against it.
 class AutoStart {
@@ -271,6 +287,7 @@ void CheckNotAnswering(const Setup& setup, Report& r, Program& p) {
 void SuiteInstance(const Setup& setup, Report& r) {
   const DWORD suiteStart = GetTickCount();
   CheckBadCommandLines(setup, r);
+  CheckImpossibleTime(setup, r);
   {
     AutoStart autoStart(setup, r);
     if (autoStart.Begin()) {
