@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what ships to the sites.
-#   package.sh msi VERSION EXE OUT.msi      the Windows Installer package (wixl, then msibuild for
-#                                           what wixl 0.101 cannot express)
+#   package.sh msi VERSION EXE CHECKS OUT.msi  the Windows Installer package (wixl, then msibuild
+#                                           for what wixl 0.101 cannot express); CHECKS is the
+#                                           custom action's DLL, property_checks.dll
 #   package.sh dist VERSION EXE MSI DIR     DIR/VeldraneBackup-VERSION.msi and .zip, and SHA256SUMS
 set -euo pipefail
 
@@ -27,17 +28,18 @@ summary() {
 }
 
 build_msi() {
-  local version=$1 exe=$2 out=$3
+  local version=$1 exe=$2 checks=$3 out=$4
   local msi=$tmp/package.msi
   # wixl takes the files by paths relative to where it runs.
   cp "$exe" "$tmp/VeldraneBackup.exe"
+  cp "$checks" "$tmp/property_checks.dll"
   cp "$root/res/app.ico" "$tmp/app.ico"
   write_guide "$tmp/guide.txt"
   # wixl and msibuild 0.101 encode the package's texts in the code page that libgsf guesses from
   # the locale, not in Product/@Codepage, and wixl crashes on Chinese under any other guess;
   # WINDOWS_LANGUAGE is what libgsf reads first.
   export WINDOWS_LANGUAGE=zh_CN
-  (cd "$tmp" && wixl -a x86 -D Version="$version" -D Exe=VeldraneBackup.exe -D Guide=guide.txt -D Icon=app.ico \
+  (cd "$tmp" && wixl -a x86 -D Version="$version" -D Exe=VeldraneBackup.exe -D Guide=guide.txt -D Icon=app.ico -D Checks=property_checks.dll \
     -o "$msi" "$here/VeldraneBackup.wxs")
 
   # The string pool marked as code page 936, so that Windows reads the texts so on any system.
@@ -47,7 +49,7 @@ build_msi() {
   # With UAC only secure public properties pass from the user's msiexec to the installer service.
   local secure
   secure=$(property "$msi" SecureCustomProperties)
-  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR' WHERE Property='SecureCustomProperties'"
+  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR;AUTOTIME;REMEMBERED_AUTOTIME' WHERE Property='SecureCustomProperties'"
 
   # A rebuilt package of the same version replaces the installed one rather than going in beside
   # it: the upgrade row takes its own version too (VersionMaxInclusive, 512). Attributes is part
@@ -94,7 +96,7 @@ build_dist() {
 }
 
 case "${1:-}" in
-  msi) [ $# -eq 4 ] || { echo "usage: $0 msi VERSION EXE OUT.msi" >&2; exit 2; }; build_msi "$2" "$3" "$4" ;;
+  msi) [ $# -eq 5 ] || { echo "usage: $0 msi VERSION EXE CHECKS OUT.msi" >&2; exit 2; }; build_msi "$2" "$3" "$4" "$5" ;;
   dist) [ $# -eq 5 ] || { echo "usage: $0 dist VERSION EXE MSI DIR" >&2; exit 2; }; build_dist "$2" "$3" "$4" "$5" ;;
   *) echo "usage: $0 msi|dist ..." >&2; exit 2 ;;
 esac
