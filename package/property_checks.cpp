@@ -63,6 +63,12 @@ Chosen Choose(const std::string& given, const std::string& remembered) {
   return chosen;
 }
 
+// Problems are paragraphs of the one message.
+void AddProblem(CheckedProperties& checked, const std::string& text) {
+  if (!checked.problems.empty()) checked.problems += "\r\n\r\n";
+  checked.problems += text;
+}
+
 std::string Subject(const char* property, const Chosen& chosen) {
   // "the value of X" / "the value of X remembered by the last installation"
   return (chosen.remembered ? u8"上次安装记下的 " + std::string(property) + u8" 值“"
@@ -87,9 +93,9 @@ void CheckAutoTime(const GivenProperties& given, CheckedProperties& checked) {
   if (!ReadTime(chosen.value, time)) {
     // ... is not a valid time. Write HH:MM or H:MM (hour 0-23, minute 00-59), e.g. AUTOTIME=02:30;
     // AUTOTIME=off for no time: the program then starts with the automatic backup off.
-    checked.problems += Subject("AUTOTIME", chosen) +
-                        u8"不是有效的时间。请写成 HH:MM 或 H:MM（时 0-23，分 00-59），例如 AUTOTIME=02:30；"
-                        u8"AUTOTIME=off 表示不定时，程序启动时不开启自动备份。\r\n";
+    AddProblem(checked, Subject("AUTOTIME", chosen) +
+                            u8"不是有效的时间。请写成 HH:MM 或 H:MM（时 0-23，分 00-59），例如 AUTOTIME=02:30；"
+                            u8"AUTOTIME=off 表示不定时，程序启动时不开启自动备份。");
     return;
   }
   checked.autoTime = time;
@@ -106,13 +112,13 @@ void CheckWorkDir(const GivenProperties& given, CheckedProperties& checked) {
   if (dir.size() >= 2 && IsSlash(dir[0]) && IsSlash(dir[1])) {
     // ... is a network path (begins with \\): cmd.exe cannot use it as its current folder, runs in
     // the Windows folder instead and finds neither script.
-    checked.problems += Subject("WORKDIR", chosen) +
-                        u8"是网络路径（以 \\\\ 开头）。cmd.exe 不能以网络路径作为当前文件夹，会改在 Windows "
-                        u8"文件夹中运行，找不到 expdata.cmd 和 autoexpdata.cmd。" +
-                        accepted + "\r\n";
+    AddProblem(checked, Subject("WORKDIR", chosen) +
+                            u8"是网络路径（以 \\\\ 开头）。cmd.exe 不能以网络路径作为当前文件夹，会改在 Windows "
+                            u8"文件夹中运行，找不到 expdata.cmd 和 autoexpdata.cmd。" +
+                            accepted);
   } else if (dir.size() < 3 || !IsLetter(dir[0]) || dir[1] != ':' || !IsSlash(dir[2])) {
     // ... is not a full path.
-    checked.problems += Subject("WORKDIR", chosen) + u8"不是完整路径。" + accepted + "\r\n";
+    AddProblem(checked, Subject("WORKDIR", chosen) + u8"不是完整路径。" + accepted);
   }
 }
 
@@ -123,7 +129,7 @@ CheckedProperties CheckProperties(const GivenProperties& given) {
   CheckAutoTime(given, checked);
   CheckWorkDir(given, checked);
   // The installation has been cancelled; nothing was changed.
-  if (!checked.problems.empty()) checked.problems += u8"安装已取消，没有做任何更改。";
+  if (!checked.problems.empty()) AddProblem(checked, u8"安装已取消，没有做任何更改。");
   return checked;
 }
 
