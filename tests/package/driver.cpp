@@ -655,12 +655,12 @@ void FlowUpgrade(Report& report, const Args& args) {
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe), "the new exe is still in place");
   CheckScripts(report, scripts, "by the refused downgrade");
 
-  // The same version again with AUTOTIME=off, as an administrator takes the time off.
-  CheckMsiexec(report, args, "a repair with AUTOTIME=off",
-               "/i " + Quoted(args.msi) + " REINSTALL=ALL REINSTALLMODE=amus AUTOTIME=off /qn", "autotime-off.log");
+  // The installed version given AUTOTIME=off, as an administrator takes the time off.
+  CheckMsiexec(report, args, "AUTOTIME=off to the installed version", "/i " + Quoted(args.msi) + " AUTOTIME=off /qn",
+               "autotime-off.log");
   CheckAutoTime(report, "", "off", "AUTOTIME=off takes the time off");
   CheckShortcut(report, "Start-menu", MenuShortcuts(), "", workdir, menu, "the working folder of the first install");
-  CheckScripts(report, scripts, "by the repair");
+  CheckScripts(report, scripts, "by AUTOTIME=off");
 }
 
 // No product, files, shortcuts or registry values of ours.
