@@ -92,7 +92,8 @@ UINT Check(MSIHANDLE install) {
   package::GivenProperties given;
   if (!GetProperty(install, L"AUTOTIME", given.autoTime) || !GetProperty(install, L"WORKDIR", given.workDir) ||
       !GetProperty(install, L"REMEMBERED_AUTOTIME", given.rememberedAutoTime) ||
-      !GetProperty(install, L"REMEMBERED_WORKDIR", given.rememberedWorkDir)) {
+      !GetProperty(install, L"REMEMBERED_WORKDIR", given.rememberedWorkDir) ||
+      !GetProperty(install, L"REMOVE", given.remove)) {
     Log(install, "the properties could not be read");
     return ERROR_INSTALL_FAILURE;
   }

@@ -25,12 +25,13 @@ std::string Trimmed(const std::string& text) {
   return text.substr(from, to - from);
 }
 
-bool IsOff(const std::string& value) {
-  if (value.size() != 3) return false;
-  for (std::size_t i = 0; i < 3; ++i) {
-    if (Lower(value[i]) != AutoTimeOff[i]) return false;
+// ASCII letters in any case.
+bool SameWord(const std::string& value, const char* word) {
+  std::size_t i = 0;
+  for (; i < value.size() && word[i]; ++i) {
+    if (Lower(value[i]) != Lower(word[i])) return false;
   }
-  return true;
+  return i == value.size() && !word[i];
 }
 
 // The value as the message quotes it: control characters as "?", at most ShownLength characters
@@ -88,7 +89,7 @@ bool ReadTime(const std::string& value, std::string& time) {
 void CheckAutoTime(const GivenProperties& given, CheckedProperties& checked) {
   const Chosen chosen = Choose(given.autoTime, given.rememberedAutoTime);
   checked.autoTime = AutoTimeOff;
-  if (chosen.value.empty() || IsOff(chosen.value)) return;
+  if (chosen.value.empty() || SameWord(chosen.value, AutoTimeOff)) return;
   std::string time;
   if (!ReadTime(chosen.value, time)) {
     // ... is not a valid time. Write HH:MM or H:MM (hour 0-23, minute 00-59), e.g. AUTOTIME=02:30;
@@ -128,8 +129,12 @@ CheckedProperties CheckProperties(const GivenProperties& given) {
   CheckedProperties checked;
   CheckAutoTime(given, checked);
   CheckWorkDir(given, checked);
-  // The installation has been cancelled; nothing was changed.
-  if (!checked.problems.empty()) AddProblem(checked, u8"安装已取消，没有做任何更改。");
+  if (SameWord(Trimmed(given.remove), "all")) {
+    checked.problems.clear();
+  } else if (!checked.problems.empty()) {
+    // The installation has been cancelled; nothing was changed.
+    AddProblem(checked, u8"安装已取消，没有做任何更改。");
+  }
   return checked;
 }
 

@@ -19,6 +19,8 @@ struct GivenProperties {
   // What the last installation wrote to the registry; empty at a first install.
   std::string rememberedAutoTime;
   std::string rememberedWorkDir;
+  // REMOVE: "ALL" (any case) for an uninstall, which no value may hold up.
+  std::string remove;
 };
 
 // What AUTOTIME is remembered as when there is no time.
@@ -29,7 +31,7 @@ struct CheckedProperties {
   std::string arguments;  // the shortcuts' arguments: "/auto HH:MM", or empty
   std::string workDir;    // to install with; empty for the install folder
   // Why the installation is refused, for the administrator (Chinese, one paragraph per
-  // property); empty when it is not.
+  // property); empty when it is not, and always for an uninstall.
   std::string problems;
 };
 

@@ -180,6 +180,19 @@ TEST(PropertyChecks, BothRefusedInOneMessage) {
   EXPECT_EQ(message.size(), cancelled + kCancelled.size()) << message;
 }
 
+TEST(PropertyChecks, NothingHoldsUpAnUninstall) {
+  GivenProperties given;
+  given.autoTime = "24:00";
+  given.workDir = "scripts";
+  for (const char* remove : {"ALL", "all", " All "}) {
+    given.remove = remove;
+    EXPECT_EQ("", CheckProperties(given).problems) << remove;
+  }
+  // Removing a feature is not an uninstall.
+  given.remove = "Autostart";
+  EXPECT_NE("", CheckProperties(given).problems);
+}
+
 TEST(PropertyChecks, TheMessageQuotesAValueShortAndWithoutControlCharacters) {
   const std::string message = CheckProperties(AutoTime(std::string(100, '9') + "\r\n" + u8"时", "")).problems;
   EXPECT_TRUE(Has(message, u8"AUTOTIME 的值“" + std::string(60, '9') + u8"…”")) << message;
