@@ -1,7 +1,5 @@
 #include "backup/command_line.h"
 
-#include <vector>
-
 namespace backup {
 
 namespace {
@@ -14,62 +12,63 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsAutoSwitch(const std::string& word) {
-  if (word.size() != 5 || (word[0] != '/' && word[0] != '-')) return false;
+// The words are read as positions in the one text: [begin, end).
+struct Word {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t Size() const { return end - begin; }
+};
+
+// The word that starts at or after `at`, empty when there is none.
+Word NextWord(const std::string& text, std::size_t at) {
+  Word word;
+  while (at < text.size() && IsSpace(text[at])) ++at;
+  word.begin = at;
+  while (at < text.size() && !IsSpace(text[at])) ++at;
+  word.end = at;
+  return word;
+}
+
+bool IsAutoSwitch(const std::string& text, const Word& word) {
+  if (word.Size() != 5 || (text[word.begin] != '/' && text[word.begin] != '-')) return false;
   const char* const name = "auto";
   for (std::size_t i = 0; i < 4; ++i) {
-    if (Lower(word[i + 1]) != name[i]) return false;
+    if (Lower(text[word.begin + 1 + i]) != name[i]) return false;
   }
   return true;
 }
 
 // H:MM or HH:MM in ASCII digits.
-bool IsTime(const std::string& word, std::string& hour, std::string& minute) {
-  const std::size_t colon = word.find(':');
-  if (colon != 1 && colon != 2) return false;
-  if (word.size() != colon + 3) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (i != colon && !IsDigit(word[i])) return false;
+bool IsTime(const std::string& text, const Word& word, std::string& hour, std::string& minute) {
+  const std::size_t colon = text.find(':', word.begin) - word.begin;
+  if ((colon != 1 && colon != 2) || word.Size() != colon + 3) return false;
+  for (std::size_t i = 0; i < word.Size(); ++i) {
+    if (i != colon && !IsDigit(text[word.begin + i])) return false;
   }
-  hour = word.substr(0, colon);
-  minute = word.substr(colon + 1);
+  hour.assign(text, word.begin, colon);
+  minute.assign(text, word.begin + colon + 1, 2);
   return true;
 }
 
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    const std::size_t start = i;
-    while (i < text.size() && !IsSpace(text[i])) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
-
-// Only ever called with printable ASCII (the whole line has been checked by then).
-std::string Shown(const std::string& words) {
-  if (words.size() <= ShownWordLength) return words;
-  return words.substr(0, ShownWordLength) + "...";
-}
-
-StartRequest NotUnderstood(StartRequest::Problem problem, const std::string& words = std::string()) {
+// Not understood, with text[begin, end) as the words shown: each run of spaces as one space, cut
+// short when long. Only ever called with printable ASCII (the whole line has been checked by then).
+StartRequest NotUnderstood(StartRequest::Problem problem, const std::string& text = std::string(),
+                           std::size_t begin = 0, std::size_t end = 0) {
   StartRequest request;
   request.kind = StartRequest::Kind::NotUnderstood;
   request.problem = problem;
-  request.words = Shown(words);
-  return request;
-}
-
-// Everything from the word at index `from` to the end, joined by single spaces.
-std::string Rest(const std::vector<std::string>& words, std::size_t from) {
-  std::string rest;
-  for (std::size_t i = from; i < words.size(); ++i) {
-    if (!rest.empty()) rest += ' ';
-    rest += words[i];
+  for (std::size_t i = begin; i < end; ++i) {
+    if (!IsSpace(text[i])) {
+      request.words += text[i];
+    } else if (!IsSpace(text[i - 1])) {
+      request.words += ' ';
+    }
   }
-  return rest;
+  if (request.words.size() > ShownWordLength) {
+    request.words.resize(ShownWordLength);
+    request.words += "...";
+  }
+  return request;
 }
 
 }  // namespace
@@ -84,53 +83,75 @@ StartRequest ReadCommandLine(const std::string& commandLine) {
     if ((u < 0x20 && c != '\t') || u == 0x7F) return NotUnderstood(Problem::ControlCharacter);
   }
 
-  const std::vector<std::string> words = Words(commandLine);
-  if (words.empty()) return StartRequest();
-  if (!IsAutoSwitch(words[0])) return NotUnderstood(Problem::UnknownSwitch, words[0]);
-  if (words.size() == 1) return NotUnderstood(Problem::MissingTime, words[0]);
+  const Word first = NextWord(commandLine, 0);
+  if (first.Size() == 0) return StartRequest();
+  if (!IsAutoSwitch(commandLine, first)) {
+    return NotUnderstood(Problem::UnknownSwitch, commandLine, first.begin, first.end);
+  }
+  const Word time = NextWord(commandLine, first.end);
+  if (time.Size() == 0) return NotUnderstood(Problem::MissingTime, commandLine, first.begin, first.end);
   StartRequest request;
-  if (!IsTime(words[1], request.hour, request.minute)) return NotUnderstood(Problem::BadTime, words[1]);
-  if (words.size() > 2) return NotUnderstood(Problem::ExtraWords, Rest(words, 2));
+  if (!IsTime(commandLine, time, request.hour, request.minute)) {
+    return NotUnderstood(Problem::BadTime, commandLine, time.begin, time.end);
+  }
+  const Word more = NextWord(commandLine, time.end);
+  if (more.Size() != 0) {
+    // From the next word to the end of the last one.
+    std::size_t last = commandLine.size();
+    while (IsSpace(commandLine[last - 1])) --last;
+    return NotUnderstood(Problem::ExtraWords, commandLine, more.begin, last);
+  }
   request.kind = StartRequest::Kind::AutoBackup;
   return request;
 }
 
 std::string NotUnderstoodMessage(const StartRequest& request) {
   using Problem = StartRequest::Problem;
-  std::string what;
+  // What was not understood: the words (empty for the problems of the whole line) between these two.
+  const char* before = "";
+  const char* after = "";
   switch (request.problem) {
     case Problem::TooLong:
-      what = "命令行太长";  // the command line is too long
+      before = "命令行太长";  // the command line is too long
       break;
     case Problem::Quote:
-      what = "命令行里有引号";  // the command line has quotes
+      before = "命令行里有引号";  // the command line has quotes
       break;
     case Problem::ControlCharacter:
-      what = "命令行里有控制字符";  // ... control characters
+      before = "命令行里有控制字符";  // ... control characters
       break;
     case Problem::NotAscii:
-      what = "命令行里有非 ASCII 字符";  // ... characters that are not ASCII
+      before = "命令行里有非 ASCII 字符";  // ... characters that are not ASCII
       break;
     case Problem::UnknownSwitch:
-      what = "不认识的参数“" + request.words + "”";  // an unknown argument
+      before = "不认识的参数“";  // an unknown argument
+      after = "”";
       break;
     case Problem::MissingTime:
-      what = "“" + request.words + "”后面缺少时间";  // no time after /auto
+      before = "“";
+      after = "”后面缺少时间";  // no time after /auto
       break;
     case Problem::BadTime:
-      what = "时间“" + request.words + "”的格式不对";  // the time is not in the accepted form
+      before = "时间“";
+      after = "”的格式不对";  // the time is not in the accepted form
       break;
     case Problem::ExtraWords:
-      what = "时间后面多了“" + request.words + "”";  // more words after the time
+      before = "时间后面多了“";  // more words after the time
+      after = "”";
       break;
     case Problem::None:
       break;
   }
   // Not understood: ... / accepted: /auto HH:MM or /auto H:MM (e.g. /auto 02:30), or no argument.
   // The program starts with the automatic backup switched off.
-  return "无法识别命令行：" + what +
-         "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），或者不带参数。\r\n"
-         "程序照常启动，自动备份没有开启。";
+  std::string message = "无法识别命令行：";
+  message += before;
+  message += request.words;
+  message += after;
+  message +=
+      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），或者不带参数。\r\n"
+      "程序照常启动，自动备份没有开启。";
+  return message;
 }
 
 }  // namespace backup

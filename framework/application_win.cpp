@@ -111,12 +111,22 @@ void TApplication::ShowException(const std::string& message) {
   MessageBoxA(Handle(), message.c_str(), title_.c_str(), MB_ICONERROR | MB_OK);
 }
 
-// Focus that reaches the application window (a click on its taskbar button) goes to the window
-// the operator works in: an open message, else the main form.
-void TApplication::FocusActiveWindow() {
+// The window the operator works in: an open message, else the main form.
+HWND TApplication::ActiveWindow() const {
   HWND target = GetLastActivePopup(Handle());
   if (target == Handle() && mainForm_) target = mainForm_->Handle();
+  return target;
+}
+
+// Focus that reaches the application window (a click on its taskbar button) goes on to it.
+void TApplication::FocusActiveWindow() {
+  HWND target = ActiveWindow();
   if (target && target != Handle() && IsWindowVisible(target) && IsWindowEnabled(target)) SetFocus(target);
+}
+
+void TApplication::BringToFront() {
+  if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+  if (HWND target = ActiveWindow()) SetForegroundWindow(target);
 }
 
 // The form goes and comes with the minimised application window. Windows does that for owned

@@ -36,6 +36,9 @@ class TApplication : public TComponent, public TWindow, private TFormOwner {
   // Shows the main form in the start-up show mode and runs the message loop until Terminate.
   void Run();
   void Terminate() override;
+  // Restores the minimised application window, then makes the window the operator works in (an
+  // open message, else the main form) the foreground window.
+  void BringToFront();
 
   // Handle(): zero-size, captioned with the title, owner of the main form.
   HICON Icon() const override { return icon_.Get(); }
@@ -52,6 +55,7 @@ class TApplication : public TComponent, public TWindow, private TFormOwner {
 
   void AdoptForm(TForm* form);
   void ShowMainForm();
+  HWND ActiveWindow() const;
   void FocusActiveWindow();
   void OnSize(WPARAM kind);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

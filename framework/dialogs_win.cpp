@@ -71,7 +71,9 @@ BOOL CALLBACK DisableWindow(HWND hwnd, LPARAM lParam) {
   return TRUE;
 }
 
-// Sized to the text with the form font, in the proportions of the usual message box.
+// Sized to the text with the form font, in the proportions of the usual message box: each line
+// of the text on a line of its own, wrapped at a word only where it is wider than a message box
+// ever grows (five eighths of the screen), as the static control wraps it.
 void LayOut(HWND dialog, const MessageDialog& message) {
   HWND text = GetDlgItem(dialog, kTextId);
   HWND button = GetDlgItem(dialog, IDOK);
@@ -88,8 +90,8 @@ void LayOut(HWND dialog, const MessageDialog& message) {
   GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
   const int unitX = (alphabet.cx / 26 + 1) / 2;
   const int unitY = alphabet.cy;
-  RECT textRect = {0, 0, 0, 0};
-  DrawTextA(dc, message.text->c_str(), -1, &textRect, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  RECT textRect = {0, 0, GetSystemMetrics(SM_CXSCREEN) * 5 / 8, 0};
+  DrawTextA(dc, message.text->c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
   SelectObject(dc, oldFont);
 
   const int horzMargin = MulDiv(8, unitX, 4);

@@ -9,7 +9,11 @@
 #include "backup/schedule.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
+#include "framework/instance_win.h"
 #include "ui/schedule_time.h"
+
+const char* const InstanceName = "Veldrane.VeldraneBackup";
+const char* const FormClassName = "TForm1";
 
 TForm1* Form1 = nullptr;
 std::int32_t AutoBackupOff = 1;
@@ -51,6 +55,8 @@ backup::DailySchedule schedule(scheduleView, scheduleView, launcher, AutoBackupO
 
 // The shell's announcement that the notification area has been (re)created.
 const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
+// A later start's request to come to the front.
+const UINT WM_BRINGTOFRONT = fw::TSingleInstance::RequestMessage(InstanceName);
 
 void FillTrayIconData(const char (&tip)[64]) {
   TrayIconData.cbSize = sizeof(TTrayIconData);
@@ -99,7 +105,7 @@ void ExitOperation() {
 }  // namespace
 
 // The window class and the description resource are named after the class.
-TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, "TForm1") {
+TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Field("StatusBar1", StatusBar1);
   Field("GroupBox1", GroupBox1);
   Field("Ehour", Ehour);
@@ -127,6 +133,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, "TForm1") {
   Handler("N3Click", &TForm1::N3Click);
   Message(WM_TRAYICON, &TForm1::TrayIconMessage);
   Message(WM_TASKBARCREATED, &TForm1::TaskbarCreatedMessage);
+  Message(WM_BRINGTOFRONT, &TForm1::BringToFrontMessage);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
@@ -170,4 +177,12 @@ void TForm1::TrayIconMessage(fw::TMessage& Message) {
 void TForm1::TaskbarCreatedMessage(fw::TMessage& Message) {
   AddTrayIcon();
   Message.Result = 0;
+}
+
+// As 显示 does, then restored if minimised and in front, an open message before the form; the
+// request carries nothing else.
+void TForm1::BringToFrontMessage(fw::TMessage& Message) {
+  ShowOperation();
+  fw::Application.BringToFront();
+  Message.Result = fw::TSingleInstance::ShownAnswer;
 }

@@ -15,6 +15,11 @@
 const UINT WM_TRAYICON = WM_USER + 1;
 const UINT TRAY_ICON_ID = 100;
 
+// One copy per log-on session: the name of its session objects and request, and the window
+// class by which a later start finds the running copy's form (with the copy's process id).
+extern const char* const InstanceName;
+extern const char* const FormClassName;
+
 class TForm1 : public fw::TForm {
  public:
   fw::TStatusBar* StatusBar1 = nullptr;
@@ -47,6 +52,8 @@ class TForm1 : public fw::TForm {
   void TrayIconMessage(fw::TMessage& Message);
   // The shell's notification area was (re)created: our icon is not in it.
   void TaskbarCreatedMessage(fw::TMessage& Message);
+  // A later start of the program asks this copy to show its window in front.
+  void BringToFrontMessage(fw::TMessage& Message);
 
   explicit TForm1(fw::TComponent* Owner);
 };
