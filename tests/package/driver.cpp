@@ -436,8 +436,8 @@ class StartedProgram {
   }
 
   // 退出, and the process ends with exit code 0.
-  bool Exit(const e2e::Controls& controls) {
-    PostMessageA(controls.button3, BM_CLICK, 0, 0);
+  bool Exit(HWND button3) {
+    PostMessageA(button3, BM_CLICK, 0, 0);
     DWORD code = STILL_ACTIVE;
     if (WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
     return code == 0;
@@ -451,27 +451,71 @@ class StartedProgram {
   HANDLE process_ = nullptr;
 };
 
-// Starts the program through the shortcut, presses 立即备份 and checks that the expdata.cmd in
-// workdir ran there; then ends the program with 退出.
-void CheckBackupNowThrough(Report& report, const char* which, const std::string& link, const std::string& workdir) {
+// The time boxes of the form, left to right (hour, minute), and the toggle's caption.
+struct ScheduleState {
+  std::string hour, minute, toggle;
+  bool hourEnabled = false, minuteEnabled = false;
+};
+
+ScheduleState ReadSchedule(HWND form) {
+  ScheduleState state;
+  HWND group = e2e::FindChild(form, "Button", e2e::AppTitle);
+  if (!group) return state;
+  std::vector<HWND> boxes;
+  for (HWND c : e2e::ChildrenOf(group)) {
+    if (e2e::ClassOf(c) == "Edit") boxes.push_back(c);
+  }
+  if (boxes.size() != 2) return state;
+  if (e2e::RectIn(boxes[0], form).left > e2e::RectIn(boxes[1], form).left) std::swap(boxes[0], boxes[1]);
+  state.hour = e2e::TextOf(boxes[0]);
+  state.minute = e2e::TextOf(boxes[1]);
+  state.hourEnabled = IsWindowEnabled(boxes[0]) != FALSE;
+  state.minuteEnabled = IsWindowEnabled(boxes[1]) != FALSE;
+  HWND toggle = e2e::FindChild(group, "Button", e2e::StopCaption);
+  if (!toggle) toggle = e2e::FindChild(group, "Button", e2e::StartCaption);
+  state.toggle = toggle ? e2e::TextOf(toggle) : "<none>";
+  return state;
+}
+
+// Starts the program through the shortcut and checks its schedule: switched on at hour:minute,
+// or (hour empty) off at 12:00 as every plain start; presses 立即备份 and checks that the
+// expdata.cmd in workdir ran there; then ends the program with 退出.
+void CheckStartThrough(Report& report, const char* which, const std::string& link, const std::string& workdir,
+                       const std::string& hour = std::string(), const std::string& minute = std::string()) {
   StartedProgram program;
   if (!report.Check(program.Start(link), Format("the program starts through the %s shortcut (ShellExecute)", which))) {
     return;
   }
   report.Check(SamePath(program.image, InstalledExe()), "it is the installed exe", program.image);
-  const e2e::Controls controls = e2e::FindControls(program.form);
-  if (!report.Check(controls.Complete(), "its window and controls are there")) return;
+  const ScheduleState state = ReadSchedule(program.form);
+  const bool on = !hour.empty();
+  const std::string seen = Format("boxes %s (%s) and %s (%s), toggle %s", state.hour.c_str(),
+                                  state.hourEnabled ? "open" : "locked", state.minute.c_str(),
+                                  state.minuteEnabled ? "open" : "locked", state.toggle.c_str());
+  if (on) {
+    report.Check(state.hour == hour && state.minute == minute && !state.hourEnabled && !state.minuteEnabled &&
+                     state.toggle == e2e::StopCaption,
+                 "it runs with the automatic backup on at " + hour + ":" + minute, seen);
+  } else {
+    report.Check(state.hour == "12" && state.minute == "00" && state.hourEnabled && state.minuteEnabled &&
+                     state.toggle == e2e::StartCaption,
+                 "it runs with the automatic backup off, at 12:00", seen);
+  }
+  HWND group = e2e::FindChild(program.form, "Button", e2e::AppTitle);
+  HWND button1 = group ? e2e::FindChild(group, "Button", "立即备份") : nullptr;
+  HWND button3 = group ? e2e::FindChild(group, "Button", "退出") : nullptr;
+  if (!report.Check(button1 && button3, "its window and buttons are there")) return;
 
   const std::string log = workdir + "\\expdata.log";
   DeleteFileA(log.c_str());
-  PostMessageA(controls.button1, BM_CLICK, 0, 0);
+  PostMessageA(button1, BM_CLICK, 0, 0);
   e2e::WaitFor([&] { return ReadAll(log).find('\n') != std::string::npos; }, 15000);
   const std::string expected = "expdata " + WithoutSlash(workdir) + "\r\n";
   const std::string written = ReadAll(log);
   report.Check(written == expected, "立即备份 runs the expdata.cmd of the working folder, in that folder",
                written.empty() ? "no run" : written);
 
-  report.Check(program.Exit(controls), "退出 ends it");
+  report.Check(program.Exit(button3), "退出 ends it");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -513,7 +557,7 @@ void FlowDefault(Report& report, const Args& args) {
   // The site puts its scripts beside the program, the default working folder.
   SiteScripts scripts;
   report.Check(scripts.PlaceIn(InstallDir()), "the site's scripts placed in the install folder");
-  CheckBackupNowThrough(report, "Startup", startup, InstallDir());
+  CheckStartThrough(report, "Startup", startup, InstallDir(), "02", "30");
 
   DeleteFileA(InstalledGuide().c_str());
   // Through /i: Wine's msiexec has no /f (with a product code it answers 1, with a package 1605).
@@ -559,7 +603,7 @@ void FlowWorkdir(Report& report, const Args& args) {
 
   SiteScripts scripts;
   report.Check(scripts.PlaceIn(workdir), "the site's scripts placed in the working folder");
-  if (menuOk) CheckBackupNowThrough(report, "Start-menu", menu, workdir);
+  if (menuOk) CheckStartThrough(report, "Start-menu", menu, workdir);
 
   CheckMsiexec(report, args, "silent uninstall", "/x " + Quoted(args.msi) + " /qn", "uninstall.log");
   report.Check(!IsFolder(InstallDir()) && !IsFolder(VendorDir()), "the install folders it made are gone",
