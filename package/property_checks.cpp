@@ -120,6 +120,11 @@ void CheckWorkDir(const GivenProperties& given, CheckedProperties& checked) {
   } else if (dir.size() < 3 || !IsLetter(dir[0]) || dir[1] != ':' || !IsSlash(dir[2])) {
     // ... is not a full path.
     AddProblem(checked, Subject("WORKDIR", chosen) + u8"不是完整路径。" + accepted);
+  } else {
+    // Windows Installer joins and compares folders with backslashes.
+    for (char& c : checked.workDir) {
+      if (c == '/') c = '\\';
+    }
   }
 }
 

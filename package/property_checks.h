@@ -29,7 +29,7 @@ extern const char* const AutoTimeOff;  // "off"
 struct CheckedProperties {
   std::string autoTime;   // to remember: "HH:MM", or AutoTimeOff
   std::string arguments;  // the shortcuts' arguments: "/auto HH:MM", or empty
-  std::string workDir;    // to install with; empty for the install folder
+  std::string workDir;    // to install with (backslashes only); empty for the install folder
   // Why the installation is refused, for the administrator (Chinese, one paragraph per
   // property); empty when it is not, and always for an uninstall.
   std::string problems;

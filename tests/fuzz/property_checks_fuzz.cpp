@@ -20,7 +20,6 @@ void Check(bool condition) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsSlash(char c) { return c == '\\' || c == '/'; }
 
 std::string Line(const std::string& text, std::size_t& at) {
   const std::size_t end = text.find('\n', at);
@@ -66,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string& dir = checked.workDir;
   if (!dir.empty() && !uninstall) {
-    Check(dir.size() >= 3 && IsLetter(dir[0]) && dir[1] == ':' && IsSlash(dir[2]));
+    Check(dir.size() >= 3 && IsLetter(dir[0]) && dir[1] == ':' && dir[2] == '\\' && dir.find('/') == std::string::npos);
     Check(dir.front() != ' ' && dir.front() != '\t' && dir.back() != ' ' && dir.back() != '\t');
   }
   return 0;
