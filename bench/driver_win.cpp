@@ -1,9 +1,10 @@
 // Measures the program against the floor from inside one Wine desktop, alternating run by run:
 //   bench_driver.exe PROGRAM FLOOR WORKDIR RESULTFILE IDLESECONDS PAIRS
-// Each run: start-up (process creation -> main window visible), memory a second later, idle cost
-// with the automatic backup on, response of "立即备份" (click -> first line in the script's log),
-// then exit. One warm-up run of each comes first (pair 0). Every run appends a line of name=value
-// pairs to RESULTFILE.
+// Each run: start-up (process creation -> main window visible), memory a second later, for the
+// program a second start while it is hidden in the tray (process creation -> the running copy's
+// window visible in front, and -> the second process's exit), idle cost with the automatic backup
+// on, response of "立即备份" (click -> first line in the script's log), then exit. One warm-up run
+// of each comes first (pair 0). Every run appends a line of name=value pairs to RESULTFILE.
 //
 // CPU time is the Linux scheduler's account of the Wine process (/proc/PID/task/*/schedstat,
 // nanoseconds; Z: maps the Unix root): Wine 8's GetProcessTimes on another process returns the
@@ -261,9 +262,49 @@ struct MeasuredProcessTraits {
 };
 using MeasuredProcess = fw::UniqueHandle<MeasuredProcessTraits>;
 
+// A second start of exe while the running copy's main window is hidden in the tray: it only
+// brings that window to the front and exits. False when it could not be measured.
+bool SecondStart(const std::string& exe, const std::string& workDir, HWND main, Result& result) {
+  auto fail = [&result](const char* what) {
+    result.Add("error", what);
+    return false;
+  };
+  PostMessageA(main, WM_CLOSE, 0, 0);
+  const LONGLONG hiding = Now();
+  while (IsWindowVisible(main)) {
+    if (Ms(Now() - hiding) > 5000) return fail("no-hide");
+    Sleep(1);
+  }
+  std::string commandLine = "\"" + exe + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started = {};
+  const LONGLONG created = Now();
+  if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, workDir.c_str(),
+                      &startup, &started)) {
+    return fail("second-CreateProcess");
+  }
+  CloseHandle(started.hThread);
+  const MeasuredProcess second(started.hProcess);
+  double shownMs = -1;
+  double exitMs = -1;
+  while (shownMs < 0 || exitMs < 0) {
+    if (shownMs < 0 && IsWindowVisible(main) && GetForegroundWindow() == main) shownMs = Ms(Now() - created);
+    if (exitMs < 0 && WaitForSingleObject(second.Get(), 1) == WAIT_OBJECT_0) exitMs = Ms(Now() - created);
+    if (Ms(Now() - created) > 10000) return fail(shownMs < 0 ? "second-not-in-front" : "second-no-exit");
+  }
+  DWORD code = 1;
+  GetExitCodeProcess(second.Get(), &code);
+  if (code != 0) return fail("second-exit-code");
+  result.Add("second_start_ms", shownMs);
+  result.Add("second_exit_ms", exitMs);
+  return true;
+}
+
 // One run of exe; false when it could not be measured (the reason is in the line).
-// A full run measures everything; a start-up run stops after the memory reading.
-bool RunOnce(const std::string& exe, const std::string& workDir, bool full, int idleSeconds,
+// A full run measures everything; a start-up run stops after the memory reading (and the second
+// start, for the program).
+bool RunOnce(const std::string& exe, const std::string& workDir, bool full, bool secondStart, int idleSeconds,
              Result& result) {
   const std::string responseLog = workDir + "\\" + kResponseLog;
 
@@ -314,6 +355,8 @@ bool RunOnce(const std::string& exe, const std::string& workDir, bool full, int 
   result.Add("peak_ws_kib", memory.PeakWorkingSetSize / 1024.0);
   result.Add("linux_private_kib", UnixPrivateKib(unixPid));
   result.Add("startup_cpu_ms", SampleUnix(unixPid).cpuMs);
+
+  if (secondStart && !SecondStart(exe, workDir, main, result)) return false;
 
   HWND exitButton = FindDescendant(main, "Button", kExit);
   auto exitProgram = [&] {
@@ -415,7 +458,7 @@ int main(int argc, char** argv) {
       result.Add("who", labels[which]);
       result.Add("pair", pair);
       result.Add("kind", full ? "full" : "startup");
-      if (!RunOnce(exes[which], workDir, full, pair == 0 ? 0 : idleSeconds, result)) ++failures;
+      if (!RunOnce(exes[which], workDir, full, which == 0, pair == 0 ? 0 : idleSeconds, result)) ++failures;
       Append(resultFile, result.line);
     }
   }

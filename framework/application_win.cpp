@@ -111,22 +111,42 @@ void TApplication::ShowException(const std::string& message) {
   MessageBoxA(Handle(), message.c_str(), title_.c_str(), MB_ICONERROR | MB_OK);
 }
 
-// The window the operator works in: an open message, else the main form.
-HWND TApplication::ActiveWindow() const {
+// Focus that reaches the application window (a click on its taskbar button) goes to the window
+// the operator works in: an open message, else the main form.
+void TApplication::FocusActiveWindow() {
   HWND target = GetLastActivePopup(Handle());
   if (target == Handle() && mainForm_) target = mainForm_->Handle();
-  return target;
-}
-
-// Focus that reaches the application window (a click on its taskbar button) goes on to it.
-void TApplication::FocusActiveWindow() {
-  HWND target = ActiveWindow();
   if (target && target != Handle() && IsWindowVisible(target) && IsWindowEnabled(target)) SetFocus(target);
 }
 
+namespace {
+
+struct PopupSearch {
+  HWND owner;
+  HWND mainForm;
+  HWND found;
+};
+
+BOOL CALLBACK FindOpenMessage(HWND window, LPARAM lParam) {
+  auto* search = reinterpret_cast<PopupSearch*>(lParam);
+  if (window == search->mainForm || GetWindow(window, GW_OWNER) != search->owner || !IsWindowVisible(window) ||
+      !IsWindowEnabled(window)) {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+}  // namespace
+
+// The open message is the one that takes input: each disables the windows shown before it. It
+// counts even if it was never active (opened from the tray while the window was hidden), which
+// the last active popup does not.
 void TApplication::BringToFront() {
   if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
-  if (HWND target = ActiveWindow()) SetForegroundWindow(target);
+  PopupSearch search = {Handle(), mainForm_ ? mainForm_->Handle() : nullptr, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), &FindOpenMessage, reinterpret_cast<LPARAM>(&search));
+  if (HWND target = search.found ? search.found : search.mainForm) SetForegroundWindow(target);
 }
 
 // The form goes and comes with the minimised application window. Windows does that for owned

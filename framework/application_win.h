@@ -55,7 +55,6 @@ class TApplication : public TComponent, public TWindow, private TFormOwner {
 
   void AdoptForm(TForm* form);
   void ShowMainForm();
-  HWND ActiveWindow() const;
   void FocusActiveWindow();
   void OnSize(WPARAM kind);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

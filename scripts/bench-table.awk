@@ -47,9 +47,10 @@ function row(key, label, goal, kind,    p, ratios, mp, mf, mr) {
   printLine(label, mp, mf, mr, kind, goal)
 }
 
-# A row of one quantile of each program; the ratio is that of the two quantiles.
-function quantileRow(key, p, label, goal, kind,    qp, qf) {
-  qp = quantile(values("program", key), p); qf = quantile(values("floor", key), p)
+# A row of one quantile of each program; the ratio is that of the two quantiles. The floor's
+# figure is of floorKey when given (a measure only the program has, against one of the floor's).
+function quantileRow(key, p, label, goal, kind, floorKey,    qp, qf) {
+  qp = quantile(values("program", key), p); qf = quantile(values("floor", floorKey == "" ? key : floorKey), p)
   if (qp == "") return
   printLine(label, qp, qf, (qf + 0 > 0 ? qp / qf : ""), kind, goal)
 }
@@ -84,6 +85,10 @@ END {
   quantileRow("startup_ms", 0.25, "Start-up to window visible, lower quartile (ms)", 1.15, "ratio")
   quantileRow("startup_ms", 0.5, "Start-up to window visible, median (ms)", 1.15, "ratio")
   quantileRow("first_window_ms", 0.5, "  of which: to the first window created, median (ms)", 0, "")
+  quantileRow("second_start_ms", 0.5, "Second start to the running copy in front, median (ms); floor: its start-up", 1.0, "ratio", "startup_ms")
+  exitMedian = median(values("program", "second_exit_ms"))
+  if (exitMedian != "")
+    printf "|   and to the second start's exit, median (ms) | %s | - | - | <= 1000: %s |\n", fmt(exitMedian), (exitMedian <= 1000 ? "met" : "missed")
   row("private_kib", "Private bytes at +1 s (KiB)", 1.10, "ratio")
   row("peak_ws_kib", "Peak working set at +1 s (KiB)", 0, "")
   row("linux_private_kib", "Resident private, Linux view (KiB)", 0, "")
@@ -95,4 +100,6 @@ END {
   }
   row("response_ms", "Response: click to log line (ms)", 1.2, "ratio")
   printf "\nStart-up of every pair, sorted (ms): program %s; floor %s.\n", sortedText("program", "startup_ms"), sortedText("floor", "startup_ms")
+  if (exitMedian != "")
+    printf "Second start to the running copy in front, sorted (ms): %s; to its exit: %s.\n", sortedText("program", "second_start_ms"), sortedText("program", "second_exit_ms")
 }

@@ -66,7 +66,11 @@ void Report::Summary() const {
 
 Program::~Program() { Kill(); }
 
-bool Program::Start(const Setup& setup, int showCmd) {
+bool Program::Start(const Setup& setup, int showCmd, const std::string& arguments) {
+  return Launch(setup, arguments, showCmd) && WaitWindows(true, 20000);
+}
+
+bool Program::Launch(const Setup& setup, const std::string& arguments, int showCmd, bool suspended) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   if (showCmd >= 0) {
@@ -74,15 +78,24 @@ bool Program::Start(const Setup& setup, int showCmd) {
     si.wShowWindow = static_cast<WORD>(showCmd);
   }
   std::string cmd = "\"" + setup.exe + "\"";
+  if (!arguments.empty()) cmd += " " + arguments;
   // Started as the shell starts it, without our console: Wine would otherwise hand our console
   // down to the program and from there to the scripts it starts, which then show no window.
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(setup.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                      setup.workWin.c_str(), &si, &pi)) {
+  if (!CreateProcessA(setup.exe.c_str(), &cmd[0], nullptr, nullptr, FALSE,
+                      DETACHED_PROCESS | (suspended ? CREATE_SUSPENDED : 0), nullptr, setup.workWin.c_str(), &si,
+                      &pi)) {
     return false;
   }
   process_.Adopt(pi);
   pid = process_.processId;
+  app = form = nullptr;
+  return true;
+}
+
+void Program::Resume() const { ResumeThread(process_.thread.Get()); }
+
+bool Program::WaitWindows(bool shown, DWORD timeoutMs) {
   // Up and running: both windows exist and Run has shown the form (or minimised the application).
   return WaitFor(
       [&] {
@@ -92,9 +105,9 @@ bool Program::Start(const Setup& setup, int showCmd) {
           if (cls == "TApplication") app = w;
           if (cls == "TForm1") form = w;
         }
-        return app && form && (IsWindowVisible(form) || IsIconic(app));
+        return app && form && (!shown || IsWindowVisible(form) || IsIconic(app));
       },
-      20000);
+      timeoutMs);
 }
 
 bool Program::Running() const {
@@ -251,17 +264,17 @@ bool Controls::Complete() const {
   return status && group && label1 && ehour && label3 && emin && label2 && button2 && button1 && button3;
 }
 
-Controls FindControls(HWND form) {
+Controls FindControls(HWND form, const std::string& hour, const std::string& minute, const char* toggleCaption) {
   Controls c;
   c.status = FindChildOfClass(form, "msctls_statusbar32");
   c.group = FindChild(form, "Button", AppTitle);
   if (!c.group) return c;
   c.label1 = FindChild(c.group, "Static", "每天  ");
-  c.ehour = FindChild(c.group, "Edit", "12");
+  c.ehour = FindChild(c.group, "Edit", hour);
   c.label3 = FindChild(c.group, "Static", "时");
-  c.emin = FindChild(c.group, "Edit", "00");
+  c.emin = FindChild(c.group, "Edit", minute);
   c.label2 = FindChild(c.group, "Static", "分");
-  c.button2 = FindChild(c.group, "Button", StartCaption);
+  c.button2 = FindChild(c.group, "Button", toggleCaption ? toggleCaption : StartCaption);
   c.button1 = FindChild(c.group, "Button", "立即备份");
   c.button3 = FindChild(c.group, "Button", "退出");
   return c;
@@ -278,6 +291,14 @@ HWND ProgramDialog(const Program& program, DWORD timeoutMs) {
       },
       timeoutMs);
   return dialog;
+}
+
+std::string DialogText(HWND dialog) {
+  std::string text;
+  for (HWND w : ChildrenOf(dialog)) {
+    if (lstrcmpiA(ClassOf(w).c_str(), "Static") == 0) text += TextOf(w);
+  }
+  return text;
 }
 
 bool BothVisible(const Program& program) { return Visible(program.form) && Visible(program.app); }
@@ -329,6 +350,31 @@ POINT TrayIconPoint() {
   POINT p{client.right - cell / 2, client.bottom / 2};
   MapWindowPoints(bar, nullptr, &p, 1);
   return p;
+}
+
+int TrayIconsShown() {
+  // Each icon sits in a cell of the small icon size plus a 2-pixel border on each side, lined up
+  // from the right edge; a cell far to the left of them shows the plain background. Read from the
+  // screen, as the shell has drawn it.
+  RECT bar = {};
+  GetClientRect(Taskbar(), &bar);
+  MapWindowPoints(Taskbar(), nullptr, reinterpret_cast<POINT*>(&bar), 2);
+  const int cell = GetSystemMetrics(SM_CXSMICON) + 4;
+  HDC screen = GetDC(nullptr);
+  const COLORREF plain = GetPixel(screen, bar.right - 12 * cell, (bar.top + bar.bottom) / 2);
+  int shown = 0;
+  for (int k = 0; k < 8; ++k) {
+    bool marked = false;
+    for (int y = bar.top + 3; y < bar.bottom - 3 && !marked; ++y) {
+      for (int x = bar.right - (k + 1) * cell + 2; x < bar.right - k * cell - 2 && !marked; ++x) {
+        marked = GetPixel(screen, x, y) != plain;
+      }
+    }
+    if (!marked) break;
+    ++shown;
+  }
+  ReleaseDC(nullptr, screen);
+  return shown;
 }
 
 std::vector<HWND> TaskbarButtons() {

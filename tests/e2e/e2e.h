@@ -57,8 +57,16 @@ class Program {
   Program& operator=(const Program&) = delete;
   ~Program();
 
-  // Starts the program (showCmd < 0: no start-up show mode given) and waits for its two windows.
-  bool Start(const Setup& setup, int showCmd = -1);
+  // Starts the program (showCmd < 0: no start-up show mode given) and waits until it has shown
+  // its form.
+  bool Start(const Setup& setup, int showCmd = -1, const std::string& arguments = std::string());
+  // Only creates the process, suspended if asked (Resume lets it run).
+  bool Launch(const Setup& setup, const std::string& arguments = std::string(), int showCmd = -1,
+              bool suspended = false);
+  void Resume() const;
+  // Waits for the two windows; shown: until the form is shown (or the application minimised).
+  bool WaitWindows(bool shown, DWORD timeoutMs);
+  HANDLE Thread() const { return process_.thread.Get(); }  // the program's first thread, its GUI thread
   bool Running() const;
   // Waits for the process to end; its exit code or STILL_ACTIVE.
   DWORD WaitExit(DWORD timeoutMs) const;
@@ -73,17 +81,21 @@ class Program {
   fw::UniqueProcessInformation process_;
 };
 
-// The main form's controls, found by class and caption right after start-up.
+// The main form's controls, found by class and caption right after start-up: the time boxes and
+// the toggle as a plain start leaves them unless told otherwise.
 struct Controls {
   HWND status = nullptr, group = nullptr;
   HWND label1 = nullptr, ehour = nullptr, label3 = nullptr, emin = nullptr, label2 = nullptr;
   HWND button2 = nullptr, button1 = nullptr, button3 = nullptr;
   bool Complete() const;
 };
-Controls FindControls(HWND form);
+Controls FindControls(HWND form, const std::string& hour = "12", const std::string& minute = "00",
+                      const char* toggleCaption = nullptr);
 // A message of the program (about, refusal): its visible top-level window besides its two windows
 // and menus, waited for up to timeoutMs.
 HWND ProgramDialog(const Program& program, DWORD timeoutMs = 3000);
+// The text of a message: its static texts, joined.
+std::string DialogText(HWND dialog);
 // The application window and the form, both shown or both hidden.
 bool BothVisible(const Program& program);
 bool BothHidden(const Program& program);
@@ -115,6 +127,9 @@ bool TrayIconPresent(HWND form);
 bool DeleteTrayIcon(HWND form);
 // The centre of our icon in the taskbar: the only icon, lined up from the right edge.
 POINT TrayIconPoint();
+// How many icons the notification area shows: its cells from the right edge that differ from the
+// taskbar's plain background, read from the screen.
+int TrayIconsShown();
 // The visible buttons of the taskbar (the start button left out).
 int TaskbarButtonCount();
 std::vector<HWND> TaskbarButtons();
@@ -148,6 +163,7 @@ void SuiteTray(const Setup& setup, Report& report);
 void SuiteSchedule(const Setup& setup, Report& report, char separator);
 void SuiteFaults(const Setup& setup, Report& report);
 void SuiteSoak(const Setup& setup, Report& report);
+void SuiteInstance(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     return SetTimeSeparator(argv[2]) ? 0 : 1;
   }
   if (argc != 5) {
-    fprintf(stderr, "usage: e2e_driver window|tray|schedule|schedule-dot EXE WORKDIR SHOTDIR\n");
+    fprintf(stderr, "usage: e2e_driver window|tray|schedule|schedule-dot|faults|soak|instance EXE WORKDIR SHOTDIR\n");
     return 2;
   }
   Setup setup;
@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     SuiteFaults(setup, report);
   } else if (setup.suite == "soak") {
     SuiteSoak(setup, report);
+  } else if (setup.suite == "instance") {
+    SuiteInstance(setup, report);
   } else {
     report.Check(false, "known suite", setup.suite);
   }

@@ -82,17 +82,27 @@ ProcessCounts CountsOf(DWORD pid) {
   return counts;
 }
 
-std::vector<DWORD> ChildProcesses(DWORD pid, const wchar_t* image) {
-  std::vector<DWORD> children;
+namespace {
+
+// parent 0: of any parent.
+std::vector<DWORD> ProcessesOf(DWORD parent, const wchar_t* image) {
+  std::vector<DWORD> found;
   const std::wstring wanted(image);
   ForEachProcess([&](const ProcessEntry& entry) {
     const std::wstring name(entry.nameBuffer ? entry.nameBuffer : L"", entry.nameLength / sizeof(wchar_t));
-    if (Pid(entry.inheritedFromUniqueProcessId) == pid && lstrcmpiW(name.c_str(), wanted.c_str()) == 0) {
-      children.push_back(Pid(entry.uniqueProcessId));
+    if ((parent == 0 || Pid(entry.inheritedFromUniqueProcessId) == parent) &&
+        lstrcmpiW(name.c_str(), wanted.c_str()) == 0) {
+      found.push_back(Pid(entry.uniqueProcessId));
     }
   });
-  return children;
+  return found;
 }
+
+}  // namespace
+
+std::vector<DWORD> ChildProcesses(DWORD pid, const wchar_t* image) { return ProcessesOf(pid, image); }
+
+std::vector<DWORD> ProcessesNamed(const wchar_t* image) { return ProcessesOf(0, image); }
 
 std::string CountsText(const ProcessCounts& c) {
   return Format("handles %lu (GetProcessHandleCount %lu), GDI %lu, USER %lu, windows %lu, private %lu KiB",

@@ -27,6 +27,8 @@ std::string CountsText(const ProcessCounts& c);
 
 // The processes that pid started and that still run, of the image name given ("cmd.exe").
 std::vector<DWORD> ChildProcesses(DWORD pid, const wchar_t* image);
+// Every running process of that image name.
+std::vector<DWORD> ProcessesNamed(const wchar_t* image);
 
 // SendMessageTimeout(WM_NULL): true if the window's thread answered within timeoutMs; the time
 // it took in *elapsedMs.

@@ -111,27 +111,26 @@ struct Random {
 
 // ---------------------------------------------------------------------------------------------
 // Missing scripts and a planted interpreter, each with a scheduled run by the real minute timer.
-// Both programs are switched on together and hidden; the other cases run while their first tick
-// is coming.
+// One copy runs per session, so the two programs run one after the other, each switched on and
+// hidden until its first tick.
 
 class ScheduledFaults {
  public:
   ScheduledFaults(const Setup& setup, Report& r) : setup_(setup), r_(r) {}
-  void Begin();
-  void Finish();
+  void Plant();
+  void WithoutScripts();
+  void BesidePlanted();
 
  private:
-  bool SwitchOn(SYSTEMTIME& target);
+  bool SwitchOnAndHide(Program& p, const Controls& c);
+  bool WaitForTick(const Controls& c);
   bool PlantedMarkers(std::string& found) const;
 
   const Setup& setup_;
   Report& r_;
   Setup missing_, planted_;
-  Program bare_, guarded_;
-  Controls bareControls_, guardedControls_;
   std::string markers_[3];
-  bool started_ = false;
-  bool finished_ = false;
+  bool plantedOk_ = false;
   DWORD switchedOnAt_ = 0;
   SYSTEMTIME target_ = {};
 };
@@ -144,7 +143,7 @@ bool ScheduledFaults::PlantedMarkers(std::string& found) const {
   return !found.empty();
 }
 
-void ScheduledFaults::Begin() {
+void ScheduledFaults::Plant() {
   // A working folder with no scripts; a working folder with the scripts; a copy of the program. Each
   // gets a planted cmd.exe: the first is reached only through the working folder, the others also
   // through the program's own folder, which the system's search looks in first.
@@ -172,6 +171,7 @@ void ScheduledFaults::Begin() {
   markers_[2] = plantedNoScripts + ".ran";
 
   // The planted interpreter is live: run directly, it leaves its marker.
+  bool live = true;
   for (const std::string& planted : {plantedInWork, plantedBeside, plantedNoScripts}) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -185,28 +185,58 @@ void ScheduledFaults::Begin() {
       ran = WaitForSingleObject(started.process.Get(), 10000) == WAIT_OBJECT_0;
     }
     const std::string marker = planted + ".ran";
-    r_.Check(ran && Exists(marker), "the planted cmd.exe, run directly, leaves its marker", marker);
+    live = r_.Check(ran && Exists(marker), "the planted cmd.exe, run directly, leaves its marker", marker) && live;
     DeleteFileA(marker.c_str());
   }
+  plantedOk_ = live;
+}
 
-  if (!r_.Check(bare_.Start(missing_) && guarded_.Start(planted_),
-                "a program in a folder without scripts and a program beside a planted cmd.exe start")) {
-    return;
+// On for the minute that the first tick, 60 s from now, falls in, and hidden.
+bool ScheduledFaults::SwitchOnAndHide(Program& p, const Controls& c) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  // A minute that turns while the click is handled would leave the switch-on after the target's
+  // beginning.
+  if (now.wSecond >= 57) {
+    Sleep((61 - now.wSecond) * 1000);
+    GetLocalTime(&now);
   }
-  bareControls_ = FindControls(bare_.form);
-  guardedControls_ = FindControls(guarded_.form);
-  if (!r_.Check(bareControls_.Complete() && guardedControls_.Complete(), "their controls found")) return;
-  started_ = true;
+  target_ = AddSeconds(now, 60);
+  const std::string hour = Format("%02u", target_.wHour);
+  const std::string minute = Format("%02u", target_.wMinute);
+  SetText(c.ehour, hour);
+  SetText(c.emin, minute);
+  Send(c.button2, BM_CLICK);
+  switchedOnAt_ = GetTickCount();
+  if (!r_.Check(Running(c), "switched on", Format("target %s:%s", hour.c_str(), minute.c_str()))) return false;
+  // The status clock is written only by a tick: overwritten here, it shows when the tick came.
+  SetText(c.status, "-");
+  return r_.Check(Hide(p), "hidden; its first tick is due in 60 s");
+}
+
+bool ScheduledFaults::WaitForTick(const Controls& c) {
+  const DWORD due = 60000 + 15000;
+  const DWORD waited = GetTickCount() - switchedOnAt_;
+  return WaitFor([&] { return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0; },
+                 waited < due ? due - waited : 0);
+}
+
+void ScheduledFaults::WithoutScripts() {
+  if (!plantedOk_) return;
+  Program bare;
+  if (!r_.Check(bare.Start(missing_), "a program in a folder without scripts starts")) return;
+  const Controls c = FindControls(bare.form);
+  if (!r_.Check(c.Complete(), "its controls found")) return;
 
   // 立即备份 without expdata.cmd: the interpreter says so in its own console, the program nothing.
   // The interpreters are counted as they appear in the process list.
   const int clicks = 3;
-  Activate(bare_);
-  for (int i = 0; i < clicks; ++i) PostMessageA(bareControls_.button1, BM_CLICK, 0, 0);
+  Activate(bare);
+  for (int i = 0; i < clicks; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
   std::vector<DWORD> seen;
   WaitFor(
       [&] {
-        for (DWORD child : ChildProcesses(bare_.pid, L"cmd.exe")) {
+        for (DWORD child : ChildProcesses(bare.pid, L"cmd.exe")) {
           if (std::find(seen.begin(), seen.end(), child) == seen.end()) seen.push_back(child);
         }
         return static_cast<int>(seen.size()) >= clicks;
@@ -214,17 +244,36 @@ void ScheduledFaults::Begin() {
       8000);
   Sleep(1500);
   DWORD ms = 0;
-  const bool answers = Answers(bare_.form, kAnswerMs, &ms);
-  r_.Check(static_cast<int>(seen.size()) == clicks && bare_.Running() && answers &&
-               OtherWindowsOf(bare_.pid, bare_.app, bare_.form) == 0,
+  bool answers = Answers(bare.form, kAnswerMs, &ms);
+  r_.Check(static_cast<int>(seen.size()) == clicks && bare.Running() && answers &&
+               OtherWindowsOf(bare.pid, bare.app, bare.form) == 0,
            Format("%d clicks on %s without expdata.cmd start %d interpreters; the program runs on, answers, "
                   "reports nothing",
                   clicks, ImmediateCaption, clicks),
            Format("%d interpreters seen, WM_NULL answered in %lu ms", static_cast<int>(seen.size()), ms));
 
+  if (!SwitchOnAndHide(bare, c)) return;
+  const bool ticked = WaitForTick(c);
+  answers = Answers(bare.form, kAnswerMs, &ms);
+  r_.Check(ticked && bare.Running() && answers && BothHidden(bare) &&
+               OtherWindowsOf(bare.pid, bare.app, bare.form) == 0,
+           "scheduled run without autoexpdata.cmd (real tick, window hidden): running, answers, reports nothing",
+           Format("status %s, WM_NULL %lu ms", StatusText(c.status).c_str(), ms));
+  std::string found;
+  r_.Check(!PlantedMarkers(found), "the cmd.exe planted in its working folder never ran", found);
+  r_.Check(ExitByButton(bare, c), "退出 ends it with exit code 0");
+}
+
+void ScheduledFaults::BesidePlanted() {
+  if (!plantedOk_) return;
+  Program guarded;
+  if (!r_.Check(guarded.Start(planted_), "a program beside a planted cmd.exe starts")) return;
+  const Controls c = FindControls(guarded.form);
+  if (!r_.Check(c.Complete(), "its controls found")) return;
+
   // 立即备份 beside the planted interpreters: the system's interpreter runs the script.
-  Activate(guarded_);
-  PostMessageA(guardedControls_.button1, BM_CLICK, 0, 0);
+  Activate(guarded);
+  PostMessageA(c.button1, BM_CLICK, 0, 0);
   const bool ran = WaitFor([&] { return LogLines(planted_, "expdata.log") == 1; }, 15000);
   Sleep(500);
   std::string found;
@@ -233,63 +282,14 @@ void ScheduledFaults::Begin() {
            LogText(planted_, "expdata.log"));
   r_.Check(!PlantedMarkers(found), "no planted cmd.exe ran", found);
 
-  if (!SwitchOn(target_)) return;
-  switchedOnAt_ = GetTickCount();
-  // The status clock is written only by a tick: overwritten here, it shows when the tick came.
-  SetText(bareControls_.status, "-");
-  SetText(guardedControls_.status, "-");
-  r_.Check(Hide(bare_) && Hide(guarded_), "both switched on and hidden; their first tick is due in 60 s",
-           Format("target %02u:%02u", target_.wHour, target_.wMinute));
-}
-
-// Both on together, for the minute that the first tick, 60 s from now, falls in.
-bool ScheduledFaults::SwitchOn(SYSTEMTIME& target) {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  // A minute that turns while the two clicks are handled would leave the first program's switch-on
-  // after the target's beginning.
-  if (now.wSecond >= 57) {
-    Sleep((61 - now.wSecond) * 1000);
-    GetLocalTime(&now);
-  }
-  target = AddSeconds(now, 60);
-  const std::string hour = Format("%02u", target.wHour);
-  const std::string minute = Format("%02u", target.wMinute);
-  for (const Controls* c : {&bareControls_, &guardedControls_}) {
-    SetText(c->ehour, hour);
-    SetText(c->emin, minute);
-  }
-  Send(bareControls_.button2, BM_CLICK);
-  Send(guardedControls_.button2, BM_CLICK);
-  return r_.Check(Running(bareControls_) && Running(guardedControls_), "both programs switched on",
-                  Format("target %s:%s", hour.c_str(), minute.c_str()));
-}
-
-void ScheduledFaults::Finish() {
-  if (!started_ || !switchedOnAt_ || finished_) return;
-  finished_ = true;
-  const DWORD due = 60000 + 15000;
-  const DWORD waited = GetTickCount() - switchedOnAt_;
-  auto ticked = [](const Controls& c) {
-    return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0;
-  };
-  const bool bareTicked = WaitFor([&] { return ticked(bareControls_); }, waited < due ? due - waited : 0);
-  const bool guardedTicked = WaitFor([&] { return ticked(guardedControls_); }, 5000);
-  const bool ran = WaitFor([&] { return LogLines(planted_, "autoexpdata.log") == 1; }, 15000);
-
-  DWORD ms = 0;
-  const bool answers = Answers(bare_.form, kAnswerMs, &ms);
-  r_.Check(bareTicked && bare_.Running() && answers && BothHidden(bare_) &&
-               OtherWindowsOf(bare_.pid, bare_.app, bare_.form) == 0,
-           "scheduled run without autoexpdata.cmd (real tick, window hidden): running, answers, reports nothing",
-           Format("status %s, WM_NULL %lu ms", StatusText(bareControls_.status).c_str(), ms));
-  std::string found;
-  r_.Check(guardedTicked && ran && LogText(planted_, "autoexpdata.log").find(planted_.workWin) != std::string::npos,
+  if (!SwitchOnAndHide(guarded, c)) return;
+  const bool ticked = WaitForTick(c);
+  const bool scheduled = WaitFor([&] { return LogLines(planted_, "autoexpdata.log") == 1; }, 15000);
+  r_.Check(ticked && scheduled && LogText(planted_, "autoexpdata.log").find(planted_.workWin) != std::string::npos,
            "scheduled run beside two planted cmd.exe runs autoexpdata.cmd through the system's interpreter",
            LogText(planted_, "autoexpdata.log"));
   r_.Check(!PlantedMarkers(found), "no planted cmd.exe ran, by hand or on schedule, in either program", found);
-  r_.Check(ExitByButton(bare_, bareControls_) && ExitByButton(guarded_, guardedControls_),
-           "both end by 退出 with exit code 0");
+  r_.Check(ExitByButton(guarded, c), "退出 ends it with exit code 0");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,7 +567,7 @@ void CheckTaskbarCreated(const Setup& setup, Report& r, Program& p) {
   r.Check(deleted && back && BothHidden(p),
           "icon deleted from outside while the window is hidden comes back after the TaskbarCreated broadcast; "
           "the window stays hidden");
-  // The other programs of this suite have ended: ours is the only icon.
+  // Ours is the only icon: the program runs alone.
   Click(setup, TrayIconPoint());
   r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "a real left click on the icon added again shows the window");
 }
@@ -634,8 +634,6 @@ void SuiteFaults(const Setup& setup, Report& r) {
   DeleteFileA((setup.workWin + "\\expdata.log").c_str());
   DWORD suiteStart = GetTickCount();
 
-  ScheduledFaults scheduled(setup, r);
-  scheduled.Begin();
   {
     Program p;
     if (r.Check(p.Start(setup), "program starts and shows its window")) {
@@ -646,13 +644,15 @@ void SuiteFaults(const Setup& setup, Report& r) {
         CheckEveryCharacter(setup, r, c);
         CheckJunkPaste(setup, r, p, c);
         CheckTrayFlood(r, p, c);
-        scheduled.Finish();
         CheckTaskbarCreated(setup, r, p);
         r.Check(ExitByButton(p, c), "退出 ends the program");
       }
     }
   }
-  scheduled.Finish();
+  ScheduledFaults scheduled(setup, r);
+  scheduled.Plant();
+  scheduled.WithoutScripts();
+  scheduled.BesidePlanted();
   CheckEndSession(setup, r);
   r.Note(Format("faults suite: %lu s", (GetTickCount() - suiteStart) / 1000));
 }

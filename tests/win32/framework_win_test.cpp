@@ -1,16 +1,22 @@
 // The framework against real windows, under Wine: forms built from descriptions compiled into
-// this program (forms.rc), messages reflected to controls, timers, the window base, and the
-// reasons a description is refused.
+// this program (forms.rc), messages reflected to controls, timers, the window base, the reasons a
+// description is refused, the message dialog's layout, and one copy per session (threads of this
+// process standing in for the starts).
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/controls_win.h"
+#include "framework/dialogs_win.h"
 #include "framework/form_binding_win.h"
 #include "framework/forms_win.h"
+#include "framework/instance_win.h"
 #include "framework/menus_win.h"
 #include "framework/timer_win.h"
 #include "framework/window_win.h"
@@ -249,6 +255,206 @@ TEST(WindowBase, TheObjectHasItsWindowFromTheFirstMessageToTheLast) {
   EXPECT_EQ(window.messages.back(), static_cast<UINT>(WM_NCDESTROY));
   EXPECT_EQ(window.Handle(), nullptr);
   EXPECT_FALSE(IsWindow(window.created));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The message dialog's layout, looked at from a timer that runs in its modal loop.
+
+struct MessageLayout {
+  bool found = false;
+  RECT text = {}, button = {}, dialog = {};
+  int lineHeight = 0;
+  int widestLine = 0;  // the widest line of the text, measured alone in the dialog's font
+};
+
+MessageLayout layout;
+std::string shownText;
+
+BOOL CALLBACK FindDialog(HWND w, LPARAM lParam) {
+  char cls[16] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) != "#32770" || !IsWindowVisible(w)) return TRUE;
+  *reinterpret_cast<HWND*>(lParam) = w;
+  return FALSE;
+}
+
+void CALLBACK LookAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) return;
+  KillTimer(nullptr, timer);
+  HWND text = FindWindowExA(dialog, nullptr, "Static", nullptr);
+  HWND button = GetDlgItem(dialog, IDOK);
+  layout.found = text && button;
+  GetWindowRect(dialog, &layout.dialog);
+  GetWindowRect(text, &layout.text);
+  GetWindowRect(button, &layout.button);
+  HDC dc = GetDC(text);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(text, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics = {};
+  GetTextMetricsA(dc, &metrics);
+  layout.lineHeight = metrics.tmHeight;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = shownText.find("\r\n", start);
+    const std::string line = shownText.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &size);
+    if (size.cx > layout.widestLine) layout.widestLine = size.cx;
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(text, dc);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+MessageLayout Show(const std::string& text) {
+  layout = MessageLayout();
+  shownText = text;
+  SetTimer(nullptr, 0, 50, LookAndClose);
+  fw::ShowMessage(text);
+  return layout;
+}
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+TEST(ShowMessage, EachLineOfTheTextOnALineOfItsOwn) {
+  struct Case {
+    const char* text;
+    int lines;
+  };
+  const Case cases[] = {{"One line, as the about message is.", 1},
+                        {"The first line\r\n\r\nthe third, the longest line of them all\r\nthe last", 4}};
+  for (const Case& c : cases) {
+    const MessageLayout m = Show(c.text);
+    ASSERT_TRUE(m.found) << c.text;
+    EXPECT_EQ(Height(m.text), c.lines * m.lineHeight) << c.text;
+    EXPECT_EQ(Width(m.text), m.widestLine) << c.text;
+    EXPECT_GE(m.button.top, m.text.bottom) << c.text;
+    EXPECT_LE(m.button.bottom, m.dialog.bottom) << c.text;
+    EXPECT_LE(std::abs((m.dialog.left + m.dialog.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 1) << c.text;
+  }
+}
+
+TEST(ShowMessage, ALineWiderThanAMessageBoxGrowsIsWrappedAtAWord) {
+  std::string words;
+  while (words.size() < 400) words += "backup ";
+  const MessageLayout m = Show(words);
+  ASSERT_TRUE(m.found);
+  EXPECT_LE(Width(m.text), GetSystemMetrics(SM_CXSCREEN) * 5 / 8);
+  EXPECT_GE(Height(m.text), 2 * m.lineHeight);
+  EXPECT_EQ(Height(m.text) % m.lineHeight, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One copy per session. The names carry this process's id, so that runs never meet.
+
+std::string InstanceName(const char* test) {
+  char name[96];
+  std::snprintf(name, sizeof name, "VeldraneTest.%lu.%s", GetCurrentProcessId(), test);
+  return name;
+}
+
+// A thread of its own for body; the handle is waited for and closed by Join.
+class Thread {
+ public:
+  explicit Thread(std::function<void()> body) : body_(std::move(body)) {
+    handle_ = CreateThread(nullptr, 0, &Run, this, 0, nullptr);
+  }
+  ~Thread() { Join(); }
+  void Join() {
+    if (!handle_) return;
+    WaitForSingleObject(handle_, INFINITE);
+    CloseHandle(handle_);
+    handle_ = nullptr;
+  }
+  bool Done() const { return !handle_ || WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
+
+ private:
+  static DWORD WINAPI Run(void* self) {
+    static_cast<Thread*>(self)->body_();
+    return 0;
+  }
+  std::function<void()> body_;
+  HANDLE handle_ = nullptr;
+};
+
+const char kCopyClass[] = "VeldraneTestCopy";
+UINT copyRequest = 0;
+int requestsAnswered = 0;
+
+LRESULT CALLBACK CopyWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == copyRequest && copyRequest != 0) {
+    ++requestsAnswered;
+    return fw::TSingleInstance::ShownAnswer;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The running copy's window: of the class a later start looks for, answering its request.
+HWND MakeCopyWindow(const std::string& name) {
+  copyRequest = fw::TSingleInstance::RequestMessage(name.c_str());
+  requestsAnswered = 0;
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = CopyWindowProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = kCopyClass;
+  RegisterClassExA(&wc);
+  return CreateWindowExA(0, kCopyClass, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr),
+                         nullptr);
+}
+
+TEST(SingleInstance, ALaterStartAsksTheRunningCopysWindowAndLeaves) {
+  const std::string name = InstanceName("asks");
+  fw::TSingleInstance running(name.c_str());
+  ASSERT_EQ(running.ClaimOrShowRunning(kCopyClass), fw::TSingleInstance::Claim::First);
+  HWND window = MakeCopyWindow(name);
+  ASSERT_TRUE(window);
+
+  fw::TSingleInstance::Claim later = fw::TSingleInstance::Claim::First;
+  Thread start([&] {
+    fw::TSingleInstance second(name.c_str());
+    later = second.ClaimOrShowRunning(kCopyClass);
+  });
+  Pump([&] { return start.Done(); }, 10000);
+  start.Join();
+  EXPECT_EQ(later, fw::TSingleInstance::Claim::OtherShown);
+  EXPECT_EQ(requestsAnswered, 1);
+  DestroyWindow(window);
+}
+
+TEST(SingleInstance, ACopyThatEndsWithoutReleasingTheNameIsTakenOver) {
+  const std::string name = InstanceName("abandoned");
+  // The first copy's thread ends 300 ms after its claim and leaves the name abandoned; its object
+  // outlives the later one, so that nothing releases the name on the later one's behalf.
+  fw::TSingleInstance gone(name.c_str());
+  HANDLE claimed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  Thread first([&] {
+    gone.ClaimOrShowRunning(kCopyClass);
+    SetEvent(claimed);
+    Sleep(300);
+  });
+  ASSERT_EQ(WaitForSingleObject(claimed, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  {
+    const DWORD before = GetTickCount();
+    fw::TSingleInstance later(name.c_str());
+    EXPECT_EQ(later.ClaimOrShowRunning(kCopyClass), fw::TSingleInstance::Claim::First);
+    EXPECT_LT(GetTickCount() - before, 3000u);  // when the first ended, not after the whole wait
+  }
+  first.Join();
+  CloseHandle(claimed);
+}
+
+TEST(SingleInstance, ANameHeldByAnotherKindOfObjectStartsNoCopy) {
+  const std::string name = InstanceName("squatted");
+  HANDLE squatter = CreateEventA(nullptr, TRUE, FALSE, ("Local\\" + name).c_str());
+  ASSERT_TRUE(squatter);
+  fw::TSingleInstance start(name.c_str());
+  EXPECT_EQ(start.ClaimOrShowRunning(kCopyClass), fw::TSingleInstance::Claim::OtherNotAnswering);
+  CloseHandle(squatter);
 }
 
 }  // namespace

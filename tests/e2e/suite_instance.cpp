@@ -1,0 +1,311 @@
+// What a start does: its command line (/auto HH:MM with the daily backup switched on, anything else
+// named in a message before the plain start), and one copy per log-on session: a later start
+// brings the running copy to the front and exits, whatever it was given.
+
+#include "tests/e2e/e2e.h"
+
+#include <shellapi.h>
+
+#include "tests/e2e/probes.h"
+
+namespace e2e {
+
+namespace {
+
+const wchar_t* const kImage = L"VeldraneBackup.exe";
+const char* const kNotUnderstoodTail =
+    "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），或者不带参数。\r\n"
+    "程序照常启动，自动备份没有开启。";
+const char* const kNotAnsweringText =
+    "程序已经在运行，但没有响应。\r\n请稍后再试一次；如果仍然没有响应，请通知系统管理员。";
+// A later start's own exit, and the running copy's answer, are well within this.
+const DWORD kSecondStartMs = 10000;
+
+int CopiesRunning() { return static_cast<int>(ProcessesNamed(kImage).size()); }
+
+bool Locked(const Controls& c) {
+  return TextOf(c.button2) == StopCaption && !IsWindowEnabled(c.ehour) && !IsWindowEnabled(c.emin);
+}
+
+bool InFront(const Program& p) {
+  return WaitFor([&] { return BothVisible(p) && !IsIconic(p.app) && GetForegroundWindow() == p.form; }, 3000);
+}
+
+std::string Where(const Program& p) {
+  return Format("app visible %d iconic %d, form visible %d, foreground %s", Visible(p.app), IsIconic(p.app) != 0,
+                Visible(p.form), GetForegroundWindow() == p.form ? "the form" : ClassOf(GetForegroundWindow()).c_str());
+}
+
+// Closes a message of the program by its OK button.
+bool CloseMessage(HWND dialog) {
+  HWND ok = FindChild(dialog, "Button", "OK");
+  if (ok) PostMessageA(ok, BM_CLICK, 0, 0);
+  return ok && WaitFor([&] { return !IsWindow(dialog) || !Visible(dialog); }, 3000);
+}
+
+// A later start with these arguments: it ends by itself with exit code 0 within the time given.
+bool SecondStart(const Setup& setup, Report& r, const std::string& arguments, const std::string& name) {
+  Program second;
+  const DWORD started = GetTickCount();
+  if (!r.Check(second.Launch(setup, arguments), name + ": started")) return false;
+  const DWORD code = second.WaitExit(kSecondStartMs);
+  return r.Check(code == 0, name + ": it exits by itself with exit code 0",
+                 code == STILL_ACTIVE ? std::string("still running")
+                                      : Format("exit code %lu after %lu ms", code, GetTickCount() - started));
+}
+
+// The tray's own count, checked against an icon of the driver's: the check below can see a second.
+void CheckTrayCount(Report& r) {
+  HWND owner = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  NOTIFYICONDATAA nid = {};
+  nid.cbSize = NOTIFYICONDATAA_V1_SIZE;
+  nid.hWnd = owner;
+  nid.uID = 1;
+  nid.uFlags = NIF_ICON;
+  nid.hIcon = LoadIconA(nullptr, IDI_WARNING);
+  const int before = TrayIconsShown();
+  Shell_NotifyIconA(NIM_ADD, &nid);
+  const bool seen = WaitFor([&] { return TrayIconsShown() == before + 1; }, 3000);
+  Shell_NotifyIconA(NIM_DELETE, &nid);
+  const bool gone = WaitFor([&] { return TrayIconsShown() == before; }, 3000);
+  DestroyWindow(owner);
+  r.Check(seen && gone, "the tray count sees an icon added and deleted beside the program's",
+          Format("%d icons before", before));
+}
+
+void CheckBadCommandLines(const Setup& setup, Report& r) {
+  struct Bad {
+    const char* arguments;
+    const char* named;  // what the message says was not understood
+  };
+  const Bad bad[] = {
+      {"/start", "不认识的参数“/start”"},
+      {"/auto", "“/auto”后面缺少时间"},
+      {"-AUTO 2:3", "时间“2:3”的格式不对"},
+      {"/auto 02:30 now", "时间后面多了“now”"},
+      {"/auto \"02:30\"", "命令行里有引号"},
+      {"/auto \xa3\xb0\xa3\xb2:30", "命令行里有非 ASCII 字符"},  // full-width digits
+  };
+  bool first = true;
+  for (const Bad& b : bad) {
+    const std::string name = Format("started with \"%s\"", b.arguments);
+    Program p;
+    if (!r.Check(p.Launch(setup, b.arguments) && p.WaitWindows(false, 20000), name)) continue;
+    HWND dialog = ProgramDialog(p, 10000);
+    const std::string text = dialog ? DialogText(dialog) : std::string();
+    const std::string expected = std::string("无法识别命令行：") + b.named + kNotUnderstoodTail;
+    r.Check(dialog && TextOf(dialog) == AppTitle && text == expected,
+            name + Format(": one message names \"%s\" and the accepted form", b.named), text);
+    if (first && dialog) Screenshot(setup, "command-line-message");
+    first = false;
+    if (!dialog) continue;
+    r.Check(!Visible(p.form), "the window comes after the message");
+    r.Check(CloseMessage(dialog), "OK closes it");
+    const bool shown = p.WaitWindows(true, 5000);
+    const Controls c = FindControls(p.form);
+    r.Check(shown && c.Complete() && TextOf(c.button2) == StartCaption && IsWindowEnabled(c.ehour) &&
+                IsWindowEnabled(c.emin),
+            "then the plain start: 12:00, 启动自动备份, the boxes open", shown ? "" : "not shown");
+    r.Check(ExitByButton(p, c), "退出 ends it");
+  }
+}
+
+// A time that can never come is refused as a switch-on by hand refuses it: the same message, then
+// the window with the backup off and the given text in the boxes.
+void CheckImpossibleTime(const Setup& setup, Report& r) {
+  Program p;
+  if (!r.Check(p.Launch(setup, "/auto 24:00") && p.WaitWindows(false, 20000), "started with \"/auto 24:00\"")) return;
+  HWND dialog = ProgramDialog(p, 10000);
+  r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == "请输入有效的时间：时 00-23，分 00-59。",
+          "the switch-on's refusal message", dialog ? DialogText(dialog) : std::string());
+  if (!dialog || !CloseMessage(dialog)) return;
+  const bool shown = p.WaitWindows(true, 5000);
+  const Controls c = FindControls(p.form, "24", "00");
+  r.Check(shown && c.Complete() && IsWindowEnabled(c.ehour) && IsWindowEnabled(c.emin),
+          "then the window: 24 and 00 in the open boxes, 启动自动备份");
+  r.Check(ExitByButton(p, c), "退出 ends it");
+}
+
+// Started with /auto for the next minute: the boxes and the toggle as the switch-on leaves them,
+// then, while its first tick is coming, later starts against it.
+class AutoStart {
+ public:
+  AutoStart(const Setup& setup, Report& r) : setup_(setup), r_(r) {}
+
+  bool Begin() {
+    SYSTEMTIME now;
+    // The switch-on must fall well inside the minute before the target.
+    WaitFor(
+        [&] {
+          GetLocalTime(&now);
+          return now.wSecond < 45;
+        },
+        20000);
+    target_ = AddSeconds(now, 60);
+    // One hour digit where the hour has one: the switch-on pads it.
+    const std::string arguments = Format("/auto %u:%02u", target_.wHour, target_.wMinute);
+    hour_ = Format("%02u", target_.wHour);
+    minute_ = Format("%02u", target_.wMinute);
+    if (!r_.Check(p_.Start(setup_, -1, arguments), "started with \"" + arguments + "\"")) return false;
+    switchedOn_ = GetTickCount();
+    c_ = FindControls(p_.form, hour_, minute_, StopCaption);
+    if (!r_.Check(c_.Complete() && Locked(c_), Format("the boxes read %s and %s, locked; the toggle reads 关闭自动备份",
+                                                      hour_.c_str(), minute_.c_str()))) {
+      return false;
+    }
+    Screenshot(setup_, "auto-start");
+    return true;
+  }
+
+  void SecondStartWhileHidden() {
+    if (!r_.Check(Hide(p_), "hidden to the tray")) return;
+    if (!SecondStart(setup_, r_, "/auto 03:00", "a second start with \"/auto 03:00\" while it is hidden")) return;
+    const bool front = InFront(p_);
+    r_.Check(front, "the running copy's window is shown, in front", Where(p_));
+    Screenshot(setup_, "second-start");
+    r_.Check(CopiesRunning() == 1 && TrayIconPresent(p_.form) && TrayIconsShown() == 1,
+             "one program process and one tray icon", Format("%d processes, %d icons", CopiesRunning(), TrayIconsShown()));
+    r_.Check(TextOf(c_.ehour) == hour_ && TextOf(c_.emin) == minute_ && Locked(c_),
+             "the second start's arguments are not applied", TextOf(c_.ehour) + ":" + TextOf(c_.emin));
+  }
+
+  void SecondStartWhileMinimised() {
+    PostMessageA(p_.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    const bool minimised = WaitFor([&] { return IsIconic(p_.app) && !Visible(p_.form); }, 3000);
+    if (!r_.Check(minimised, "minimised", Where(p_))) return;
+    if (!SecondStart(setup_, r_, "", "a second start while it is minimised")) return;
+    const bool front = InFront(p_);
+    r_.Check(front, "the running copy's window is restored, in front", Where(p_));
+    r_.Check(CopiesRunning() == 1 && TrayIconsShown() == 1, "one program process and one tray icon",
+             Format("%d processes, %d icons", CopiesRunning(), TrayIconsShown()));
+  }
+
+  // The first tick, 60 s after the switch-on, falls in the target minute and runs the scheduled
+  // backup, hidden, once.
+  void Finish() {
+    if (!switchedOn_) return;
+    const std::vector<HWND> windowsBefore = TopLevelOf(0, true);
+    const DWORD waited = GetTickCount() - switchedOn_;
+    const DWORD due = 60000 + 20000;
+    const bool ran = WaitFor([&] { return LogLines(setup_, "autoexpdata.log") > 0; }, waited < due ? due - waited : 0);
+    const int newWindows = NewWindows(windowsBefore);
+    r_.Check(ran, "autoexpdata.cmd runs at the first tick",
+             Format("%lu s after the start", (GetTickCount() - switchedOn_) / 1000));
+    r_.Check(StatusText(c_.status) == ClockPrefix + HourMinute(target_, ':'), "in the target minute",
+             StatusText(c_.status));
+    r_.Check(newWindows == 0, "hidden: no window appears", Format("%d new windows", newWindows));
+    Sleep(3000);
+    r_.Check(LogLines(setup_, "autoexpdata.log") == 1 && Locked(c_), "once, and the schedule stays on",
+             Format("%d runs", LogLines(setup_, "autoexpdata.log")));
+    r_.Check(ExitByButton(p_, c_), "退出 ends it");
+  }
+
+ private:
+  const Setup& setup_;
+  Report& r_;
+  Program p_;
+  Controls c_;
+  SYSTEMTIME target_ = {};
+  std::string hour_, minute_;
+  DWORD switchedOn_ = 0;
+};
+
+// Five starts at the same moment, none running before: exactly one copy is left. Returns its index.
+int CheckSimultaneousStarts(const Setup& setup, Report& r, Program (&starts)[5]) {
+  bool launched = true;
+  for (Program& p : starts) launched = p.Launch(setup, "", -1, true) && launched;
+  if (!r.Check(launched, "five starts made, held before their first instruction")) return -1;
+  for (const Program& p : starts) p.Resume();
+  int survivor = -1;
+  const bool settled = WaitFor(
+      [&] {
+        int running = 0;
+        for (int i = 0; i < 5; ++i) {
+          if (starts[i].Running()) {
+            ++running;
+            survivor = i;
+          }
+        }
+        return running == 1 && starts[survivor].WaitWindows(true, 0);
+      },
+      30000);
+  int cleanExits = 0;
+  for (int i = 0; i < 5; ++i) cleanExits += i != survivor && starts[i].WaitExit(0) == 0;
+  r.Check(settled && cleanExits == 4, "five starts at once: one copy runs and shows its window, four exit 0",
+          Format("%d exited 0", cleanExits));
+  r.Check(CopiesRunning() == 1 && TrayIconsShown() == 1, "one program process and one tray icon",
+          Format("%d processes, %d icons", CopiesRunning(), TrayIconsShown()));
+  return settled ? survivor : -1;
+}
+
+// A message the running copy has open, here the about message opened from the tray while the
+// window is hidden, comes to the front with the window.
+void CheckOpenMessage(const Setup& setup, Report& r, Program& p) {
+  if (!r.Check(Hide(p), "hidden to the tray")) return;
+  Click(setup, TrayIconPoint(), 3);
+  if (!r.Check(WaitFor([] { return OpenPopupMenu() != nullptr; }, 3000), "the tray menu opens")) return;
+  Keys(setup, "y");
+  HWND about = ProgramDialog(p);
+  if (!r.Check(about != nullptr && BothHidden(p), "关于 opens the about message, the window stays hidden")) return;
+  if (SecondStart(setup, r, "", "a second start while the about message is open")) {
+    const bool front = WaitFor([&] { return GetForegroundWindow() == about; }, 3000);
+    r.Check(front && BothVisible(p) && Visible(about), "the window is shown and the message is in front", Where(p));
+  }
+  CloseMessage(about);
+}
+
+// The running copy's GUI thread suspended: a later start says that it does not answer, exits 2,
+// and starts nothing of its own.
+void CheckNotAnswering(const Setup& setup, Report& r, Program& p) {
+  if (!r.Check(SuspendThread(p.Thread()) != static_cast<DWORD>(-1), "the running copy's GUI thread suspended")) return;
+  Program second;
+  const DWORD started = GetTickCount();
+  second.Launch(setup);
+  HWND dialog = ProgramDialog(second, 15000);
+  const DWORD shownAfter = GetTickCount() - started;
+  r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == kNotAnsweringText,
+          "a second start shows that the program is running and does not answer",
+          Format("after %lu ms: %s", shownAfter, dialog ? DialogText(dialog).c_str() : "no message"));
+  std::string made;
+  for (HWND w : TopLevelOf(second.pid, false)) {
+    if (w != dialog) made += ClassOf(w) + " ";
+  }
+  r.Check(made.find("TApplication") == std::string::npos && made.find("TForm1") == std::string::npos,
+          "it has made no window of the program's own", made);
+  if (dialog) Screenshot(setup, "not-answering");
+  ResumeThread(p.Thread());
+  if (dialog) CloseMessage(dialog);
+  const DWORD code = second.WaitExit(5000);
+  r.Check(code == 2, "closed, it exits with exit code 2", Format("exit code %lu", code));
+  DWORD ms = 0;
+  r.Check(CopiesRunning() == 1 && Answers(p.form, 3000, &ms) && TrayIconsShown() == 1,
+          "one copy runs, and answers again", Format("%d processes, WM_NULL %lu ms", CopiesRunning(), ms));
+}
+
+}  // namespace
+
+void SuiteInstance(const Setup& setup, Report& r) {
+  const DWORD suiteStart = GetTickCount();
+  CheckBadCommandLines(setup, r);
+  CheckImpossibleTime(setup, r);
+  {
+    AutoStart autoStart(setup, r);
+    if (autoStart.Begin()) {
+      CheckTrayCount(r);
+      autoStart.SecondStartWhileHidden();
+      autoStart.SecondStartWhileMinimised();
+    }
+    autoStart.Finish();
+  }
+  Program starts[5];
+  const int survivor = CheckSimultaneousStarts(setup, r, starts);
+  if (survivor >= 0) {
+    Program& p = starts[survivor];
+    CheckOpenMessage(setup, r, p);
+    CheckNotAnswering(setup, r, p);
+    r.Check(ExitByButton(p, FindControls(p.form)), "退出 ends the one copy");
+  }
+  r.Note(Format("instance suite: %lu s", (GetTickCount() - suiteStart) / 1000));
+}
+
+}  // namespace e2e
