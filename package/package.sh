@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds what ships to the sites, the same bytes from the same commit (see source_date).
-#   package.sh msi VERSION EXE OUT.msi      the Windows Installer package (wixl, then msibuild for
-#                                           what wixl 0.101 cannot express, then msi_pin.py)
-#   package.sh dist VERSION EXE MSI DIR     DIR/VeldraneBackup-VERSION.msi and .zip, and SHA256SUMS;
+#   package.sh msi VERSION EXE CHECKS OUT.msi
+#                                           the Windows Installer package (wixl, then msibuild for
+#                                           what wixl 0.101 cannot express, then msi_pin.py); CHECKS
+#                                           is the custom action's DLL, property_checks.dll
+#   package.sh dist VERSION EXE CHECKS MSI DIR
+#                                           DIR/VeldraneBackup-VERSION.msi and .zip, and SHA256SUMS;
 #                                           signed, with the MSI made again around the signed exe,
 #                                           when the environment asks for it (see signing_mode)
 #   package.sh signatures DIR OUT           the signatures of the signed exe and MSI in DIR, to OUT
@@ -63,7 +66,7 @@ write_source_date() {
 }
 
 build_msi() {
-  local version=$1 exe=$2 out=$3
+  local version=$1 exe=$2 checks=$3 out=$4
   local msi=$tmp/package.msi
   source_date
   # The product code follows from the UpgradeCode and the version: every build of one version
@@ -73,13 +76,15 @@ build_msi() {
   product=$(python3 "$here/msi_pin.py" product-code "$upgrade" "$version")
   # wixl takes the files by paths relative to where it runs.
   cp "$exe" "$tmp/VeldraneBackup.exe"
+  cp "$checks" "$tmp/property_checks.dll"
   cp "$root/res/app.ico" "$tmp/app.ico"
   write_guide "$tmp/guide.txt"
   # wixl and msibuild 0.101 encode the package's texts in the code page that libgsf guesses from
   # the locale, not in Product/@Codepage, and wixl crashes on Chinese under any other guess;
   # WINDOWS_LANGUAGE is what libgsf reads first.
   export WINDOWS_LANGUAGE=zh_CN
-  (cd "$tmp" && wixl -a x86 -D Version="$version" -D ProductCode="$product" -D Exe=VeldraneBackup.exe -D Guide=guide.txt -D Icon=app.ico \
+  (cd "$tmp" && wixl -a x86 -D Version="$version" -D ProductCode="$product" -D Exe=VeldraneBackup.exe -D Guide=guide.txt \
+    -D Icon=app.ico -D Checks=property_checks.dll \
     -o "$msi" "$here/VeldraneBackup.wxs")
 
   # The string pool marked as code page 936, so that Windows reads the texts so on any system.
@@ -89,7 +94,7 @@ build_msi() {
   # With UAC only secure public properties pass from the user's msiexec to the installer service.
   local secure
   secure=$(property "$msi" SecureCustomProperties)
-  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR' WHERE Property='SecureCustomProperties'"
+  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR;AUTOTIME;REMEMBERED_AUTOTIME' WHERE Property='SecureCustomProperties'"
 
   # A package of the same version with another product code (those built before the product
   # code followed from the version) is replaced rather than joined: the upgrade row takes its
@@ -186,7 +191,7 @@ sign_or_attach() {
 }
 
 build_dist() {
-  local version=$1 exe=$2 msi=$3 dir=$4
+  local version=$1 exe=$2 checks=$3 msi=$4 dir=$5
   local name=VeldraneBackup-$version
   # Everything is made in $tmp first and moved to the dist folder at the end, so that after a
   # failure nothing is there that could pass for the packages asked for.
@@ -203,7 +208,7 @@ build_dist() {
     mkdir -p "$tmp/signed"
     sign_or_attach "$exe" "$tmp/signed/VeldraneBackup.exe" VeldraneBackup.exe
     exe=$tmp/signed/VeldraneBackup.exe
-    build_msi "$version" "$exe" "$tmp/signed/$name.msi"
+    build_msi "$version" "$exe" "$checks" "$tmp/signed/$name.msi"
     sign_or_attach "$tmp/signed/$name.msi" "$out/$name.msi" "$name.msi"
   fi
 
@@ -272,8 +277,8 @@ extract_signatures() {
 }
 
 case "${1:-}" in
-  msi) [ $# -eq 4 ] || { echo "usage: $0 msi VERSION EXE OUT.msi" >&2; exit 2; }; build_msi "$2" "$3" "$4" ;;
-  dist) [ $# -eq 5 ] || { echo "usage: $0 dist VERSION EXE MSI DIR" >&2; exit 2; }; build_dist "$2" "$3" "$4" "$5" ;;
+  msi) [ $# -eq 5 ] || { echo "usage: $0 msi VERSION EXE CHECKS OUT.msi" >&2; exit 2; }; build_msi "$2" "$3" "$4" "$5" ;;
+  dist) [ $# -eq 6 ] || { echo "usage: $0 dist VERSION EXE CHECKS MSI DIR" >&2; exit 2; }; build_dist "$2" "$3" "$4" "$5" "$6" ;;
   signatures) [ $# -eq 3 ] || { echo "usage: $0 signatures DIR OUT" >&2; exit 2; }; extract_signatures "$2" "$3" ;;
   source-date) [ $# -eq 2 ] || { echo "usage: $0 source-date FILE" >&2; exit 2; }; write_source_date "$2" ;;
   *) echo "usage: $0 msi|dist|signatures|source-date ..." >&2; exit 2 ;;

@@ -1,8 +1,8 @@
 // package_driver FLOW key=value...: one flow of the installer package under Wine (default,
-// workdir, upgrade), run in the same Wine desktop as everything it starts; prints a line per check
-// and "N passed, N failed". Keys: work (the flow's folder, for logs), msi, exe, version (the
-// package under test, the exe it holds, its version), icon, and for the upgrade prevmsi, prevexe,
-// prevversion (a package of a lower version).
+// workdir, upgrade, refused), run in the same Wine desktop as everything it starts; prints a line
+// per check and "N passed, N failed". Keys: work (the flow's folder, for logs and screenshots),
+// msi, exe, version (the package under test, the exe it holds, its version), icon, and for the
+// upgrade prevmsi, prevexe, prevversion (a package of a lower version).
 // package_driver open LINK: opens a shortcut as the shell does; the flows start it detached.
 
 #include <windows.h>
@@ -37,9 +37,11 @@ const char kGuideQuote[] = u8"请输入有效的时间：时 00-23，分 00-59�
 // The first sentence of the package's downgrade refusal, as msiexec shows it.
 const char kDowngradeMessage[] = "已经安装了更新版本的 Veldrane-数据备份。";
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
+// The shortcuts' arguments with AUTOTIME=02:30.
+const char kAutoArguments[] = "/auto 02:30";
 
 struct Args {
-  std::string flow, work, msi, exe, version, icon, prevMsi, prevExe, prevVersion;
+  std::string flow, work, workUnix, msi, exe, version, icon, prevMsi, prevExe, prevVersion;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -247,6 +249,21 @@ bool OurRegistryKey() {
   return true;
 }
 
+// A value the package keeps for the next installation ("AutoTime", "WorkDir"); "<none>" if absent.
+std::string RememberedValue(const char* name) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Veldrane\\VeldraneBackup", 0, KEY_READ | KEY_WOW64_32KEY, &h) !=
+      ERROR_SUCCESS) {
+    return "<none>";
+  }
+  char buf[512] = "";
+  DWORD size = sizeof buf - 1;
+  DWORD type = 0;
+  const LONG r = RegQueryValueExA(h, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(h);
+  return r == ERROR_SUCCESS && type == REG_SZ ? std::string(buf) : "<none>";
+}
+
 // The one installed product of the package's family, with its version; the code in `code`.
 bool CheckOneProduct(Report& report, const std::string& version, const std::string& when, std::string& code) {
   const std::vector<std::string> codes = RelatedProducts();
@@ -261,7 +278,7 @@ bool CheckOneProduct(Report& report, const std::string& version, const std::stri
 
 struct Shortcut {
   bool loaded = false;
-  std::string target, workdir;
+  std::string target, arguments, workdir;
   bool advertised = false;
   int showCmd = -1;
 };
@@ -287,6 +304,9 @@ Shortcut ReadShortcut(const std::string& path) {
       WIN32_FIND_DATAA found;
       s.loaded = link->GetPath(buf, MAX_PATH, &found, SLGP_RAWPATH) == S_OK;
       s.target = buf;
+      buf[0] = '\0';
+      link->GetArguments(buf, MAX_PATH);
+      s.arguments = buf;
       buf[0] = '\0';
       link->GetWorkingDirectory(buf, MAX_PATH);
       s.workdir = buf;
@@ -319,19 +339,40 @@ std::vector<std::string> ShortcutCopies(int commonFolder, int userFolder) {
 std::vector<std::string> MenuShortcuts() { return ShortcutCopies(CSIDL_COMMON_PROGRAMS, CSIDL_PROGRAMS); }
 std::vector<std::string> StartupShortcuts() { return ShortcutCopies(CSIDL_COMMON_STARTUP, CSIDL_STARTUP); }
 
-// One copy, a normal shortcut to the installed exe that starts in workdir. Its path in `path`.
+// One copy, a normal shortcut to the installed exe with the arguments given, that starts in
+// workdir. Its path in `path`.
 bool CheckShortcut(Report& report, const char* which, const std::vector<std::string>& copies,
-                   const std::string& workdir, std::string& path, const char* whichFolder = "the working folder") {
+                   const std::string& arguments, const std::string& workdir, std::string& path,
+                   const char* whichFolder = "the working folder") {
   path = copies.size() == 1 ? copies[0] : std::string();
   if (!report.Check(copies.size() == 1, Format("the %s shortcut is there, once", which), Joined(copies))) {
     return false;
   }
   const Shortcut s = ReadShortcut(path);
-  return report.Check(s.loaded && !s.advertised && SamePath(s.target, InstalledExe()) && SamePath(s.workdir, workdir),
-                      Format("the %s shortcut: not advertised, the installed exe, starting in %s", which,
+  return report.Check(s.loaded && !s.advertised && SamePath(s.target, InstalledExe()) && s.arguments == arguments &&
+                          SamePath(s.workdir, workdir),
+                      Format("the %s shortcut: not advertised, the installed exe %s, starting in %s", which,
+                             arguments.empty() ? "without arguments" : ("with \"" + arguments + "\"").c_str(),
                              whichFolder),
-                      Format("target %s, start in %s, advertised %d, show %d", s.target.c_str(),
-                             s.workdir.c_str(), s.advertised, s.showCmd));
+                      Format("target %s, arguments \"%s\", start in %s, advertised %d, show %d", s.target.c_str(),
+                             s.arguments.c_str(), s.workdir.c_str(), s.advertised, s.showCmd));
+}
+
+// Both shortcuts' arguments, and the value kept for the next installation.
+void CheckAutoTime(Report& report, const std::string& arguments, const std::string& remembered,
+                   const std::string& when) {
+  std::vector<std::string> found;
+  for (const std::vector<std::string>& copies : {MenuShortcuts(), StartupShortcuts()}) {
+    for (const std::string& path : copies) found.push_back(ReadShortcut(path).arguments);
+  }
+  const bool same = found.size() == 2 && found[0] == arguments && found[1] == arguments;
+  report.Check(same && RememberedValue("AutoTime") == remembered,
+               Format("%s: both shortcuts %s, AutoTime \"%s\" remembered", when.c_str(),
+                      arguments.empty() ? "without arguments" : ("with \"" + arguments + "\"").c_str(),
+                      remembered.c_str()),
+               Format("%d shortcuts: \"%s\", \"%s\"; AutoTime %s", static_cast<int>(found.size()),
+                      found.empty() ? "" : found[0].c_str(), found.size() < 2 ? "" : found[1].c_str(),
+                      RememberedValue("AutoTime").c_str()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,8 +436,8 @@ class StartedProgram {
   }
 
   // 退出, and the process ends with exit code 0.
-  bool Exit(const e2e::Controls& controls) {
-    PostMessageA(controls.button3, BM_CLICK, 0, 0);
+  bool Exit(HWND button3) {
+    PostMessageA(button3, BM_CLICK, 0, 0);
     DWORD code = STILL_ACTIVE;
     if (WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
     return code == 0;
@@ -410,35 +451,83 @@ class StartedProgram {
   HANDLE process_ = nullptr;
 };
 
-// Starts the program through the shortcut, presses 立即备份 and checks that the expdata.cmd in
-// workdir ran there; then ends the program with 退出.
-void CheckBackupNowThrough(Report& report, const char* which, const std::string& link, const std::string& workdir) {
+// The time boxes of the form, left to right (hour, minute), and the toggle's caption.
+struct ScheduleState {
+  std::string hour, minute, toggle;
+  bool hourEnabled = false, minuteEnabled = false;
+};
+
+ScheduleState ReadSchedule(HWND form) {
+  ScheduleState state;
+  HWND group = e2e::FindChild(form, "Button", e2e::AppTitle);
+  if (!group) return state;
+  std::vector<HWND> boxes;
+  for (HWND c : e2e::ChildrenOf(group)) {
+    if (e2e::ClassOf(c) == "Edit") boxes.push_back(c);
+  }
+  if (boxes.size() != 2) return state;
+  if (e2e::RectIn(boxes[0], form).left > e2e::RectIn(boxes[1], form).left) std::swap(boxes[0], boxes[1]);
+  state.hour = e2e::TextOf(boxes[0]);
+  state.minute = e2e::TextOf(boxes[1]);
+  state.hourEnabled = IsWindowEnabled(boxes[0]) != FALSE;
+  state.minuteEnabled = IsWindowEnabled(boxes[1]) != FALSE;
+  HWND toggle = e2e::FindChild(group, "Button", e2e::StopCaption);
+  if (!toggle) toggle = e2e::FindChild(group, "Button", e2e::StartCaption);
+  state.toggle = toggle ? e2e::TextOf(toggle) : "<none>";
+  return state;
+}
+
+// Starts the program through the shortcut and checks its schedule: switched on at hour:minute,
+// or (hour empty) off at 12:00 as every plain start; presses 立即备份 and checks that the
+// expdata.cmd in workdir ran there; then ends the program with 退出.
+void CheckStartThrough(Report& report, const char* which, const std::string& link, const std::string& workdir,
+                       const std::string& hour = std::string(), const std::string& minute = std::string()) {
   StartedProgram program;
   if (!report.Check(program.Start(link), Format("the program starts through the %s shortcut (ShellExecute)", which))) {
     return;
   }
   report.Check(SamePath(program.image, InstalledExe()), "it is the installed exe", program.image);
-  const e2e::Controls controls = e2e::FindControls(program.form);
-  if (!report.Check(controls.Complete(), "its window and controls are there")) return;
+  const ScheduleState state = ReadSchedule(program.form);
+  const bool on = !hour.empty();
+  const std::string seen = Format("boxes %s (%s) and %s (%s), toggle %s", state.hour.c_str(),
+                                  state.hourEnabled ? "open" : "locked", state.minute.c_str(),
+                                  state.minuteEnabled ? "open" : "locked", state.toggle.c_str());
+  if (on) {
+    report.Check(state.hour == hour && state.minute == minute && !state.hourEnabled && !state.minuteEnabled &&
+                     state.toggle == e2e::StopCaption,
+                 "it runs with the automatic backup on at " + hour + ":" + minute, seen);
+  } else {
+    report.Check(state.hour == "12" && state.minute == "00" && state.hourEnabled && state.minuteEnabled &&
+                     state.toggle == e2e::StartCaption,
+                 "it runs with the automatic backup off, at 12:00", seen);
+  }
+  HWND group = e2e::FindChild(program.form, "Button", e2e::AppTitle);
+  HWND button1 = group ? e2e::FindChild(group, "Button", "立即备份") : nullptr;
+  HWND button3 = group ? e2e::FindChild(group, "Button", "退出") : nullptr;
+  if (!report.Check(button1 && button3, "its window and buttons are there")) return;
 
   const std::string log = workdir + "\\expdata.log";
   DeleteFileA(log.c_str());
-  PostMessageA(controls.button1, BM_CLICK, 0, 0);
+  PostMessageA(button1, BM_CLICK, 0, 0);
   e2e::WaitFor([&] { return ReadAll(log).find('\n') != std::string::npos; }, 15000);
   const std::string expected = "expdata " + WithoutSlash(workdir) + "\r\n";
   const std::string written = ReadAll(log);
   report.Check(written == expected, "立即备份 runs the expdata.cmd of the working folder, in that folder",
                written.empty() ? "no run" : written);
 
-  report.Check(program.Exit(controls), "退出 ends it");
+  report.Check(program.Exit(button3), "退出 ends it");
 }
 
 // ---------------------------------------------------------------------------------------------
 // The flows
 
-// Silent install with the defaults, the program through its Startup shortcut, repair, uninstall.
+// Silent install with the defaults and a time, the program through its Startup shortcut, repair,
+// uninstall.
 void FlowDefault(Report& report, const Args& args) {
-  if (!CheckMsiexec(report, args, "silent install", "/i " + Quoted(args.msi) + " /qn", "install.log")) return;
+  if (!CheckMsiexec(report, args, "silent install with AUTOTIME=02:30", "/i " + Quoted(args.msi) + " /qn AUTOTIME=02:30",
+                    "install.log")) {
+    return;
+  }
 
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe) && !ReadAll(args.exe).empty(),
                "the exe is installed in the 32-bit Program Files folder", InstalledExe());
@@ -459,20 +548,23 @@ void FlowDefault(Report& report, const Args& args) {
 
   std::string menu;
   std::string startup;
-  CheckShortcut(report, "Start-menu", MenuShortcuts(), InstallDir(), menu);
-  if (!CheckShortcut(report, "Startup", StartupShortcuts(), InstallDir(), startup)) return;
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), kAutoArguments, InstallDir(), menu);
+  if (!CheckShortcut(report, "Startup", StartupShortcuts(), kAutoArguments, InstallDir(), startup)) return;
   report.Note("shortcuts in " + menu + " and " + startup);
+  report.Check(RememberedValue("AutoTime") == "02:30", "the time is remembered for the next installation",
+               "AutoTime " + RememberedValue("AutoTime"));
 
   // The site puts its scripts beside the program, the default working folder.
   SiteScripts scripts;
   report.Check(scripts.PlaceIn(InstallDir()), "the site's scripts placed in the install folder");
-  CheckBackupNowThrough(report, "Startup", startup, InstallDir());
+  CheckStartThrough(report, "Startup", startup, InstallDir(), "02", "30");
 
   DeleteFileA(InstalledGuide().c_str());
   // Through /i: Wine's msiexec has no /f (with a product code it answers 1, with a package 1605).
   CheckMsiexec(report, args, "silent repair", "/i " + Quoted(args.msi) + " REINSTALL=ALL REINSTALLMODE=amus /qn",
                "repair.log");
   report.Check(ReadAll(InstalledGuide()) == guide, "the repair puts back the deleted guide");
+  CheckAutoTime(report, kAutoArguments, "02:30", "the repair without AUTOTIME keeps the time");
   CheckScripts(report, scripts, "by the repair");
 
   CheckMsiexec(report, args, "silent uninstall", "/x " + Quoted(args.msi) + " /qn", "uninstall.log");
@@ -487,24 +579,31 @@ void FlowDefault(Report& report, const Args& args) {
                "the install folder stays with the site's files only", Joined(left));
 }
 
-// WORKDIR with a space and Chinese characters, without Autostart; then an uninstall that leaves
-// the folders it made and no longer needs.
+// WORKDIR with a space and Chinese characters (and spaces around it, as a script may leave them),
+// without Autostart and without a time; then an uninstall that leaves the folders it made and no
+// longer needs.
 void FlowWorkdir(Report& report, const Args& args) {
   const std::string workdir = "C:\\Veldrane 站点脚本";
   report.Check(!Exists(workdir), "the working folder does not exist before", workdir);
-  if (!CheckMsiexec(report, args, "silent install with WORKDIR and ADDLOCAL=Program",
-                    "/i " + Quoted(args.msi) + " /qn ADDLOCAL=Program WORKDIR=" + Quoted(workdir), "install.log")) {
+  if (!CheckMsiexec(report, args, "silent install with WORKDIR, AUTOTIME=OFF and ADDLOCAL=Program",
+                    "/i " + Quoted(args.msi) + " /qn ADDLOCAL=Program AUTOTIME=OFF WORKDIR=" + Quoted("  " + workdir + " "),
+                    "install.log")) {
     return;
   }
-  report.Check(IsFolder(workdir), "the working folder is made");
+  const std::vector<std::string> top = FolderEntries("C:\\");
+  const bool named = std::find(top.begin(), top.end(), workdir.substr(3)) != top.end() &&
+                     std::none_of(top.begin(), top.end(),
+                                  [](const std::string& n) { return n.front() == ' ' || n.back() == ' '; });
+  report.Check(IsFolder(workdir) && named, "the working folder is made, without the spaces around it", Joined(top));
   std::string menu;
   std::string startup;
-  const bool menuOk = CheckShortcut(report, "Start-menu", MenuShortcuts(), workdir, menu);
+  const bool menuOk = CheckShortcut(report, "Start-menu", MenuShortcuts(), "", workdir, menu);
+  report.Check(RememberedValue("AutoTime") == "off", "no time is remembered", "AutoTime " + RememberedValue("AutoTime"));
   report.Check(StartupShortcuts().empty(), "no Startup shortcut without Autostart", Joined(StartupShortcuts()));
 
   SiteScripts scripts;
   report.Check(scripts.PlaceIn(workdir), "the site's scripts placed in the working folder");
-  if (menuOk) CheckBackupNowThrough(report, "Start-menu", menu, workdir);
+  if (menuOk) CheckStartThrough(report, "Start-menu", menu, workdir);
 
   CheckMsiexec(report, args, "silent uninstall", "/x " + Quoted(args.msi) + " /qn", "uninstall.log");
   report.Check(!IsFolder(InstallDir()) && !IsFolder(VendorDir()), "the install folders it made are gone",
@@ -514,8 +613,35 @@ void FlowWorkdir(Report& report, const Args& args) {
   report.Check(IsFolder(workdir), "the working folder stays with them", Joined(FolderEntries(workdir)));
 }
 
-// A lower version with a working folder that already holds the site's scripts, then this
-// version over it, then the lower one again.
+// The message box that msiexec's basic UI shows with a text that contains `part`; its whole text
+// in `shown`. Waited for up to timeoutMs.
+HWND InstallerMessage(const std::string& part, std::string& shown, DWORD timeoutMs) {
+  HWND box = nullptr;
+  e2e::WaitFor(
+      [&] {
+        for (HWND w : e2e::TopLevelOf(0, true)) {
+          if (e2e::ClassOf(w) != "#32770") continue;
+          for (HWND c : e2e::ChildrenOf(w)) {
+            const std::string text = e2e::TextOf(c);
+            if (text.find(part) != std::string::npos) {
+              box = w;
+              shown = text;
+            }
+          }
+        }
+        return box != nullptr;
+      },
+      timeoutMs);
+  return box;
+}
+
+void CloseInstallerMessage(HWND box) {
+  if (box) PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+}
+
+// A lower version with a working folder that already holds the site's scripts and a time, this
+// version over it (refused with a bad time, then without one), the lower one again, and the time
+// taken off.
 void FlowUpgrade(Report& report, const Args& args) {
   const std::string workdir = "C:\\VeldraneSite";
   SiteScripts scripts;
@@ -524,56 +650,128 @@ void FlowUpgrade(Report& report, const Args& args) {
   report.Check(ReadAll(args.prevExe) != ReadAll(args.exe) && FileVersion(args.prevExe) == args.prevVersion,
                "the lower version's exe differs from this one", "version " + FileVersion(args.prevExe));
 
+  // The time as an administrator may type it: spaces around it, one hour digit.
   if (!CheckMsiexec(report, args, "silent install of version " + args.prevVersion,
-                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir), "install-previous.log")) {
+                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir) + " AUTOTIME=\" 2:30 \"",
+                    "install-previous.log")) {
     return;
   }
   std::string previousCode;
   CheckOneProduct(report, args.prevVersion, "after it", previousCode);
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.prevExe), "its exe is in place");
+  CheckAutoTime(report, kAutoArguments, "02:30", "AUTOTIME=\" 2:30 \"");
   report.Check(scripts.PlaceIn(InstallDir()), "the site's scripts also beside the program");
   CheckScripts(report, scripts, "by the install");
+
+  // A bad time stops the upgrade before the old version is removed.
+  const DWORD badTime = Msiexec(args, "/i " + Quoted(args.msi) + " /qn AUTOTIME=24:00", "upgrade-refused.log");
+  report.Check(badTime == ERROR_INSTALL_FAILURE, "an upgrade with AUTOTIME=24:00 ends with 1603",
+               Format("exit code %lu", badTime));
+  std::string code;
+  CheckOneProduct(report, args.prevVersion, "after the refused upgrade", code);
+  report.Check(ReadAll(InstalledExe()) == ReadAll(args.prevExe), "the lower version's exe is still in place");
+  CheckAutoTime(report, kAutoArguments, "02:30", "after the refused upgrade");
 
   if (!CheckMsiexec(report, args, "silent upgrade to version " + args.version, "/i " + Quoted(args.msi) + " /qn",
                     "upgrade.log")) {
     return;
   }
-  std::string code;
   CheckOneProduct(report, args.version, "after the upgrade", code);
   report.Check(code != previousCode && MsiQueryProductStateA(previousCode.c_str()) == INSTALLSTATE_UNKNOWN,
                "the lower version is no longer installed", previousCode);
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe) && FileVersion(InstalledExe()) == args.version,
                "the new exe is in place", "version " + FileVersion(InstalledExe()));
   std::string menu;
-  CheckShortcut(report, "Start-menu", MenuShortcuts(), workdir, menu, "the working folder of the first install");
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), kAutoArguments, workdir, menu,
+                "the working folder of the first install");
+  CheckAutoTime(report, kAutoArguments, "02:30", "the upgrade without AUTOTIME keeps the time");
   CheckScripts(report, scripts, "by the upgrade");
 
   // With msiexec's basic UI, so that the refusal is shown as whoever runs it sees it.
   HANDLE msiexec = StartMsiexec(args, "/i " + Quoted(args.prevMsi) + " /qb", "downgrade.log");
-  HWND box = nullptr;
   std::string shown;
-  e2e::WaitFor(
-      [&] {
-        for (HWND w : e2e::TopLevelOf(0, true)) {
-          if (e2e::ClassOf(w) != "#32770") continue;
-          for (HWND c : e2e::ChildrenOf(w)) {
-            const std::string text = e2e::TextOf(c);
-            if (text.find(kDowngradeMessage) != std::string::npos) {
-              box = w;
-              shown = text;
-            }
-          }
-        }
-        return box != nullptr;
-      },
-      30000);
+  HWND box = InstallerMessage(kDowngradeMessage, shown, 30000);
   report.Check(box != nullptr, "the lower version says why it refuses", shown);
-  if (box) PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  CloseInstallerMessage(box);
   const DWORD refused = FinishMsiexec(msiexec);
   report.Check(refused == ERROR_INSTALL_FAILURE, "and msiexec ends with 1603", Format("exit code %lu", refused));
   CheckOneProduct(report, args.version, "after the refused downgrade", code);
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe), "the new exe is still in place");
   CheckScripts(report, scripts, "by the refused downgrade");
+
+  // The installed version given AUTOTIME=off, as an administrator takes the time off.
+  CheckMsiexec(report, args, "AUTOTIME=off to the installed version", "/i " + Quoted(args.msi) + " AUTOTIME=off /qn",
+               "autotime-off.log");
+  CheckAutoTime(report, "", "off", "AUTOTIME=off takes the time off");
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), "", workdir, menu, "the working folder of the first install");
+  CheckScripts(report, scripts, "by AUTOTIME=off");
+}
+
+// No product, files, shortcuts or registry values of ours.
+void CheckNothingInstalled(Report& report, const std::string& when) {
+  const bool nothing = RelatedProducts().empty() && !Exists(VendorDir()) && MenuShortcuts().empty() &&
+                       StartupShortcuts().empty() && !OurRegistryKey();
+  report.Check(nothing, "nothing installed " + when,
+               Format("%d products; %s: %s; shortcuts: %s %s; registry key %s",
+                      static_cast<int>(RelatedProducts().size()), VendorDir().c_str(),
+                      Exists(VendorDir()) ? Joined(FolderEntries(VendorDir())).c_str() : "absent",
+                      Joined(MenuShortcuts()).c_str(), Joined(StartupShortcuts()).c_str(),
+                      OurRegistryKey() ? "present" : "absent"));
+}
+
+// The line the package's check wrote to the log, for the report.
+std::string CheckLine(const std::string& log) {
+  const size_t at = log.find("CheckProperties: ");
+  if (at == std::string::npos) return "no line from CheckProperties";
+  return log.substr(at, log.find('\n', at) - at);
+}
+
+// Values that cannot work, each refused with 1603 and its reason in the log before anything is
+// installed; then the same in msiexec's basic UI.
+void FlowRefused(Report& report, const Args& args) {
+  const std::string unmade = "C:\\VeldraneRefused";
+  struct Refusal {
+    const char* what;
+    std::string properties;
+    std::string logged;  // a part of the message, as the log has it (code page 936 under Wine)
+  };
+  const Refusal refusals[] = {
+      {"an hour that never comes", "AUTOTIME=24:00", "AUTOTIME 的值“24:00”不是有效的时间"},
+      {"a one-digit minute, with a new WORKDIR", "AUTOTIME=2:3 WORKDIR=" + unmade, "AUTOTIME 的值“2:3”不是有效的时间"},
+      {"a time with more after it", "AUTOTIME=02:30x", "AUTOTIME 的值“02:30x”不是有效的时间"},
+      {"words", "AUTOTIME=两点半", "AUTOTIME 的值“两点半”不是有效的时间"},
+      {"a UNC WORKDIR", "WORKDIR=\\\\server\\share\\backup", "WORKDIR 的值“\\\\server\\share\\backup”是网络路径"},
+      {"a relative WORKDIR", "WORKDIR=scripts", "WORKDIR 的值“scripts”不是完整路径"},
+  };
+  int n = 0;
+  for (const Refusal& refusal : refusals) {
+    const std::string log = Format("refused-%d.log", ++n);
+    const DWORD code = Msiexec(args, "/i " + Quoted(args.msi) + " /qn " + refusal.properties, log);
+    const std::string written = ReadAll(args.work + "\\" + log);
+    report.Check(code == ERROR_INSTALL_FAILURE && written.find(refusal.logged) != std::string::npos,
+                 Format("%s (%s) ends with 1603 and the log says why", refusal.what, refusal.properties.c_str()),
+                 Format("exit code %lu; %s", code, CheckLine(written).c_str()));
+    CheckNothingInstalled(report, "after it");
+  }
+  report.Check(!Exists(unmade), "the WORKDIR given beside a refused time is not made", unmade);
+
+  // Both values wrong, with the basic UI: one message names both.
+  HANDLE msiexec = StartMsiexec(args, "/i " + Quoted(args.msi) + " /qb AUTOTIME=25:00 WORKDIR=\\\\server\\share",
+                                "refused-basic-ui.log");
+  std::string shown;
+  HWND box = InstallerMessage("AUTOTIME 的值“25:00”不是有效的时间", shown, 30000);
+  report.Check(box != nullptr && shown.find("WORKDIR 的值“\\\\server\\share”是网络路径") != std::string::npos &&
+                   shown.find("安装已取消，没有做任何更改。") != std::string::npos,
+               "the basic UI shows why, for both values", shown);
+  e2e::Setup shots;
+  shots.workUnix = args.workUnix;
+  shots.workWin = args.work;
+  shots.shotsUnix = args.workUnix;
+  if (box) e2e::Screenshot(shots, "refused-basic-ui");
+  CloseInstallerMessage(box);
+  const DWORD refused = FinishMsiexec(msiexec);
+  report.Check(refused == ERROR_INSTALL_FAILURE, "and msiexec ends with 1603", Format("exit code %lu", refused));
+  CheckNothingInstalled(report, "after it");
 }
 
 // Explorer's way with a shortcut: the default verb through ShellExecuteEx.
@@ -605,7 +803,7 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
   if (argc == 3 && std::string(argv[1]) == "open") return OpenShortcut(argv[2]);
   if (argc < 2) {
-    fprintf(stderr, "usage: package_driver default|workdir|upgrade key=value... | open LINK\n");
+    fprintf(stderr, "usage: package_driver default|workdir|upgrade|refused key=value... | open LINK\n");
     return 2;
   }
   Args args;
@@ -624,6 +822,7 @@ int main(int argc, char** argv) {
     }
     *key->second = arg.substr(eq + 1);
   }
+  args.workUnix = args.work;
   for (std::string* path : {&args.work, &args.msi, &args.exe, &args.icon, &args.prevMsi, &args.prevExe}) {
     if (!path->empty()) *path = WindowsPath(*path);
   }
@@ -636,6 +835,8 @@ int main(int argc, char** argv) {
     FlowWorkdir(report, args);
   } else if (args.flow == "upgrade") {
     FlowUpgrade(report, args);
+  } else if (args.flow == "refused") {
+    FlowRefused(report, args);
   } else {
     report.Check(false, "known flow", args.flow);
   }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # One flow of the installer package under Wine:
-#   run-package.sh FLOW DRIVER_EXE MSI EXE VERSION PREVIOUS_EXE PREVIOUS_VERSION BUILD_DIR
+#   run-package.sh FLOW DRIVER_EXE MSI EXE VERSION PREVIOUS_EXE PREVIOUS_VERSION CHECKS_DLL BUILD_DIR
 # Makes a fresh Wine prefix for the flow, starts its own X server, builds the lower-version
 # package for the upgrade, runs the driver in a Wine desktop of its own and removes the prefix
 # again. Exit status 0 only if every check passed; logs stay in BUILD_DIR/work-FLOW/.
 set -uo pipefail
 
-flow=$1 driver=$2 msi=$3 exe=$4 version=$5 previous_exe=$6 previous_version=$7 base=$8
+flow=$1 driver=$2 msi=$3 exe=$4 version=$5 previous_exe=$6 previous_version=$7 checks=$8 base=$9
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 fail() {
@@ -15,7 +15,7 @@ fail() {
   exit 1
 }
 
-for f in "$driver" "$msi" "$exe" "$previous_exe"; do
+for f in "$driver" "$msi" "$exe" "$previous_exe" "$checks"; do
   [ -f "$f" ] || fail "not built: $f"
 done
 
@@ -40,7 +40,7 @@ source "$root/scripts/wine-env.sh"
 args=("work=$work" "msi=$msi" "exe=$exe" "version=$version" "icon=$root/res/app.ico")
 if [ "$flow" = upgrade ]; then
   previous_msi=$work/VeldraneBackup-$previous_version.msi
-  bash "$root/package/package.sh" msi "$previous_version" "$previous_exe" "$previous_msi" >"$work/package-previous.txt" 2>&1 ||
+  bash "$root/package/package.sh" msi "$previous_version" "$previous_exe" "$checks" "$previous_msi" >"$work/package-previous.txt" 2>&1 ||
     fail "the package of version $previous_version did not build: $(tail -n 3 "$work/package-previous.txt")"
   args+=("prevmsi=$previous_msi" "prevexe=$previous_exe" "prevversion=$previous_version")
 fi

@@ -1,0 +1,121 @@
+// The package's one custom action, CheckProperties: a DLL in the Binary table, run at once in both
+// sequences after AppSearch has read the remembered values and before LaunchConditions. It reads
+// AUTOTIME and WORKDIR as given, sets what the tables use (AutoTimeSetting for the registry,
+// ShortcutArguments for both shortcuts, WORKDIR itself trimmed or remembered), and, for a value
+// that cannot work, PropertyProblems: the launch condition shows it and ends the installation
+// with 1603 before anything is changed. Windows Installer's conditions cannot read a time, and
+// the rule for one is the program's own.
+//
+// Properties go through the W functions: the A ones convert with the system's code page, which
+// on an administrator's English Windows is not 936.
+
+#include <windows.h>
+
+#include <msi.h>
+#include <msiquery.h>
+
+#include <string>
+#include <vector>
+
+#include "package/property_checks.h"
+
+namespace {
+
+// Wide texts in plain buffers, null-terminated: std::wstring would bring the runtime's whole
+// prebuilt set of its members into the DLL.
+using WideText = std::vector<wchar_t>;
+
+std::string Utf8(const wchar_t* text, int length) {
+  if (length <= 0) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(n > 0 ? n : 0, '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+WideText Wide(const std::string& text) {
+  const int n = text.empty() ? 0
+                             : MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  WideText out(n > 0 ? n + 1 : 1, L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+class Record {
+ public:
+  explicit Record(UINT fields) : handle_(MsiCreateRecord(fields)) {}
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+  ~Record() {
+    if (handle_) MsiCloseHandle(handle_);
+  }
+  MSIHANDLE get() const { return handle_; }
+
+ private:
+  MSIHANDLE handle_;
+};
+
+// An unset property reads as empty.
+bool GetProperty(MSIHANDLE install, const wchar_t* name, std::string& value) {
+  wchar_t none[1] = L"";
+  DWORD size = 0;
+  UINT r = MsiGetPropertyW(install, name, none, &size);
+  if (r == ERROR_SUCCESS) {
+    value.clear();
+    return true;
+  }
+  if (r != ERROR_MORE_DATA) return false;
+  WideText text(size + 1, L'\0');
+  size = static_cast<DWORD>(text.size());
+  r = MsiGetPropertyW(install, name, text.data(), &size);
+  if (r != ERROR_SUCCESS) return false;
+  value = Utf8(text.data(), static_cast<int>(size));
+  return true;
+}
+
+// An empty value removes the property.
+bool SetProperty(MSIHANDLE install, const wchar_t* name, const std::string& value) {
+  return MsiSetPropertyW(install, name, Wide(value).data()) == ERROR_SUCCESS;
+}
+
+// A line in the installation's log. The text goes in as a field, not as the template, so that
+// brackets in a given value are not read as formatting.
+void Log(MSIHANDLE install, const std::string& text) {
+  Record record(1);
+  if (!record.get()) return;
+  MsiRecordSetStringW(record.get(), 0, L"CheckProperties: [1]");
+  MsiRecordSetStringW(record.get(), 1, Wide(text).data());
+  MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.get());
+}
+
+UINT Check(MSIHANDLE install) {
+  package::GivenProperties given;
+  if (!GetProperty(install, L"AUTOTIME", given.autoTime) || !GetProperty(install, L"WORKDIR", given.workDir) ||
+      !GetProperty(install, L"REMEMBERED_AUTOTIME", given.rememberedAutoTime) ||
+      !GetProperty(install, L"REMEMBERED_WORKDIR", given.rememberedWorkDir) ||
+      !GetProperty(install, L"REMOVE", given.remove)) {
+    Log(install, "the properties could not be read");
+    return ERROR_INSTALL_FAILURE;
+  }
+  const package::CheckedProperties checked = package::CheckProperties(given);
+  bool set = SetProperty(install, L"PropertyProblems", checked.problems);
+  if (checked.problems.empty()) {
+    set = SetProperty(install, L"AutoTimeSetting", checked.autoTime) && set;
+    set = SetProperty(install, L"ShortcutArguments", checked.arguments) && set;
+    if (checked.workDir != given.workDir) set = SetProperty(install, L"WORKDIR", checked.workDir) && set;
+    Log(install, "AUTOTIME " + checked.autoTime + ", shortcut arguments \"" + checked.arguments + "\", WORKDIR " +
+                     (checked.workDir.empty() ? std::string("the install folder") : checked.workDir));
+  } else {
+    Log(install, checked.problems);
+  }
+  if (!set) {
+    Log(install, "the properties could not be set");
+    return ERROR_INSTALL_FAILURE;
+  }
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+// Nothing here throws (the MinGW build has no exceptions): see custom_action_runtime_win.cpp.
+extern "C" UINT __stdcall CheckProperties(MSIHANDLE install) { return Check(install); }

@@ -1,0 +1,40 @@
+#pragma once
+
+// The installer package's two public properties, checked before anything is installed:
+//   AUTOTIME  the time the shortcuts start the program with (/auto HH:MM), read by the program's
+//             own rule; "off" (any case) for none. Not given: the one remembered by the last
+//             installation.
+//   WORKDIR   the shortcuts' "Start in": a full path on a drive. Not given: the remembered one, or
+//             else the install folder.
+// Spaces and tabs around either value are ignored. Texts are UTF-8: Windows Installer's
+// properties are Unicode, and a working folder may hold any character.
+
+#include <string>
+
+namespace package {
+
+struct GivenProperties {
+  std::string autoTime;
+  std::string workDir;  // as given, before Windows Installer resolves the folder
+  // What the last installation wrote to the registry; empty at a first install.
+  std::string rememberedAutoTime;
+  std::string rememberedWorkDir;
+  // REMOVE: "ALL" (any case) for an uninstall, which no value may hold up.
+  std::string remove;
+};
+
+// What AUTOTIME is remembered as when there is no time.
+extern const char* const AutoTimeOff;  // "off"
+
+struct CheckedProperties {
+  std::string autoTime;   // to remember: "HH:MM", or AutoTimeOff
+  std::string arguments;  // the shortcuts' arguments: "/auto HH:MM", or empty
+  std::string workDir;    // to install with (backslashes only); empty for the install folder
+  // Why the installation is refused, for the administrator (Chinese, one paragraph per
+  // property); empty when it is not, and always for an uninstall.
+  std::string problems;
+};
+
+CheckedProperties CheckProperties(const GivenProperties& given);
+
+}  // namespace package

@@ -1,0 +1,72 @@
+// The package's checks of AUTOTIME and WORKDIR on any bytes (the input's lines: AUTOTIME,
+// WORKDIR, the remembered AUTOTIME and WORKDIR, REMOVE): they never fail, and what they let
+// through is only ever a time the program reads after /auto or "off", and a full path on a drive.
+// The shortcuts' arguments never carry anything of the given text but that time.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "backup/command_line.h"
+#include "backup/schedule.h"
+#include "package/property_checks.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string Line(const std::string& text, std::size_t& at) {
+  const std::size_t end = text.find('\n', at);
+  const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  at = end == std::string::npos ? text.size() : end + 1;
+  return line;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::size_t at = 0;
+  package::GivenProperties given;
+  given.autoTime = Line(text, at);
+  given.workDir = Line(text, at);
+  given.rememberedAutoTime = Line(text, at);
+  given.rememberedWorkDir = Line(text, at);
+  given.remove = Line(text, at);
+  const package::CheckedProperties checked = package::CheckProperties(given);
+
+  // An uninstall (REMOVE=ALL in any case) takes the remembered folder back without a check.
+  std::string remove = given.remove;
+  remove.erase(0, remove.find_first_not_of(" \t"));
+  remove.erase(remove.find_last_not_of(" \t") + 1);
+  for (char& c : remove) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const bool uninstall = remove == "all";
+  Check(!uninstall || checked.problems.empty());
+  if (!checked.problems.empty()) {
+    for (char c : checked.problems) Check(static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n');
+    return 0;
+  }
+  if (checked.autoTime == package::AutoTimeOff) {
+    Check(checked.arguments.empty());
+  } else {
+    // "HH:MM" that can come, passed on as the program reads it.
+    const std::string& t = checked.autoTime;
+    Check(t.size() == 5 && IsDigit(t[0]) && IsDigit(t[1]) && t[2] == ':' && IsDigit(t[3]) && IsDigit(t[4]));
+    Check(checked.arguments == "/auto " + t);
+    backup::StartRequest request = backup::ReadCommandLine(checked.arguments);
+    Check(request.kind == backup::StartRequest::Kind::AutoBackup);
+    Check(backup::NormalizeTimeBoxes(request.hour, request.minute) && request.hour + ":" + request.minute == t);
+  }
+  const std::string& dir = checked.workDir;
+  if (!dir.empty() && !uninstall) {
+    Check(dir.size() >= 3 && IsLetter(dir[0]) && dir[1] == ':' && dir[2] == '\\' && dir.find('/') == std::string::npos);
+    Check(dir.front() != ' ' && dir.front() != '\t' && dir.back() != ' ' && dir.back() != '\t');
+  }
+  return 0;
+}
