@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 
 namespace backup_test {
@@ -17,6 +19,24 @@ struct Accepted {
   const char* hour;
   const char* minute;
 };
+
+// The command line as the test list shows it, control and non-ASCII bytes escaped.
+void PrintCommandLine(const std::string& text, std::ostream* os) {
+  *os << '"';
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
+      *os << escaped;
+    } else {
+      *os << c;
+    }
+  }
+  *os << '"';
+}
+
+void PrintTo(const Accepted& c, std::ostream* os) { PrintCommandLine(c.commandLine, os); }
 
 class CommandLineAccepts : public ::testing::TestWithParam<Accepted> {};
 
@@ -51,6 +71,8 @@ struct Refused {
   Problem problem;
   std::string words;  // as the message shows them
 };
+
+void PrintTo(const Refused& c, std::ostream* os) { PrintCommandLine(c.commandLine, os); }
 
 class CommandLineRefuses : public ::testing::TestWithParam<Refused> {};
 
