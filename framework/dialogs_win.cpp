@@ -140,8 +140,11 @@ void ShowMessage(const std::string& text) {
   dialogTemplate.Item(SS_LEFT | SS_NOPREFIX, kTextId, 0x0082);               // STATIC
   dialogTemplate.Item(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 0x0080);  // BUTTON
 
+  // The form's font at the screen's DPI; a message shown before there is a form (at start-up)
+  // scales the same design height itself.
   TForm* form = Application.MainForm();
-  UniqueFont font = CreateUiFont("MS Sans Serif", form ? form->Scale(-11) : -11, DEFAULT_CHARSET);
+  const int height = form ? form->Scale(-11) : MulDiv(-11, GetDeviceCaps(WindowDC(nullptr).Get(), LOGPIXELSY), 96);
+  UniqueFont font = CreateUiFont("MS Sans Serif", height, DEFAULT_CHARSET);
   MessageDialog message{&text, font.Get(), {}};
   EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&message));
   DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,

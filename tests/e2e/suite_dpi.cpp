@@ -1,6 +1,7 @@
 // The program at the prefix's DPI (run-e2e.sh runs this flow at 96, 120, 144 and 192 dpi, the
 // prefix restarted between them): the layout scaled, every caption inside its control, the status
-// clock, the tray menu, and the icons drawn from the image made for the system's small size.
+// clock, the tray menu, the icons drawn from the image made for the system's small size, and a
+// message shown before there is a form.
 // Also the README's pictures, at 100 % and 150 %.
 
 #include <algorithm>
@@ -203,6 +204,36 @@ void CheckTrayMenu(const Setup& setup, Report& r, const Program& p) {
   WaitFor([] { return OpenPopupMenu() == nullptr; }, 3000);
 }
 
+// A message shown before there is any form, that of a later start whose running copy does not
+// answer (its GUI thread suspended here), is laid out in the form's font at this DPI as well.
+void CheckMessageBeforeForm(const Setup& setup, Report& r, Program& p, int dpi) {
+  if (!r.Check(SuspendThread(p.Thread()) != static_cast<DWORD>(-1), "the running copy's GUI thread suspended")) return;
+  Program second;
+  second.Launch(setup);
+  HWND dialog = ProgramDialog(second, 15000);
+  HWND text = dialog ? FindWindowExA(dialog, nullptr, "Static", nullptr) : nullptr;
+  if (r.Check(text != nullptr, "a second start shows its message without a form of its own")) {
+    const std::string message = TextOf(text);
+    const fw::UniqueFont font = fw::CreateUiFont("MS Sans Serif", Scale(-11, dpi), DEFAULT_CHARSET);
+    fw::WindowDC screen(nullptr);
+    const HGDIOBJ old = SelectObject(screen.Get(), font.Get());
+    RECT want = {0, 0, GetSystemMetrics(SM_CXSCREEN) * 5 / 8, 0};
+    DrawTextA(screen.Get(), message.c_str(), -1, &want, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(screen.Get(), old);
+    const RECT got = RectIn(text, dialog);
+    const bool sized =
+        std::abs((got.right - got.left) - want.right) <= 1 && std::abs((got.bottom - got.top) - want.bottom) <= 1;
+    r.Check(sized, Format("its text is laid out in the form's font at %d dpi, %ldx%ld", dpi, want.right, want.bottom),
+            Format("%ldx%ld", got.right - got.left, got.bottom - got.top));
+  }
+  ResumeThread(p.Thread());
+  if (dialog) {
+    if (HWND ok = FindChild(dialog, "Button", "OK")) PostMessageA(ok, BM_CLICK, 0, 0);
+  }
+  const DWORD code = second.WaitExit(5000);
+  r.Check(code == 2, "closed, the second start exits with exit code 2", Format("exit code %lu", code));
+}
+
 // A picture of the screen's rectangle, without the time stamps ImageMagick would write into it.
 bool SavePicture(const Setup& setup, const RECT& area, const std::string& name) {
   return RunUnix(setup, Format("import -window root -crop %ldx%ld+%ld+%ld +repage -strip "
@@ -233,6 +264,7 @@ void SuiteDpi(const Setup& setup, Report& r, int dpi) {
   CheckStatusClock(r, c, before, after);
   CheckIcons(setup, r, p);
   CheckTrayMenu(setup, r, p);
+  CheckMessageBeforeForm(setup, r, p, dpi);
   r.Check(ExitByButton(p, c), "退出 ends it");
 }
 
