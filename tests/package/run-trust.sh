@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What ships, built again by someone else and signed, from a commit of these sources:
 #   run-trust.sh reproducible BUILD_DIR VERSION
-#   run-trust.sh signing BUILD_DIR VERSION DRIVER_EXE PREVIOUS_EXE PREVIOUS_VERSION
-#                                  (the last three for the default flow of run-package.sh)
+#   run-trust.sh signing BUILD_DIR VERSION DRIVER_EXE PREVIOUS_EXE PREVIOUS_VERSION CHECKS_DLL
+#                                  (the last four for the default flow of run-package.sh)
 # Each run commits the sources as they are (tracked and untracked files, not ignored ones) to a
 # repository of its own in BUILD_DIR/work-MODE and runs `make package` in clones of it, as a
 # site would. Exit status 0 only if every check passed; the builds' logs stay there.
@@ -138,7 +138,7 @@ reproducible() {
 }
 
 signing() {
-  local driver=$4 previous_exe=$5 previous_version=$6
+  local driver=$4 previous_exe=$5 previous_version=$6 checks=$7
   local pki=$work/pki
   mkdir -p "$pki"
   # A throwaway root, a code-signing certificate and a time-stamping one under it.
@@ -224,7 +224,7 @@ signing() {
   # The signed package under Wine: installed, and the installed signed exe started from its shortcut.
   kill "$tsa" 2>/dev/null
   bash "$root/tests/package/run-package.sh" default "$driver" "$msi" "$exe" "$version" "$previous_exe" \
-    "$previous_version" "$work" | sed 's/^/    /'
+    "$previous_version" "$checks" "$work" | sed 's/^/    /'
   check "the signed MSI installs and the signed exe runs under Wine (the default flow above)" [ "${PIPESTATUS[0]}" -eq 0 ]
 }
 
