@@ -530,6 +530,10 @@ std::string HourMinute(const SYSTEMTIME& t, char separator) {
   return Format("%02u%c%02u", t.wHour, separator, t.wMinute);
 }
 
+bool ShowsClockBetween(const std::string& text, const SYSTEMTIME& before, const SYSTEMTIME& after, char separator) {
+  return text == ClockPrefix + HourMinute(before, separator) || text == ClockPrefix + HourMinute(after, separator);
+}
+
 SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds) {
   FILETIME ft;
   SystemTimeToFileTime(&t, &ft);

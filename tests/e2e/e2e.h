@@ -160,6 +160,9 @@ std::string ReadAll(const std::string& path);
 
 // The time as the status clock shows it, with the separator given.
 std::string HourMinute(const SYSTEMTIME& t, char separator);
+// Whether a status bar's text is the status clock of a moment between before and after (the
+// clock shows the minute, so either end's minute will do).
+bool ShowsClockBetween(const std::string& text, const SYSTEMTIME& before, const SYSTEMTIME& after, char separator);
 SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds);
 
 // The regional time separator (the setting programs read at start-up).

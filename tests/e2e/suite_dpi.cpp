@@ -128,8 +128,7 @@ void CheckCaptions(Report& r, const Controls& c, int dpi) {
 // The status bar writes in the system's status font, which this process makes the same.
 void CheckStatusClock(Report& r, const Controls& c, const SYSTEMTIME& before, const SYSTEMTIME& after) {
   const std::string text = StatusText(c.status);
-  r.Check(text == ClockPrefix + HourMinute(before, ':') || text == ClockPrefix + HourMinute(after, ':'),
-          "status clock shows the start-up time", text);
+  r.Check(ShowsClockBetween(text, before, after, ':'), "status clock shows the start-up time", text);
   NONCLIENTMETRICSA metrics = {};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);

@@ -27,7 +27,7 @@ void SuiteSchedule(const Setup& setup, Report& r, char separator) {
   const Controls c = FindControls(p.form);
   if (!r.Check(c.Complete(), "all controls found")) return;
   const std::string clock = StatusText(c.status);
-  r.Check(clock == ClockPrefix + HourMinute(before, separator) || clock == ClockPrefix + HourMinute(after, separator),
+  r.Check(ShowsClockBetween(clock, before, after, separator),
           Format("status clock written with the regional separator \"%c\"", separator), clock);
 
   // Switch on at least 12 s before a minute starts; the first tick, 60 s later, then falls well

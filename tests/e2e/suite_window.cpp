@@ -57,9 +57,7 @@ void CheckStartUp(const Setup& setup, Report& r, Program& p, const Controls& c, 
   if (c.status) {
     r.Check(GetWindowLongA(c.status, GWL_STYLE) & SBARS_SIZEGRIP, "status bar with size grip");
     const std::string text = StatusText(c.status);
-    const std::string early = ClockPrefix + HourMinute(before, ':');
-    const std::string late = ClockPrefix + HourMinute(after, ':');
-    r.Check(text == early || text == late, "status clock shows the start-up time", text);
+    r.Check(ShowsClockBetween(text, before, after, ':'), "status clock shows the start-up time", text);
   }
 
   if (c.ehour) {
