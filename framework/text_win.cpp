@@ -25,4 +25,14 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   return ansi;
 }
 
+std::wstring Widen(std::string_view ansi) {
+  if (ansi.empty()) return std::wstring();
+  const int inLength = static_cast<int>(ansi.size());
+  const int wideLength = MultiByteToWideChar(kProgramCodePage, 0, ansi.data(), inLength, nullptr, 0);
+  if (wideLength <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+  MultiByteToWideChar(kProgramCodePage, 0, ansi.data(), inLength, &wide[0], wideLength);
+  return wide;
+}
+
 }  // namespace fw

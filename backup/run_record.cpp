@@ -1,0 +1,274 @@
+#include "backup/run_record.h"
+
+#include <cstdio>
+
+namespace backup {
+
+const char* const IdleTip = "Veldrane-数据备份";
+
+namespace {
+
+std::string Decimal(std::uint64_t value) {
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(value));
+  return buffer;
+}
+
+std::string Hex(std::uint32_t value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(value));
+  return buffer;
+}
+
+// "12-19 02:30", as the tip and the balloons show a time.
+std::string MonthDayTime(const LocalTime& t) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%02d-%02d %02d:%02d", t.month % 100, t.day % 100, t.hour % 100,
+                t.minute % 100);
+  return buffer;
+}
+
+// Cut to at most maxBytes of code page 936 without splitting a double-byte character.
+std::string CutGbk(const std::string& text, std::size_t maxBytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t width = static_cast<unsigned char>(text[end]) >= 0x81 ? 2 : 1;
+    if (end + width > maxBytes) break;
+    end += width;
+  }
+  return text.substr(0, end);
+}
+
+RunRecord Base(RunKind kind, Trigger trigger, Outcome outcome, const LocalTime& scheduled, const LocalTime& now) {
+  RunRecord r;
+  r.kind = kind;
+  r.trigger = trigger;
+  r.outcome = outcome;
+  r.scheduled = scheduled;
+  r.started = now;
+  return r;
+}
+
+const char* TriggerWord(Trigger trigger) {
+  switch (trigger) {
+    case Trigger::Button: return "button";
+    case Trigger::Daily: return "daily";
+    case Trigger::CatchUp: return "catchup";
+  }
+  return "-";
+}
+
+// The run as the operator names it.
+std::string RunName(const RunRecord& r) {
+  if (r.kind == RunKind::Button) return "立即备份";
+  return r.trigger == Trigger::CatchUp ? "补做的自动备份" : "自动备份";
+}
+
+}  // namespace
+
+bool Going(const RunRecord& record) {
+  return record.outcome == Outcome::Running || record.outcome == Outcome::CaughtUp ||
+         record.outcome == Outcome::PossiblyStuck;
+}
+
+const char* ScriptOf(RunKind kind) { return kind == RunKind::Button ? "expdata.cmd" : "autoexpdata.cmd"; }
+
+RunRecord StartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
+                     std::uint32_t processId) {
+  RunRecord r = Base(kind, trigger, trigger == Trigger::CatchUp ? Outcome::CaughtUp : Outcome::Running,
+                     scheduled, now);
+  r.processId = processId;
+  return r;
+}
+
+RunRecord ScriptNotFoundRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now) {
+  return Base(kind, trigger, Outcome::ScriptNotFound, scheduled, now);
+}
+
+RunRecord NotStartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
+                        std::uint32_t windowsError) {
+  RunRecord r = Base(kind, trigger, Outcome::NotStarted, scheduled, now);
+  r.windowsError = windowsError;
+  return r;
+}
+
+RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason) {
+  RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Skipped, scheduled, now);
+  r.skip = reason;
+  return r;
+}
+
+RunRecord EndedRun(const RunRecord& started, const LocalTime& now, std::uint32_t exitCode, std::int64_t seconds) {
+  RunRecord r = started;
+  r.outcome = exitCode == 0 ? Outcome::Succeeded : Outcome::Failed;
+  r.ended = now;
+  r.exitCode = exitCode;
+  r.seconds = seconds < 0 ? 0 : seconds;
+  return r;
+}
+
+RunRecord StuckRun(const RunRecord& started, std::int64_t seconds) {
+  RunRecord r = started;
+  r.outcome = Outcome::PossiblyStuck;
+  r.seconds = seconds;
+  return r;
+}
+
+RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned) {
+  RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Missed, scheduled, now);
+  r.catchUpPlanned = catchUpPlanned;
+  return r;
+}
+
+std::string ExitCodeName(std::uint32_t exitCode) {
+  switch (exitCode) {
+    case 9009: return "未找到脚本";              // cmd.exe: the command or script was not found
+    case 0xC000013A: return "控制台窗口被关闭";  // STATUS_CONTROL_C_EXIT: console closed or Ctrl+C
+    case 259: return "退出码与仍在运行相同";     // STILL_ACTIVE as a real exit code
+  }
+  return std::string();
+}
+
+std::string ExitCodeNameEnglish(std::uint32_t exitCode) {
+  switch (exitCode) {
+    case 9009: return "the script was not found";
+    case 0xC000013A: return "the console was closed or interrupted";
+    case 259: return "the exit code equals STILL_ACTIVE";
+  }
+  return std::string();
+}
+
+std::string TipText(const RunRecord& d) {
+  std::string state;
+  switch (d.outcome) {
+    case Outcome::Running: state = "正在运行"; break;
+    case Outcome::Succeeded: state = "成功"; break;
+    case Outcome::Failed: state = "失败 (退出码 " + Decimal(d.exitCode) + ")"; break;
+    case Outcome::ScriptNotFound: state = "未找到脚本"; break;
+    case Outcome::NotStarted: state = "无法启动 (错误 " + Decimal(d.windowsError) + ")"; break;
+    case Outcome::Skipped: state = "已跳过"; break;
+    case Outcome::PossiblyStuck: state = "可能卡住"; break;
+    case Outcome::Missed: state = d.catchUpPlanned ? "错过, 将补做" : "错过"; break;
+    case Outcome::CaughtUp: state = "补做, 正在运行"; break;
+  }
+  if (d.trigger == Trigger::CatchUp && d.outcome != Outcome::CaughtUp) state = "补做, " + state;
+  return CutGbk("上次自动备份 " + MonthDayTime(d.scheduled) + " " + state, TipBytes);
+}
+
+Balloon BalloonFor(const RunRecord& r) {
+  Balloon b;
+  const std::string when = MonthDayTime(r.kind == RunKind::Button ? r.started : r.scheduled);
+  const std::string script = ScriptOf(r.kind);
+  const std::string name = RunName(r);
+  const char* const tellAdmin = "请通知系统管理员。";
+  switch (r.outcome) {
+    case Outcome::Running:
+    case Outcome::CaughtUp:
+    case Outcome::Succeeded:
+      return b;
+    case Outcome::Failed: {
+      const std::string named = ExitCodeName(r.exitCode);
+      b.title = name + "失败";
+      b.text = when + " 的" + name + " (" + script + ") 以退出码 " + Decimal(r.exitCode) +
+               (named.empty() ? "" : " (" + named + ")") + " 结束，备份可能没有完成。\r\n" +
+               (r.kind == RunKind::Button ? "请再试一次；仍然失败时" : "请检查备份；") + tellAdmin;
+      break;
+    }
+    case Outcome::ScriptNotFound:
+      b.title = name + "没有运行";
+      b.text = when + "：工作文件夹中没有 " + script + "，没有启动任何备份。\r\n" + tellAdmin;
+      break;
+    case Outcome::NotStarted:
+      b.title = name + "没有运行";
+      b.text = when + "：无法启动命令解释器 (Windows 错误 " + Decimal(r.windowsError) +
+               ")，没有运行备份。\r\n" + tellAdmin;
+      break;
+    case Outcome::Skipped:
+      b.title = "自动备份已跳过";
+      b.text = when + " 的自动备份没有启动：" +
+               (r.skip == SkipReason::HeldElsewhere ? "本机另一个会话或本程序之前的一次启动的自动备份仍在运行。"
+                                                    : "上一次自动备份仍在运行。") +
+               "\r\n如果它长时间不结束，" + tellAdmin;
+      break;
+    case Outcome::PossiblyStuck:
+      b.title = "自动备份可能卡住了";
+      b.text = when + " 开始的" + name + "已运行 " + Decimal(r.seconds / 3600) + " 小时仍未结束 (进程 " +
+               Decimal(r.processId) + ")，程序不会结束它。\r\n请检查它是否在等待输入；" + tellAdmin;
+      break;
+    case Outcome::Missed:
+      b.title = "错过了自动备份";
+      b.text = when + " 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n" +
+               (r.catchUpPlanned ? std::string("程序将很快补做这次备份；补做也失败时，") + tellAdmin : "请按 立即备份；或" + std::string(tellAdmin));
+      break;
+  }
+  b.shown = true;
+  b.title = CutGbk(b.title, 63);
+  b.text = CutGbk(b.text, 255);
+  return b;
+}
+
+std::string EventTime(const LocalTime& t) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year % 10000, t.month % 100,
+                t.day % 100, t.hour % 100, t.minute % 100, t.second % 100);
+  return buffer;
+}
+
+Event EventFor(const RunRecord& r) {
+  Event e;
+  const bool ended = r.outcome == Outcome::Succeeded || r.outcome == Outcome::Failed;
+  const bool started = ended || Going(r);
+  std::string extra = "-";
+  switch (r.outcome) {
+    case Outcome::Running:
+      e.id = r.kind == RunKind::Button ? event_id::ButtonRunStarted : event_id::DailyRunStarted;
+      break;
+    case Outcome::CaughtUp: e.id = event_id::MissedDayCaughtUp; break;
+    case Outcome::Succeeded: e.id = event_id::RunSucceeded; break;
+    case Outcome::Failed:
+      e.id = event_id::RunFailed;
+      e.level = EventLevel::Error;
+      if (!ExitCodeNameEnglish(r.exitCode).empty()) extra = ExitCodeNameEnglish(r.exitCode);
+      break;
+    case Outcome::ScriptNotFound:
+      e.id = event_id::ScriptNotFound;
+      e.level = EventLevel::Error;
+      break;
+    case Outcome::NotStarted:
+      e.id = event_id::RunNotStarted;
+      e.level = EventLevel::Error;
+      break;
+    case Outcome::Skipped:
+      e.id = event_id::DailyRunSkipped;
+      e.level = EventLevel::Warning;
+      extra = r.skip == SkipReason::HeldElsewhere ? "other-session" : "previous-run";
+      break;
+    case Outcome::PossiblyStuck:
+      e.id = event_id::DailyRunPossiblyStuck;
+      e.level = EventLevel::Warning;
+      break;
+    case Outcome::Missed:
+      e.id = event_id::DailyRunMissed;
+      e.level = EventLevel::Warning;
+      extra = r.catchUpPlanned ? "catchup" : "none";
+      break;
+  }
+  if (r.lockOverridden && started) extra = "lock-overridden";
+  const bool timed = ended || r.outcome == Outcome::PossiblyStuck;
+  e.strings = {
+      ScriptOf(r.kind),
+      TriggerWord(r.trigger),
+      EventTime(r.scheduled),
+      EventTime(r.started),
+      ended ? EventTime(r.ended) : "-",
+      started ? Decimal(r.processId) : "-",
+      ended ? Decimal(r.exitCode) : "-",
+      ended ? Hex(r.exitCode) : "-",
+      timed ? Decimal(static_cast<std::uint64_t>(r.seconds)) : "-",
+      r.outcome == Outcome::NotStarted ? Decimal(r.windowsError) : "-",
+      extra,
+  };
+  return e;
+}
+
+}  // namespace backup
