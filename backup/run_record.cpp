@@ -1,6 +1,7 @@
 #include "backup/run_record.h"
 
-#include <cstdio>
+#include <initializer_list>
+#include <string_view>
 
 namespace backup {
 
@@ -8,24 +9,42 @@ const char* const IdleTip = "Veldrane-数据备份";
 
 namespace {
 
-std::string Decimal(std::uint64_t value) {
+// Joined in one go: the program's link-time build must not instantiate string + string of two
+// temporaries here as well as in the framework (the linker would find it defined twice).
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p.data(), p.size());
+  return out;
+}
+
+// Digits by hand: the C library's formatted printing would add more to the program than
+// everything else here.
+std::string Decimal(std::uint32_t value) {
   char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(value));
-  return buffer;
+  char* p = buffer + sizeof buffer;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return std::string(p, buffer + sizeof buffer);
 }
 
 std::string Hex(std::uint32_t value) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(value));
-  return buffer;
+  std::string out = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(value >> shift) & 0xF];
+  return out;
+}
+
+// At least width digits, with leading zeros.
+std::string Padded(int value, int width) {
+  std::string digits = Decimal(static_cast<std::uint32_t>(value < 0 ? 0 : value));
+  while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), '0');
+  return digits;
 }
 
 // "12-19 02:30", as the tip and the balloons show a time.
 std::string MonthDayTime(const LocalTime& t) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%02d-%02d %02d:%02d", t.month % 100, t.day % 100, t.hour % 100,
-                t.minute % 100);
-  return buffer;
+  return Cat({Padded(t.month, 2), "-", Padded(t.day, 2), " ", Padded(t.hour, 2), ":", Padded(t.minute, 2)});
 }
 
 // Cut to at most maxBytes of code page 936 without splitting a double-byte character.
@@ -143,16 +162,16 @@ std::string TipText(const RunRecord& d) {
   switch (d.outcome) {
     case Outcome::Running: state = "正在运行"; break;
     case Outcome::Succeeded: state = "成功"; break;
-    case Outcome::Failed: state = "失败 (退出码 " + Decimal(d.exitCode) + ")"; break;
+    case Outcome::Failed: state = Cat({"失败 (退出码 ", Decimal(d.exitCode), ")"}); break;
     case Outcome::ScriptNotFound: state = "未找到脚本"; break;
-    case Outcome::NotStarted: state = "无法启动 (错误 " + Decimal(d.windowsError) + ")"; break;
+    case Outcome::NotStarted: state = Cat({"无法启动 (错误 ", Decimal(d.windowsError), ")"}); break;
     case Outcome::Skipped: state = "已跳过"; break;
     case Outcome::PossiblyStuck: state = "可能卡住"; break;
     case Outcome::Missed: state = d.catchUpPlanned ? "错过, 将补做" : "错过"; break;
     case Outcome::CaughtUp: state = "补做, 正在运行"; break;
   }
-  if (d.trigger == Trigger::CatchUp && d.outcome != Outcome::CaughtUp) state = "补做, " + state;
-  return CutGbk("上次自动备份 " + MonthDayTime(d.scheduled) + " " + state, TipBytes);
+  if (d.trigger == Trigger::CatchUp && d.outcome != Outcome::CaughtUp) state = Cat({"补做, ", state});
+  return CutGbk(Cat({"上次自动备份 ", MonthDayTime(d.scheduled), " ", state}), TipBytes);
 }
 
 Balloon BalloonFor(const RunRecord& r) {
@@ -168,37 +187,38 @@ Balloon BalloonFor(const RunRecord& r) {
       return b;
     case Outcome::Failed: {
       const std::string named = ExitCodeName(r.exitCode);
-      b.title = name + "失败";
-      b.text = when + " 的" + name + " (" + script + ") 以退出码 " + Decimal(r.exitCode) +
-               (named.empty() ? "" : " (" + named + ")") + " 结束，备份可能没有完成。\r\n" +
-               (r.kind == RunKind::Button ? "请再试一次；仍然失败时" : "请检查备份；") + tellAdmin;
+      b.title = Cat({name, "失败"});
+      b.text = Cat({when, " 的", name, " (", script, ") 以退出码 ", Decimal(r.exitCode), named.empty() ? "" : " (",
+                    named, named.empty() ? "" : ")", " 结束，备份可能没有完成。\r\n",
+                    r.kind == RunKind::Button ? "请再试一次；仍然失败时" : "请检查备份；", tellAdmin});
       break;
     }
     case Outcome::ScriptNotFound:
-      b.title = name + "没有运行";
-      b.text = when + "：工作文件夹中没有 " + script + "，没有启动任何备份。\r\n" + tellAdmin;
+      b.title = Cat({name, "没有运行"});
+      b.text = Cat({when, "：工作文件夹中没有 ", script, "，没有启动任何备份。\r\n", tellAdmin});
       break;
     case Outcome::NotStarted:
-      b.title = name + "没有运行";
-      b.text = when + "：无法启动命令解释器 (Windows 错误 " + Decimal(r.windowsError) +
-               ")，没有运行备份。\r\n" + tellAdmin;
+      b.title = Cat({name, "没有运行"});
+      b.text = Cat({when, "：无法启动命令解释器 (Windows 错误 ", Decimal(r.windowsError), ")，没有运行备份。\r\n",
+                    tellAdmin});
       break;
     case Outcome::Skipped:
       b.title = "自动备份已跳过";
-      b.text = when + " 的自动备份没有启动：" +
-               (r.skip == SkipReason::HeldElsewhere ? "本机另一个会话或本程序之前的一次启动的自动备份仍在运行。"
-                                                    : "上一次自动备份仍在运行。") +
-               "\r\n如果它长时间不结束，" + tellAdmin;
+      b.text = Cat({when, " 的自动备份没有启动：",
+                    r.skip == SkipReason::HeldElsewhere ? "本机另一个会话或本程序之前的一次启动的自动备份仍在运行。"
+                                                        : "上一次自动备份仍在运行。",
+                    "\r\n如果它长时间不结束，", tellAdmin});
       break;
     case Outcome::PossiblyStuck:
       b.title = "自动备份可能卡住了";
-      b.text = when + " 开始的" + name + "已运行 " + Decimal(r.seconds / 3600) + " 小时仍未结束 (进程 " +
-               Decimal(r.processId) + ")，程序不会结束它。\r\n请检查它是否在等待输入；" + tellAdmin;
+      b.text = Cat({when, " 开始的", name, "已运行 ", Decimal(static_cast<std::uint32_t>(r.seconds / 3600)),
+                    " 小时仍未结束 (进程 ", Decimal(r.processId), ")，程序不会结束它。\r\n请检查它是否在等待输入；",
+                    tellAdmin});
       break;
     case Outcome::Missed:
       b.title = "错过了自动备份";
-      b.text = when + " 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n" +
-               (r.catchUpPlanned ? std::string("程序将很快补做这次备份；补做也失败时，") + tellAdmin : "请按 立即备份；或" + std::string(tellAdmin));
+      b.text = Cat({when, " 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n",
+                    r.catchUpPlanned ? "程序将很快补做这次备份；补做也失败时，" : "请按 立即备份；或", tellAdmin});
       break;
   }
   b.shown = true;
@@ -208,10 +228,8 @@ Balloon BalloonFor(const RunRecord& r) {
 }
 
 std::string EventTime(const LocalTime& t) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", t.year % 10000, t.month % 100,
-                t.day % 100, t.hour % 100, t.minute % 100, t.second % 100);
-  return buffer;
+  return Cat({Padded(t.year, 4), "-", Padded(t.month, 2), "-", Padded(t.day, 2), " ", Padded(t.hour, 2), ":",
+              Padded(t.minute, 2), ":", Padded(t.second, 2)});
 }
 
 Event EventFor(const RunRecord& r) {
@@ -255,19 +273,21 @@ Event EventFor(const RunRecord& r) {
   }
   if (r.lockOverridden && started) extra = "lock-overridden";
   const bool timed = ended || r.outcome == Outcome::PossiblyStuck;
-  e.strings = {
-      ScriptOf(r.kind),
-      TriggerWord(r.trigger),
-      EventTime(r.scheduled),
-      EventTime(r.started),
-      ended ? EventTime(r.ended) : "-",
-      started ? Decimal(r.processId) : "-",
-      ended ? Decimal(r.exitCode) : "-",
-      ended ? Hex(r.exitCode) : "-",
-      timed ? Decimal(static_cast<std::uint64_t>(r.seconds)) : "-",
-      r.outcome == Outcome::NotStarted ? Decimal(r.windowsError) : "-",
-      extra,
-  };
+  const char* const none = "-";
+  std::vector<std::string>& v = e.strings;
+  v.reserve(EventStringCount);
+  v.push_back(ScriptOf(r.kind));
+  v.push_back(TriggerWord(r.trigger));
+  v.push_back(EventTime(r.scheduled));
+  v.push_back(EventTime(r.started));
+  v.push_back(ended ? EventTime(r.ended) : none);
+  v.push_back(started ? Decimal(r.processId) : none);
+  v.push_back(ended ? Decimal(r.exitCode) : none);
+  v.push_back(ended ? Hex(r.exitCode) : none);
+  // Seconds past 32 bits would be 136 years.
+  v.push_back(timed ? Decimal(static_cast<std::uint32_t>(r.seconds)) : none);
+  v.push_back(r.outcome == Outcome::NotStarted ? Decimal(r.windowsError) : none);
+  v.push_back(extra);
   return e;
 }
 

@@ -1,6 +1,6 @@
 #include "backup/schedule.h"
 
-#include "backup/commands.h"
+#include "backup/runs.h"
 
 namespace backup {
 
@@ -28,9 +28,18 @@ std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-std::int64_t WallSeconds(const LocalTime& t) {
-  return DaysFromCivil(t.year, t.month, t.day) * SecondsPerDay + t.hour * 3600 + t.minute * 60 +
-         t.second;
+
+// The inverse (H. Hinnant's civil_from_days).
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -53,6 +62,26 @@ bool ParseTarget(const std::string& hour, const std::string& minute, int& h, int
 
 }  // namespace
 
+std::int64_t WallSeconds(const LocalTime& t) {
+  return DaysFromCivil(t.year, t.month, t.day) * SecondsPerDay + t.hour * 3600 + t.minute * 60 +
+         t.second;
+}
+
+LocalTime FromWallSeconds(std::int64_t seconds) {
+  std::int64_t day = seconds / SecondsPerDay;
+  std::int64_t rest = seconds % SecondsPerDay;
+  if (rest < 0) {
+    rest += SecondsPerDay;
+    --day;
+  }
+  LocalTime t;
+  CivilFromDays(day, t.year, t.month, t.day);
+  t.hour = static_cast<int>(rest / 3600);
+  t.minute = static_cast<int>(rest / 60 % 60);
+  t.second = static_cast<int>(rest % 60);
+  return t;
+}
+
 void FilterTimeKey(char& key) {
   if (!IsDigit(key) && key != Backspace) key = '\0';
 }
@@ -66,9 +95,8 @@ bool NormalizeTimeBoxes(std::string& hour, std::string& minute) {
   return true;
 }
 
-DailySchedule::DailySchedule(ScheduleView& view, Clock& clock, Launcher& launcher,
-                             std::int32_t& autoBackupOff)
-    : view_(view), clock_(clock), launcher_(launcher), autoBackupOff_(autoBackupOff) {}
+DailySchedule::DailySchedule(ScheduleView& view, Clock& clock, Runs& runs, std::int32_t& autoBackupOff)
+    : view_(view), clock_(clock), runs_(runs), autoBackupOff_(autoBackupOff) {}
 
 void DailySchedule::Toggle() {
   if (autoBackupOff_ == 1) {
@@ -113,7 +141,9 @@ void DailySchedule::SwitchOff() {
 void DailySchedule::Tick() {
   if (autoBackupOff_ == 1) return;  // a tick left in the queue after the switch-off
   WriteStatusClock();
-  const std::int64_t now = WallSeconds(clock_.Now());
+  const LocalTime reading = clock_.Now();
+  runs_.Tick(reading);
+  const std::int64_t now = WallSeconds(reading);
   const std::int64_t previous = previousReading_;
   previousReading_ = now;
 
@@ -133,7 +163,7 @@ void DailySchedule::Tick() {
   if (targetStart <= previous || StartedBefore(targetStart)) return;
 
   RememberStart(targetStart);
-  StartBackup(launcher_, ScheduledBackupCommand);
+  runs_.StartDaily(FromWallSeconds(targetStart), reading);
 }
 
 void DailySchedule::WriteStatusClock() {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "backup/launcher.h"
 
 namespace backup {
 
@@ -24,6 +23,13 @@ class Clock {
   // The time as the status clock shows it: "hh:mm" with the user's regional time separator.
   virtual std::string FormatHourMinute(const LocalTime& t) = 0;
 };
+
+// Seconds since 1970-01-01 of a wall-clock time, and back, so that times on either side of a
+// midnight or a month end compare and subtract as plain numbers.
+std::int64_t WallSeconds(const LocalTime& t);
+LocalTime FromWallSeconds(std::int64_t seconds);
+
+class Runs;
 
 enum class TimeBox { Hour, Minute };
 
@@ -62,7 +68,7 @@ bool NormalizeTimeBoxes(std::string& hour, std::string& minute);
 // autoBackupOff is the program's flag: 1 stopped, 0 running.
 class DailySchedule {
  public:
-  DailySchedule(ScheduleView& view, Clock& clock, Launcher& launcher, std::int32_t& autoBackupOff);
+  DailySchedule(ScheduleView& view, Clock& clock, Runs& runs, std::int32_t& autoBackupOff);
   DailySchedule(const DailySchedule&) = delete;
   DailySchedule& operator=(const DailySchedule&) = delete;
 
@@ -79,7 +85,7 @@ class DailySchedule {
 
   ScheduleView& view_;
   Clock& clock_;
-  Launcher& launcher_;
+  Runs& runs_;
   std::int32_t& autoBackupOff_;
 
   // Wall-clock seconds of the previous reading: the last tick or the switch-on.

@@ -11,12 +11,12 @@ TEventLog::~TEventLog() {
 bool TEventLog::Write(Level level, DWORD id, const std::vector<std::string>& strings) {
   if (!handle_) handle_ = RegisterEventSourceW(nullptr, source_);
   if (!handle_) return false;
-  std::vector<std::wstring> wide;
+  std::vector<std::vector<wchar_t>> wide;
   wide.reserve(strings.size());
   for (const std::string& s : strings) wide.push_back(Widen(s));
   std::vector<LPCWSTR> pointers;
   pointers.reserve(wide.size());
-  for (const std::wstring& w : wide) pointers.push_back(w.c_str());
+  for (const std::vector<wchar_t>& w : wide) pointers.push_back(w.data());
   const WORD type = level == Level::Error     ? EVENTLOG_ERROR_TYPE
                     : level == Level::Warning ? EVENTLOG_WARNING_TYPE
                                               : EVENTLOG_INFORMATION_TYPE;

@@ -4,12 +4,15 @@
 
 #include <cstring>
 
-#include "backup/commands.h"
 #include "backup/process_launcher_win.h"
+#include "backup/run_record.h"
+#include "backup/runs.h"
 #include "backup/schedule.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
+#include "framework/event_log_win.h"
 #include "framework/instance_win.h"
+#include "framework/tray_icon_win.h"
 #include "ui/schedule_time.h"
 
 const char* const InstanceName = "Veldrane.VeldraneBackup";
@@ -25,8 +28,9 @@ namespace {
 
 const UINT kTrayIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 // Whole 64-byte tips, so that no byte of an earlier tip stays behind.
-const char kAddTip[64] = "Veldrane-数据备份";
 const char kDeleteTip[64] = "Icon";
+// The event source the installer registers.
+const wchar_t kEventSource[] = L"VeldraneBackup";
 const char kAboutText[] = "Veldrane 数据备份  版权所有 (C) Veldrane 支付系统  V1.0 Beta";
 
 // The schedule's window operations and clock, on the form's components.
@@ -49,14 +53,57 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
   static fw::TEdit* Box(backup::TimeBox box) { return box == backup::TimeBox::Hour ? Form1->Ehour : Form1->Emin; }
 };
 
+// Each run's record, shown: the tip names the last daily run, a balloon what needs the operator,
+// and the event log gets every record.
+class TrayRunReporter : public backup::RunReporter {
+ public:
+  void Report(const backup::RunRecord& record) override;
+  // The tip the icon has now, for a re-add after the notification area was re-created.
+  char tip[64] = {};
+
+ private:
+  fw::TEventLog eventLog_{kEventSource};
+};
+
 FormScheduleView scheduleView;
 backup::ProcessLauncher launcher;
-backup::DailySchedule schedule(scheduleView, scheduleView, launcher, AutoBackupOff);
+TrayRunReporter runReporter;
+backup::Runs runs(launcher, scheduleView, runReporter);
+backup::DailySchedule schedule(scheduleView, scheduleView, runs, AutoBackupOff);
 
 // The shell's announcement that the notification area has been (re)created.
 const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
 // A later start's request to come to the front.
 const UINT WM_BRINGTOFRONT = fw::TSingleInstance::RequestMessage(InstanceName);
+// Posted by the launcher when a run's interpreter has ended (wParam: the run's number).
+const UINT WM_RUNENDED = RegisterWindowMessageA("Veldrane.VeldraneBackup.RunEnded");
+
+fw::TBalloonIcon BalloonIconOf(backup::EventLevel level) {
+  return level == backup::EventLevel::Error     ? fw::TBalloonIcon::Error
+         : level == backup::EventLevel::Warning ? fw::TBalloonIcon::Warning
+                                                : fw::TBalloonIcon::Information;
+}
+
+fw::TEventLog::Level LogLevelOf(backup::EventLevel level) {
+  return level == backup::EventLevel::Error     ? fw::TEventLog::Level::Error
+         : level == backup::EventLevel::Warning ? fw::TEventLog::Level::Warning
+                                                : fw::TEventLog::Level::Information;
+}
+
+void TrayRunReporter::Report(const backup::RunRecord& record) {
+  const backup::Event event = backup::EventFor(record);
+  eventLog_.Write(LogLevelOf(event.level), event.id, event.strings);
+  if (record.kind == backup::RunKind::Daily) {
+    const std::string text = backup::TipText(record);
+    std::memset(tip, 0, sizeof tip);
+    std::memcpy(tip, text.data(), text.size() < sizeof tip - 1 ? text.size() : sizeof tip - 1);
+    fw::SetTrayTip(Form1->Handle(), TRAY_ICON_ID, text);
+  }
+  const backup::Balloon balloon = backup::BalloonFor(record);
+  if (balloon.shown) {
+    fw::ShowTrayBalloon(Form1->Handle(), TRAY_ICON_ID, balloon.title, balloon.text, BalloonIconOf(event.level));
+  }
+}
 
 void FillTrayIconData(const char (&tip)[64]) {
   TrayIconData.cbSize = sizeof(TTrayIconData);
@@ -70,7 +117,8 @@ void FillTrayIconData(const char (&tip)[64]) {
 }
 
 void AddTrayIcon() {
-  FillTrayIconData(kAddTip);
+  if (runReporter.tip[0] == '\0') std::strcpy(runReporter.tip, backup::IdleTip);
+  FillTrayIconData(runReporter.tip);
   Shell_NotifyIconA(NIM_ADD, reinterpret_cast<PNOTIFYICONDATAA>(&TrayIconData));
 }
 
@@ -135,17 +183,19 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Message(WM_TRAYICON, &TForm1::TrayIconMessage);
   Message(WM_TASKBARCREATED, &TForm1::TaskbarCreatedMessage);
   Message(WM_BRINGTOFRONT, &TForm1::BringToFrontMessage);
+  Message(WM_RUNENDED, &TForm1::RunEndedMessage);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
 
-void TForm1::Button1Click(fw::TObject*) { backup::StartBackup(launcher, backup::ImmediateBackupCommand); }
+void TForm1::Button1Click(fw::TObject*) { runs.StartButton(); }
 
 void TForm1::Timer2Timer(fw::TObject*) { schedule.Tick(); }
 
 void TForm1::Button2Click(fw::TObject*) { schedule.Toggle(); }
 
 void TForm1::FormCreate(fw::TObject*) {
+  launcher.NotifyEnds(Handle(), WM_RUNENDED);
   AddTrayIcon();
   schedule.WriteStatusClock();
 }
@@ -186,4 +236,11 @@ void TForm1::BringToFrontMessage(fw::TMessage& Message) {
   ShowOperation();
   fw::Application.BringToFront();
   Message.Result = fw::TSingleInstance::ShownAnswer;
+}
+
+void TForm1::RunEndedMessage(fw::TMessage& Message) {
+  const std::uint32_t run = static_cast<std::uint32_t>(Message.WParam);
+  backup::EndReport end;
+  if (launcher.TakeEnd(run, end)) runs.Ended(run, end.exitCode, end.seconds);
+  Message.Result = 0;
 }

@@ -54,6 +54,8 @@ class TForm1 : public fw::TForm {
   void TaskbarCreatedMessage(fw::TMessage& Message);
   // A later start of the program asks this copy to show its window in front.
   void BringToFrontMessage(fw::TMessage& Message);
+  // A backup run's interpreter has ended: its result is read and shown.
+  void RunEndedMessage(fw::TMessage& Message);
 
   explicit TForm1(fw::TComponent* Owner);
 };
