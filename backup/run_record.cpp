@@ -157,73 +157,96 @@ std::string ExitCodeNameEnglish(std::uint32_t exitCode) {
   return std::string();
 }
 
-std::string TipText(const RunRecord& d) {
-  std::string state;
-  switch (d.outcome) {
-    case Outcome::Running: state = "正在运行"; break;
-    case Outcome::Succeeded: state = "成功"; break;
-    case Outcome::Failed: state = Cat({"失败 (退出码 ", Decimal(d.exitCode), ")"}); break;
-    case Outcome::ScriptNotFound: state = "未找到脚本"; break;
-    case Outcome::NotStarted: state = Cat({"无法启动 (错误 ", Decimal(d.windowsError), ")"}); break;
-    case Outcome::Skipped: state = "已跳过"; break;
-    case Outcome::PossiblyStuck: state = "可能卡住"; break;
-    case Outcome::Missed: state = d.catchUpPlanned ? "错过, 将补做" : "错过"; break;
-    case Outcome::CaughtUp: state = "补做, 正在运行"; break;
+namespace {
+
+// The facts a tip or balloon can name, by the control characters that stand for them in the
+// texts below (code page 936 never uses bytes under 0x40 inside a character).
+enum Fact { When = 1, Name, Script, ExitCode, ExitName, WindowsError, Hours, ProcessId, FactCount = ProcessId };
+
+std::string Expand(const char* pattern, const std::string (&facts)[FactCount + 1]) {
+  std::string out;
+  for (const char* p = pattern; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= When && c <= FactCount) {
+      out += facts[c];
+    } else {
+      out += *p;
+    }
   }
-  if (d.trigger == Trigger::CatchUp && d.outcome != Outcome::CaughtUp) state = Cat({"补做, ", state});
-  return CutGbk(Cat({"上次自动备份 ", MonthDayTime(d.scheduled), " ", state}), TipBytes);
+  return out;
+}
+
+void FactsOf(const RunRecord& r, std::string (&facts)[FactCount + 1]) {
+  facts[When] = MonthDayTime(r.kind == RunKind::Button ? r.started : r.scheduled);
+  facts[Name] = RunName(r);
+  facts[Script] = ScriptOf(r.kind);
+  facts[ExitCode] = Decimal(r.exitCode);
+  const std::string named = ExitCodeName(r.exitCode);
+  if (!named.empty()) facts[ExitName] = Cat({" (", named, ")"});
+  facts[WindowsError] = Decimal(r.windowsError);
+  facts[Hours] = Decimal(static_cast<std::uint32_t>(r.seconds / 3600));
+  facts[ProcessId] = Decimal(r.processId);
+}
+
+// Tips and balloons by outcome, in the order of Outcome.
+struct Texts {
+  const char* tip;
+  const char* title;  // null: no balloon
+  const char* text;
+};
+const Texts kTexts[] = {
+    /* Running */ {"正在运行", nullptr, nullptr},
+    /* Succeeded */ {"成功", nullptr, nullptr},
+    /* Failed */
+    {"失败 (退出码 \4)", "\2失败",
+     "\1 的\2 (\3) 以退出码 \4\5 结束，备份可能没有完成。\r\n请检查备份；请通知系统管理员。"},
+    /* ScriptNotFound */
+    {"未找到脚本", "\2没有运行", "\1：工作文件夹中没有 \3，没有启动任何备份。\r\n请通知系统管理员。"},
+    /* NotStarted */
+    {"无法启动 (错误 \6)", "\2没有运行", "\1：无法启动命令解释器 (Windows 错误 \6)，没有运行备份。\r\n请通知系统管理员。"},
+    /* Skipped */
+    {"已跳过", "自动备份已跳过", "\1 的自动备份没有启动：上一次自动备份仍在运行。\r\n如果它长时间不结束，请通知系统管理员。"},
+    /* PossiblyStuck */
+    {"可能卡住", "自动备份可能卡住了",
+     "\1 开始的\2已运行 \7 小时仍未结束 (进程 \10)，程序不会结束它。\r\n请检查它是否在等待输入；请通知系统管理员。"},
+    /* Missed */
+    {"错过", "错过了自动备份", "\1 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n请按 立即备份；或请通知系统管理员。"},
+    /* CaughtUp */ {"补做, 正在运行", nullptr, nullptr},
+};
+// The variants of three of them.
+const char kButtonFailedText[] =
+    "\1 的\2 (\3) 以退出码 \4\5 结束，备份可能没有完成。\r\n请再试一次；仍然失败时，请通知系统管理员。";
+const char kSkippedElsewhereText[] =
+    "\1 的自动备份没有启动：本机另一个会话或本程序之前的一次启动的自动备份仍在运行。\r\n如果它长时间不结束，请通知系统管理员。";
+const char kMissedCatchUpTip[] = "错过, 将补做";
+const char kMissedCatchUpText[] =
+    "\1 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n程序将很快补做这次备份；补做也失败时，请通知系统管理员。";
+
+const Texts& TextsOf(const RunRecord& r) { return kTexts[static_cast<int>(r.outcome)]; }
+
+}  // namespace
+
+std::string TipText(const RunRecord& d) {
+  std::string facts[FactCount + 1];
+  FactsOf(d, facts);
+  const char* state = d.outcome == Outcome::Missed && d.catchUpPlanned ? kMissedCatchUpTip : TextsOf(d).tip;
+  const bool catchUp = d.trigger == Trigger::CatchUp && d.outcome != Outcome::CaughtUp;
+  return CutGbk(Cat({"上次自动备份 ", facts[When], catchUp ? " 补做, " : " ", Expand(state, facts)}), TipBytes);
 }
 
 Balloon BalloonFor(const RunRecord& r) {
   Balloon b;
-  const std::string when = MonthDayTime(r.kind == RunKind::Button ? r.started : r.scheduled);
-  const std::string script = ScriptOf(r.kind);
-  const std::string name = RunName(r);
-  const char* const tellAdmin = "请通知系统管理员。";
-  switch (r.outcome) {
-    case Outcome::Running:
-    case Outcome::CaughtUp:
-    case Outcome::Succeeded:
-      return b;
-    case Outcome::Failed: {
-      const std::string named = ExitCodeName(r.exitCode);
-      b.title = Cat({name, "失败"});
-      b.text = Cat({when, " 的", name, " (", script, ") 以退出码 ", Decimal(r.exitCode), named.empty() ? "" : " (",
-                    named, named.empty() ? "" : ")", " 结束，备份可能没有完成。\r\n",
-                    r.kind == RunKind::Button ? "请再试一次；仍然失败时" : "请检查备份；", tellAdmin});
-      break;
-    }
-    case Outcome::ScriptNotFound:
-      b.title = Cat({name, "没有运行"});
-      b.text = Cat({when, "：工作文件夹中没有 ", script, "，没有启动任何备份。\r\n", tellAdmin});
-      break;
-    case Outcome::NotStarted:
-      b.title = Cat({name, "没有运行"});
-      b.text = Cat({when, "：无法启动命令解释器 (Windows 错误 ", Decimal(r.windowsError), ")，没有运行备份。\r\n",
-                    tellAdmin});
-      break;
-    case Outcome::Skipped:
-      b.title = "自动备份已跳过";
-      b.text = Cat({when, " 的自动备份没有启动：",
-                    r.skip == SkipReason::HeldElsewhere ? "本机另一个会话或本程序之前的一次启动的自动备份仍在运行。"
-                                                        : "上一次自动备份仍在运行。",
-                    "\r\n如果它长时间不结束，", tellAdmin});
-      break;
-    case Outcome::PossiblyStuck:
-      b.title = "自动备份可能卡住了";
-      b.text = Cat({when, " 开始的", name, "已运行 ", Decimal(static_cast<std::uint32_t>(r.seconds / 3600)),
-                    " 小时仍未结束 (进程 ", Decimal(r.processId), ")，程序不会结束它。\r\n请检查它是否在等待输入；",
-                    tellAdmin});
-      break;
-    case Outcome::Missed:
-      b.title = "错过了自动备份";
-      b.text = Cat({when, " 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n",
-                    r.catchUpPlanned ? "程序将很快补做这次备份；补做也失败时，" : "请按 立即备份；或", tellAdmin});
-      break;
-  }
+  const Texts& texts = TextsOf(r);
+  if (!texts.title) return b;
+  std::string facts[FactCount + 1];
+  FactsOf(r, facts);
+  const char* text = texts.text;
+  if (r.outcome == Outcome::Failed && r.kind == RunKind::Button) text = kButtonFailedText;
+  if (r.outcome == Outcome::Skipped && r.skip == SkipReason::HeldElsewhere) text = kSkippedElsewhereText;
+  if (r.outcome == Outcome::Missed && r.catchUpPlanned) text = kMissedCatchUpText;
   b.shown = true;
-  b.title = CutGbk(b.title, 63);
-  b.text = CutGbk(b.text, 255);
+  b.title = CutGbk(Expand(texts.title, facts), 63);
+  b.text = CutGbk(Expand(text, facts), 255);
   return b;
 }
 
