@@ -17,7 +17,7 @@ case "$suite" in
   window | tray | dpi | pictures) limit=150 ;;
   schedule) limit=240 ;;
   schedule-dot) limit=150 ;;
-  results) limit=720 ;;
+  results | results-soak) limit=720 ;;
   *) limit=360 ;;
 esac
 # The DPIs of the suites that need them; the others run at the shared prefix's 96.

@@ -35,54 +35,25 @@ class WineLog {
  public:
   explicit WineLog(const Setup& setup) : path_(setup.workWin + "\\wine-stderr.txt") {}
 
-  // The events logged since the start, in order.
-  std::vector<LoggedEvent> Events() const {
-    std::vector<LoggedEvent> events;
-    const std::string text = ReadAll(path_);
+  // The events logged since the start, in order. Only what was added since the last call is read.
+  const std::vector<LoggedEvent>& Events() const {
+    const std::string text = ReadFrom(offset_);
     size_t at = 0;
-    LoggedEvent* open = nullptr;
-    size_t expected = 0;
     while (at < text.size()) {
-      size_t end = text.find('\n', at);
+      const size_t end = text.find('\n', at);
       if (end == std::string::npos) break;  // a line still being written
-      const std::string line = text.substr(at, end - at);
+      Parse(text.substr(at, end - at));
       at = end + 1;
-      const size_t call = line.find("ReportEventW (");
-      if (call != std::string::npos) {
-        // (handle,type,category,id,sid,count,...)
-        std::vector<std::string> fields;
-        size_t p = call + std::strlen("ReportEventW (");
-        while (fields.size() < 6) {
-          const size_t comma = line.find(',', p);
-          if (comma == std::string::npos) break;
-          fields.push_back(line.substr(p, comma - p));
-          p = comma + 1;
-        }
-        if (fields.size() < 6) continue;
-        LoggedEvent e;
-        e.type = static_cast<unsigned>(strtoul(fields[1].c_str(), nullptr, 16));
-        e.id = static_cast<unsigned>(strtoul(fields[3].c_str(), nullptr, 16));
-        expected = strtoul(fields[5].c_str(), nullptr, 16);
-        events.push_back(e);
-        open = &events.back();
-        continue;
-      }
-      const size_t string = line.find(":eventlog:ReportEventW L\"");
-      if (string != std::string::npos && open && open->strings.size() < expected) {
-        const size_t from = string + std::strlen(":eventlog:ReportEventW L\"");
-        const size_t to = line.rfind('"');
-        open->strings.push_back(to > from ? line.substr(from, to - from) : std::string());
-      }
     }
-    return events;
+    offset_ += at;
+    return events_;
   }
-
   // Waits for an event of that ID after the first `after` events; its index, or -1.
   int WaitForEvent(unsigned id, size_t after, DWORD timeoutMs, LoggedEvent* found = nullptr) const {
     int index = -1;
     WaitFor(
         [&] {
-          const std::vector<LoggedEvent> events = Events();
+          const std::vector<LoggedEvent>& events = Events();
           for (size_t i = after; i < events.size(); ++i) {
             // Complete: every string has arrived.
             if (events[i].id == id && events[i].strings.size() == kStrings) {
@@ -102,7 +73,52 @@ class WineLog {
   static constexpr size_t kStrings = 11;
 
  private:
+  std::string ReadFrom(size_t offset) const {
+    std::string text;
+    FILE* f = fopen(path_.c_str(), "rb");
+    if (!f) return text;
+    if (fseek(f, static_cast<long>(offset), SEEK_SET) == 0) {
+      char buffer[65536];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    }
+    fclose(f);
+    return text;
+  }
+
+  void Parse(const std::string& line) const {
+    const size_t call = line.find("ReportEventW (");
+    if (call != std::string::npos) {
+      // (handle,type,category,id,sid,count,...)
+      std::vector<std::string> fields;
+      size_t p = call + std::strlen("ReportEventW (");
+      while (fields.size() < 6) {
+        const size_t comma = line.find(',', p);
+        if (comma == std::string::npos) break;
+        fields.push_back(line.substr(p, comma - p));
+        p = comma + 1;
+      }
+      if (fields.size() < 6) return;
+      LoggedEvent e;
+      e.type = static_cast<unsigned>(strtoul(fields[1].c_str(), nullptr, 16));
+      e.id = static_cast<unsigned>(strtoul(fields[3].c_str(), nullptr, 16));
+      expected_ = strtoul(fields[5].c_str(), nullptr, 16);
+      events_.push_back(e);
+      return;
+    }
+    const char* const marker = ":eventlog:ReportEventW L\"";
+    const size_t string = line.find(marker);
+    if (string != std::string::npos && !events_.empty() && events_.back().strings.size() < expected_) {
+      const size_t from = string + std::strlen(marker);
+      const size_t to = line.rfind('"');
+      events_.back().strings.push_back(to > from ? line.substr(from, to - from) : std::string());
+    }
+  }
+
   std::string path_;
+  mutable size_t offset_ = 0;
+  mutable std::vector<LoggedEvent> events_;
+  mutable size_t expected_ = 0;
 };
 
 bool WriteFile(const std::string& pathWin, const std::string& text) {
@@ -430,11 +446,67 @@ void ResultsSuite::Run() {
   if (p.Running()) p.Kill();
 }
 
+// Runs of 立即备份 in batches, each batch waited for by its end events.
+bool RunBatches(Program& p, const Controls& c, const WineLog& log, int runs, int batch, Report& r) {
+  int done = 0;
+  while (done < runs) {
+    const int n = runs - done < batch ? runs - done : batch;
+    size_t ends = 0;
+    for (const LoggedEvent& e : log.Events()) ends += e.id == 1100;
+    for (int i = 0; i < n; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
+    size_t now = 0;
+    const bool ended = WaitFor(
+        [&] {
+          now = 0;
+          for (const LoggedEvent& e : log.Events()) now += e.id == 1100 && e.strings.size() == WineLog::kStrings;
+          return now >= ends + static_cast<size_t>(n);
+        },
+        60000);
+    if (!ended) {
+      return r.Check(false, "every run of the batch ended (1100)",
+                     Format("%d of %d after %d runs", static_cast<int>(now - ends), n, done));
+    }
+    done += n;
+  }
+  // Nothing of the runs is left: no interpreter, no console of the program's.
+  return WaitFor([&] { return ChildProcesses(p.pid, L"cmd.exe").empty(); }, 30000);
+}
+
+void CheckFlat(Report& r, const char* what, unsigned long before, unsigned long after, unsigned long slack,
+               const char* unit) {
+  r.Check(after <= before + slack, Format("%s flat over the runs (at most %lu%s more)", what, slack, unit),
+          Format("%lu -> %lu%s", before, after, unit));
+}
+
 }  // namespace
 
 void SuiteResults(const Setup& setup, Report& report) {
   ResultsSuite suite(setup, report);
   suite.Run();
+}
+
+// 1,000 runs started and ended: the program's kernel handles (from the process list, since
+// GetProcessHandleCount answers 0 under Wine), its windows, and its private memory stay flat.
+void SuiteResultsSoak(const Setup& setup, Report& r) {
+  const WineLog log(setup);
+  SetEnvironmentVariableA("WINEDEBUG", "-all,+eventlog,fixme+advapi");
+  WriteFile(setup.workWin + "\\expdata.cmd", "@echo off\r\nexit /b 0\r\n");
+  Program p;
+  if (!r.Check(p.Start(setup), "the program starts")) return;
+  const Controls c = FindControls(p.form);
+  if (!r.Check(c.Complete(), "its controls found")) return;
+  if (!r.Check(RunBatches(p, c, log, 50, 10, r), "a warm-up of 50 runs ended")) return;
+  const ProcessCounts before = CountsOf(p.pid);
+  r.Note("after the warm-up: " + CountsText(before));
+  if (!r.Check(RunBatches(p, c, log, 1000, 10, r), "1000 runs started and ended, none left running")) return;
+  const ProcessCounts after = CountsOf(p.pid);
+  r.Note("after 1000 runs: " + CountsText(after));
+  CheckFlat(r, "kernel handles", before.handles, after.handles, 4, "");
+  CheckFlat(r, "windows", before.windows, after.windows, 0, "");
+  CheckFlat(r, "private memory", before.privateBytes / 1024, after.privateBytes / 1024, 64, " KiB");
+  DWORD ms = 0;
+  r.Check(Answers(p.form, 3000, &ms), "the program answers", Format("WM_NULL %lu ms", ms));
+  r.Check(ExitByButton(p, c), "退出 ends it with exit code 0");
 }
 
 }  // namespace e2e
