@@ -272,6 +272,7 @@ void ResultsSuite::ButtonRuns(Program& p, const Controls& c) {
       std::string seen;
       r_.Check(WaitForTooltip(Gbk(k.balloonPart), 15000, seen), Format("立即备份 with %s: a balloon says so", k.what),
                seen);
+      if (k.endId == 1101) Screenshot(setup_, "results-balloon-exit-3");
     }
   }
   WriteFile(Path("expdata.cmd"), "@echo off\r\nexit /b 0\r\n");
@@ -344,6 +345,7 @@ void ResultsSuite::DailyRuns(Program& p, const Controls& c) {
   r_.Check(starts == 0, "and nothing was started for it");
   r_.Check(WaitForTooltip(Gbk("上一次自动备份仍在运行"), 15000, seen), "a balloon says the daily run was skipped and why",
            seen);
+  Screenshot(setup_, "results-balloon-skipped");
   const std::string skipTip = Format("上次自动备份 %02u-%02u %02u:%02u 已跳过", target.wMonth, target.wDay,
                                      target.wHour, target.wMinute);
   r_.Check(TipShows(setup_, skipTip, 15000, seen), "the tip says the last daily run was skipped", seen);
