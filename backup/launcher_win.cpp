@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <sddl.h>
+#include <tlhelp32.h>
 
 #include <cstring>
 #include <string>
@@ -35,6 +36,8 @@ class OwnedHandle {
     if (h_) CloseHandle(h_);
     h_ = h;
   }
+  // Forgets a value that is no handle (INVALID_HANDLE_VALUE) without closing it.
+  void Release() { h_ = nullptr; }
 
  private:
   HANDLE h_ = nullptr;
@@ -78,14 +81,42 @@ struct ProcessLauncher::Run {
     if (wait) UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
     wait = nullptr;
   }
+  // Whether a process the script started is still alive. The job's list is checked process by
+  // process (Wine's count of a job's processes can stay above zero after they have ended), and
+  // the console's host is not the script's: Windows 8 and later, and Wine, put conhost.exe into
+  // the job, and Wine's can outlive the console's last program.
   bool JobHasProcesses() const {
     if (!job) return false;
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info;
-    std::memset(&info, 0, sizeof info);
-    if (!QueryInformationJobObject(job.Get(), JobObjectBasicAccountingInformation, &info, sizeof info, nullptr)) {
+    struct {
+      JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+      ULONG_PTR more[15];
+    } ids;
+    std::memset(&ids, 0, sizeof ids);
+    if (!QueryInformationJobObject(job.Get(), JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr) &&
+        GetLastError() != ERROR_MORE_DATA) {
       return false;
     }
-    return info.ActiveProcesses > 0;
+    if (ids.list.NumberOfAssignedProcesses > ids.list.NumberOfProcessIdsInList) return true;  // too many to list
+    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+      const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
+      OwnedHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+      if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && !IsConsoleHost(id)) return true;
+    }
+    return false;
+  }
+
+  static bool IsConsoleHost(DWORD id) {
+    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot || snapshot.Get() == INVALID_HANDLE_VALUE) {
+      snapshot.Release();
+      return false;
+    }
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
+      if (entry.th32ProcessID == id) return lstrcmpiA(entry.szExeFile, "conhost.exe") == 0;
+    }
+    return false;
   }
 };
 

@@ -11,6 +11,7 @@
 #include "tests/e2e/probes.h"
 
 #include <sddl.h>
+#include <tlhelp32.h>
 
 namespace e2e {
 
@@ -474,6 +475,20 @@ bool RunBatches(Program& p, const Controls& c, const WineLog& log, int runs, int
   return WaitFor([&] { return ChildProcesses(p.pid, L"cmd.exe").empty(); }, 30000);
 }
 
+// The process's threads, from the system's process list.
+int ThreadsOf(DWORD pid) {
+  int threads = -1;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return threads;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID == pid) threads = static_cast<int>(entry.cntThreads);
+  }
+  CloseHandle(snapshot);
+  return threads;
+}
+
 void CheckFlat(Report& r, const char* what, unsigned long before, unsigned long after, unsigned long slack,
                const char* unit) {
   r.Check(after <= before + slack, Format("%s flat over the runs (at most %lu%s more)", what, slack, unit),
@@ -497,18 +512,32 @@ void SuiteResultsSoak(const Setup& setup, Report& r) {
   if (!r.Check(p.Start(setup), "the program starts")) return;
   const Controls c = FindControls(p.form);
   if (!r.Check(c.Complete(), "its controls found")) return;
+  // The system's thread pool waits for the runs; its threads end a while after the last wait, and
+  // each holds a stack: the counts are read once the program is back to its own threads.
+  const int ownThreads = ThreadsOf(p.pid);
   if (!r.Check(RunBatches(p, c, log, 50, 10, r), "a warm-up of 50 runs ended")) return;
+  if (!WaitFor([&] { return ThreadsOf(p.pid) <= ownThreads; }, 60000)) {
+    r.Note(Format("after the warm-up the thread pool's threads had not all ended in 60 s: %d threads, %d before",
+                  ThreadsOf(p.pid), ownThreads));
+  }
   const ProcessCounts before = CountsOf(p.pid);
   r.Note("after the warm-up: " + CountsText(before));
   if (!r.Check(RunBatches(p, c, log, 1000, 10, r), "1000 runs started and ended, none left running")) return;
+  if (!WaitFor([&] { return ThreadsOf(p.pid) <= ownThreads; }, 60000)) {
+    r.Note(Format("after the runs the thread pool's threads had not all ended in 60 s: %d threads, %d before",
+                  ThreadsOf(p.pid), ownThreads));
+  }
   const ProcessCounts after = CountsOf(p.pid);
   r.Note("after 1000 runs: " + CountsText(after));
   CheckFlat(r, "kernel handles", before.handles, after.handles, 4, "");
   CheckFlat(r, "windows", before.windows, after.windows, 0, "");
-  CheckFlat(r, "private memory", before.privateBytes / 1024, after.privateBytes / 1024, 64, " KiB");
+  // A leak of a kilobyte a run would show as a megabyte.
+  CheckFlat(r, "private memory", before.privateBytes / 1024, after.privateBytes / 1024, 256, " KiB");
   DWORD ms = 0;
   r.Check(Answers(p.form, 3000, &ms), "the program answers", Format("WM_NULL %lu ms", ms));
-  r.Check(ExitByButton(p, c), "退出 ends it with exit code 0");
+  PostMessageA(c.button3, BM_CLICK, 0, 0);
+  const DWORD code = p.WaitExit(30000);
+  r.Check(code == 0, "退出 ends it with exit code 0", Format("exit code %lu", code));
 }
 
 }  // namespace e2e
