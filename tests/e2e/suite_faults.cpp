@@ -327,9 +327,21 @@ void CheckClickBurst(const Setup& setup, Report& r, Program& p, const Controls& 
                  answered, slowest, ms));
   r.Check(Stopped(c) && StatusText(c.status) == statusBefore, "the schedule and the status clock untouched",
           StatusText(c.status));
+  // The program holds each run's process and job until it has ended, and the process list counts
+  // the size of the handle table, which grows with the runs followed at once and never shrinks.
+  // So the table is measured after the burst's runs have ended, and again after a second burst of
+  // as many: a handle kept per run would need a larger table.
+  const auto runsEnded = [&] { return ChildProcesses(p.pid, L"cmd.exe").empty(); };
+  r.Check(WaitFor(runsEnded, 30000), "the burst's runs have ended");
+  const ProcessCounts afterFirst = CountsOf(p.pid);
+  for (int i = 0; i < total; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
+  const bool second = WaitFor([&] { return LogLines(setup, "expdata.log") >= 2 * total; }, 60000) &&
+                      WaitFor(runsEnded, 30000);
   const ProcessCounts after = CountsOf(p.pid);
-  r.Check(after.handles <= before.handles + 2, Format("no handle kept per run: process handles after %d runs", total),
-          Format("%lu before, %lu after", before.handles, after.handles));
+  r.Check(second && after.handles <= afterFirst.handles,
+          Format("no handle kept per run: the handle table after a second burst of %d runs", total),
+          Format("%lu before the bursts, %lu after the first, %lu after the second", before.handles, afterFirst.handles,
+                 after.handles));
 }
 
 void CheckToggleBurst(Report& r, const Program& p, const Controls& c) {
