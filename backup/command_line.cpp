@@ -29,13 +29,14 @@ Word NextWord(const std::string& text, std::size_t at) {
   return word;
 }
 
-bool IsAutoSwitch(const std::string& text, const Word& word) {
-  if (word.Size() != 5 || (text[word.begin] != '/' && text[word.begin] != '-')) return false;
-  const char* const name = "auto";
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (Lower(text[word.begin + 1 + i]) != name[i]) return false;
+// "/name" or "-name", the name in any case.
+bool IsSwitch(const std::string& text, const Word& word, const char* name) {
+  if (word.Size() < 2 || (text[word.begin] != '/' && text[word.begin] != '-')) return false;
+  std::size_t i = 0;
+  for (; name[i]; ++i) {
+    if (word.begin + 1 + i >= word.end || Lower(text[word.begin + 1 + i]) != name[i]) return false;
   }
-  return true;
+  return word.begin + 1 + i == word.end;
 }
 
 // H:MM or HH:MM in ASCII digits.
@@ -83,23 +84,36 @@ StartRequest ReadCommandLine(const std::string& commandLine) {
     if ((u < 0x20 && c != '\t') || u == 0x7F) return NotUnderstood(Problem::ControlCharacter);
   }
 
-  const Word first = NextWord(commandLine, 0);
-  if (first.Size() == 0) return StartRequest();
-  if (!IsAutoSwitch(commandLine, first)) {
-    return NotUnderstood(Problem::UnknownSwitch, commandLine, first.begin, first.end);
-  }
-  const Word time = NextWord(commandLine, first.end);
-  if (time.Size() == 0) return NotUnderstood(Problem::MissingTime, commandLine, first.begin, first.end);
+  // The switches in either order: /auto with its time, and /catchup beside it.
   StartRequest request;
-  if (!IsTime(commandLine, time, request.hour, request.minute)) {
-    return NotUnderstood(Problem::BadTime, commandLine, time.begin, time.end);
+  bool autoSeen = false;
+  Word catchUp;
+  for (Word word = NextWord(commandLine, 0); word.Size() != 0; word = NextWord(commandLine, word.end)) {
+    if (!autoSeen && IsSwitch(commandLine, word, "auto")) {
+      const Word time = NextWord(commandLine, word.end);
+      if (time.Size() == 0 || IsSwitch(commandLine, time, "catchup")) {
+        return NotUnderstood(Problem::MissingTime, commandLine, word.begin, word.end);
+      }
+      if (!IsTime(commandLine, time, request.hour, request.minute)) {
+        return NotUnderstood(Problem::BadTime, commandLine, time.begin, time.end);
+      }
+      autoSeen = true;
+      word = time;
+    } else if (!request.catchUp && IsSwitch(commandLine, word, "catchup")) {
+      request.catchUp = true;
+      catchUp = word;
+    } else if (autoSeen) {
+      // From this word to the end of the last one.
+      std::size_t last = commandLine.size();
+      while (IsSpace(commandLine[last - 1])) --last;
+      return NotUnderstood(Problem::ExtraWords, commandLine, word.begin, last);
+    } else {
+      return NotUnderstood(Problem::UnknownSwitch, commandLine, word.begin, word.end);
+    }
   }
-  const Word more = NextWord(commandLine, time.end);
-  if (more.Size() != 0) {
-    // From the next word to the end of the last one.
-    std::size_t last = commandLine.size();
-    while (IsSpace(commandLine[last - 1])) --last;
-    return NotUnderstood(Problem::ExtraWords, commandLine, more.begin, last);
+  if (!autoSeen) {
+    if (request.catchUp) return NotUnderstood(Problem::CatchUpWithoutTime, commandLine, catchUp.begin, catchUp.end);
+    return StartRequest();
   }
   request.kind = StartRequest::Kind::AutoBackup;
   return request;
@@ -139,6 +153,10 @@ std::string NotUnderstoodMessage(const StartRequest& request) {
       before = "时间后面多了“";  // more words after the time
       after = "”";
       break;
+    case Problem::CatchUpWithoutTime:
+      before = "“";
+      after = "”只能和 /auto HH:MM 一起使用";  // only together with /auto HH:MM
+      break;
     case Problem::None:
       break;
   }
@@ -149,7 +167,7 @@ std::string NotUnderstoodMessage(const StartRequest& request) {
   message += request.words;
   message += after;
   message +=
-      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），或者不带参数。\r\n"
+      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以加 /catchup；或者不带参数。\r\n"
       "程序照常启动，自动备份没有开启。";
   return message;
 }

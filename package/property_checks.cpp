@@ -6,6 +6,8 @@
 namespace package {
 
 const char* const AutoTimeOff = "off";
+const char* const CatchUpOn = "on";
+const char* const CatchUpOff = "off";
 
 namespace {
 
@@ -103,6 +105,31 @@ void CheckAutoTime(const GivenProperties& given, CheckedProperties& checked) {
   checked.arguments = "/auto " + time;
 }
 
+// After CheckAutoTime: catch-up is something the time does, so it is refused where it is asked for
+// without one. A remembered "on" stays remembered while the time is off, and applies again when a
+// time is given, as each property is remembered on its own.
+void CheckCatchUp(const GivenProperties& given, CheckedProperties& checked) {
+  const Chosen chosen = Choose(given.catchUp, given.rememberedCatchUp);
+  checked.catchUp = CatchUpOff;
+  if (chosen.value.empty() || SameWord(chosen.value, "off") || SameWord(chosen.value, "0")) return;
+  if (!SameWord(chosen.value, "on") && !SameWord(chosen.value, "1")) {
+    // ... is not a valid value. Write CATCHUP=on (or 1) to catch up a missed daily backup once,
+    // CATCHUP=off (or 0) for not.
+    AddProblem(checked, Subject("CATCHUP", chosen) +
+                            u8"不是有效的值。请写成 CATCHUP=on（或 1）：错过的自动备份补做一次；"
+                            u8"或 CATCHUP=off（或 0）：不补做。");
+    return;
+  }
+  checked.catchUp = CatchUpOn;
+  if (!checked.arguments.empty()) {
+    checked.arguments += " /catchup";
+  } else if (!chosen.remembered && checked.problems.empty()) {
+    // ... only works with a time: give AUTOTIME too, e.g. AUTOTIME=02:30 CATCHUP=on.
+    AddProblem(checked, Subject("CATCHUP", chosen) +
+                            u8"只能和定时一起使用，现在没有定时。请同时给出 AUTOTIME，例如 AUTOTIME=02:30 CATCHUP=on。");
+  }
+}
+
 void CheckWorkDir(const GivenProperties& given, CheckedProperties& checked) {
   const Chosen chosen = Choose(given.workDir, given.rememberedWorkDir);
   checked.workDir = chosen.value;
@@ -133,6 +160,7 @@ void CheckWorkDir(const GivenProperties& given, CheckedProperties& checked) {
 CheckedProperties CheckProperties(const GivenProperties& given) {
   CheckedProperties checked;
   CheckAutoTime(given, checked);
+  CheckCatchUp(given, checked);
   CheckWorkDir(given, checked);
   if (SameWord(Trimmed(given.remove), "all")) {
     checked.problems.clear();

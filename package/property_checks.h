@@ -1,9 +1,11 @@
 #pragma once
 
-// The installer package's two public properties, checked before anything is installed:
+// The installer package's public properties, checked before anything is installed:
 //   AUTOTIME  the time the shortcuts start the program with (/auto HH:MM), read by the program's
 //             own rule; "off" (any case) for none. Not given: the one remembered by the last
 //             installation.
+//   CATCHUP   "on" or "1" adds /catchup to the shortcuts' arguments beside the time, "off" or "0"
+//             (any case) does not; only with a time. Not given: the remembered one, else off.
 //   WORKDIR   the shortcuts' "Start in": a full path on a drive. Not given: the remembered one, or
 //             else the install folder.
 // Spaces and tabs around either value are ignored. Texts are UTF-8: Windows Installer's
@@ -19,16 +21,23 @@ struct GivenProperties {
   // What the last installation wrote to the registry; empty at a first install.
   std::string rememberedAutoTime;
   std::string rememberedWorkDir;
+  std::string catchUp;
+  std::string rememberedCatchUp;
   // REMOVE: "ALL" (any case) for an uninstall, which no value may hold up.
   std::string remove;
 };
 
 // What AUTOTIME is remembered as when there is no time.
 extern const char* const AutoTimeOff;  // "off"
+// What CATCHUP is remembered as.
+extern const char* const CatchUpOn;   // "on"
+extern const char* const CatchUpOff;  // "off"
 
 struct CheckedProperties {
   std::string autoTime;   // to remember: "HH:MM", or AutoTimeOff
-  std::string arguments;  // the shortcuts' arguments: "/auto HH:MM", or empty
+  std::string catchUp;    // to remember: CatchUpOn or CatchUpOff
+  // The shortcuts' arguments: "/auto HH:MM", "/auto HH:MM /catchup", or empty.
+  std::string arguments;
   std::string workDir;    // to install with (backslashes only); empty for the install folder
   // Why the installation is refused, for the administrator (Chinese, one paragraph per
   // property); empty when it is not, and always for an uninstall.

@@ -18,6 +18,7 @@ struct Accepted {
   const char* commandLine;
   const char* hour;
   const char* minute;
+  bool catchUp = false;
 };
 
 // The command line as the test list shows it, control and non-ASCII bytes escaped.
@@ -45,6 +46,7 @@ TEST_P(CommandLineAccepts, TheAutoSwitchWithATime) {
   EXPECT_EQ(Kind::AutoBackup, request.kind);
   EXPECT_EQ(GetParam().hour, request.hour);
   EXPECT_EQ(GetParam().minute, request.minute);
+  EXPECT_EQ(GetParam().catchUp, request.catchUp);
   EXPECT_EQ(Problem::None, request.problem);
 }
 
@@ -55,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, CommandLineAccepts,
                                            Accepted{"-Auto 0:00", "0", "00"},
                                            Accepted{"/auto 9:05", "9", "05"},
                                            Accepted{"  \t/auto \t 12:00\t  ", "12", "00"},
+                                           // /catchup beside the time, in either order.
+                                           Accepted{"/auto 02:30 /catchup", "02", "30", true},
+                                           Accepted{"-CatchUp\t-auto 2:30 ", "2", "30", true},
                                            // The range is the switch-on's check, with its own message.
                                            Accepted{"/auto 25:99", "25", "99"}));
 
@@ -110,6 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"/auto 02 30", Problem::BadTime, "02"},
         Refused{"/auto 02:30 /auto 03:00", Problem::ExtraWords, "/auto 03:00"},
         Refused{"/auto 02:30 now", Problem::ExtraWords, "now"},
+        Refused{"/auto 02:30 /catchup /catchup", Problem::ExtraWords, "/catchup"},
+        Refused{"/auto /catchup 02:30", Problem::MissingTime, "/auto"},
+        Refused{"/catchup", Problem::CatchUpWithoutTime, "/catchup"},
+        Refused{"/catchupx /auto 02:30", Problem::UnknownSwitch, "/catchupx"},
+        Refused{"/catch /auto 02:30", Problem::UnknownSwitch, "/catch"},
         // Long words are cut short in the message; a long line is not read at all.
         Refused{"/" + kLongWord, Problem::UnknownSwitch, "/" + kLongWord.substr(0, 23) + "..."},
         Refused{"/auto " + std::string(300, ' ') + "02:30", Problem::TooLong, ""},

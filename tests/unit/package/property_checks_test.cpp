@@ -110,6 +110,46 @@ INSTANTIATE_TEST_SUITE_P(
         // A remembered value is checked as a given one, and said to be the remembered one.
         RefusedTime{"", "25:00", u8"上次安装记下的 AUTOTIME 值“25:00”"}));
 
+GivenProperties CatchUp(const std::string& time, const std::string& given, const std::string& remembered) {
+  GivenProperties properties;
+  properties.autoTime = time;
+  properties.catchUp = given;
+  properties.rememberedCatchUp = remembered;
+  return properties;
+}
+
+struct CatchUpCase {
+  std::string time, given, remembered;
+  std::string setting, arguments;
+};
+
+void PrintTo(const CatchUpCase& c, std::ostream* os) {
+  *os << "AUTOTIME \"" << c.time << "\", ";
+  PrintCase(c.given, c.remembered, os);
+}
+
+class CatchUpAccepted : public ::testing::TestWithParam<CatchUpCase> {};
+
+TEST_P(CatchUpAccepted, AddsTheSwitchBesideTheTime) {
+  const CheckedProperties checked = CheckProperties(CatchUp(GetParam().time, GetParam().given, GetParam().remembered));
+  EXPECT_EQ("", checked.problems);
+  EXPECT_EQ(GetParam().setting, checked.catchUp);
+  EXPECT_EQ(GetParam().arguments, checked.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CatchUpAccepted,
+    ::testing::Values(CatchUpCase{"02:30", "", "", "off", "/auto 02:30"},
+                      CatchUpCase{"02:30", "on", "", "on", "/auto 02:30 /catchup"},
+                      CatchUpCase{"02:30", " 1 ", "", "on", "/auto 02:30 /catchup"},
+                      CatchUpCase{"02:30", "ON", "off", "on", "/auto 02:30 /catchup"},
+                      CatchUpCase{"02:30", "Off", "on", "off", "/auto 02:30"},
+                      CatchUpCase{"02:30", "0", "on", "off", "/auto 02:30"},
+                      // Not given: the remembered one; remembered "on" stays while the time is off.
+                      CatchUpCase{"02:30", "", "on", "on", "/auto 02:30 /catchup"},
+                      CatchUpCase{"off", "", "on", "on", ""},
+                      CatchUpCase{"", "off", "", "off", ""}));
+
 struct FolderCase {
   std::string given, remembered;
   std::string workDir;  // to install with
@@ -167,6 +207,21 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedFolder{"1:\\veldrane", "", u8"WORKDIR 的值“1:\\veldrane”", false},
                       RefusedFolder{u8"站:\\脚本", "", u8"WORKDIR 的值“站:\\脚本”", false},
                       RefusedFolder{"", "\\\\server\\share", u8"上次安装记下的 WORKDIR 值“\\\\server\\share”", true}));
+
+TEST(PropertyChecks, CatchUpRefused) {
+  struct Case {
+    std::string time, given, quoted, why;
+  };
+  for (const Case& c : {Case{"02:30", "yes", u8"CATCHUP 的值“yes”", u8"不是有效的值"},
+                        Case{"02:30", "onx", u8"CATCHUP 的值“onx”", u8"不是有效的值"},
+                        Case{"02:30", "10", u8"CATCHUP 的值“10”", u8"不是有效的值"},
+                        Case{"", "on", u8"CATCHUP 的值“on”", u8"只能和定时一起使用"},
+                        Case{"off", "1", u8"CATCHUP 的值“1”", u8"只能和定时一起使用"}}) {
+    const CheckedProperties checked = CheckProperties(CatchUp(c.time, c.given, ""));
+    EXPECT_TRUE(Has(checked.problems, c.quoted + c.why) && Has(checked.problems, kCancelled))
+        << c.given << ": " << checked.problems;
+  }
+}
 
 TEST(PropertyChecks, BothRefusedInOneMessage) {
   GivenProperties given;
