@@ -711,9 +711,10 @@ void FlowUpgrade(Report& report, const Args& args) {
   CheckScripts(report, scripts, "by AUTOTIME=off");
 
   // A time again brings the remembered catch-up back; CATCHUP=0 alone takes it off.
-  CheckMsiexec(report, args, "AUTOTIME=3:15 to the installed version", "/i " + Quoted(args.msi) + " AUTOTIME=3:15 /qn",
-               "autotime-again.log");
-  CheckAutoTime(report, "/auto 03:15 /catchup", "03:15", "AUTOTIME=3:15 with catch-up remembered");
+  // Typed with a Chinese input method: full-width digits and colon.
+  CheckMsiexec(report, args, "AUTOTIME=３：１５ to the installed version",
+               "/i " + Quoted(args.msi) + " AUTOTIME=３：１５ /qn", "autotime-again.log");
+  CheckAutoTime(report, "/auto 03:15 /catchup", "03:15", "AUTOTIME=３：１５ with catch-up remembered");
   CheckMsiexec(report, args, "CATCHUP=0 to the installed version", "/i " + Quoted(args.msi) + " CATCHUP=0 /qn",
                "catchup-off.log");
   CheckAutoTime(report, "/auto 03:15", "03:15", "CATCHUP=0 takes catch-up off, the time stays");
@@ -741,8 +742,19 @@ std::string CheckLine(const std::string& log) {
 
 // Values that cannot work, each refused with 1603 and its reason in the log before anything is
 // installed; then the same in msiexec's basic UI.
+// A drive letter that this computer does not have.
+std::string MissingDrive() {
+  const DWORD drives = GetLogicalDrives();
+  for (char letter = 'Q'; letter <= 'Y'; ++letter) {
+    if (!(drives & (1u << (letter - 'A')))) return std::string(1, letter);
+  }
+  return "?";
+}
+
 void FlowRefused(Report& report, const Args& args) {
   const std::string unmade = "C:\\VeldraneRefused";
+  const std::string drive = MissingDrive();
+  const std::string tooLong = "C:\\" + std::string(241, 'x');
   struct Refusal {
     const char* what;
     std::string properties;
@@ -757,6 +769,12 @@ void FlowRefused(Report& report, const Args& args) {
       {"a relative WORKDIR", "WORKDIR=scripts", "WORKDIR 的值“scripts”不是完整路径"},
       {"a CATCHUP that is not on or off", "AUTOTIME=02:30 CATCHUP=yes", "CATCHUP 的值“yes”不是有效的值"},
       {"CATCHUP without a time", "CATCHUP=on", "CATCHUP 的值“on”只能和定时一起使用"},
+      {"a WORKDIR on a drive that does not exist", "WORKDIR=" + drive + ":\\nosuchdrive",
+       "WORKDIR 的值“" + drive + ":\\nosuchdrive”在 " + drive + ": 盘上，这台计算机上没有这个盘"},
+      {"a WORKDIR with characters Windows forbids", "WORKDIR=\"C:\\bad|name?*\"",
+       "WORKDIR 的值“C:\\bad|name?*”里有 Windows 文件夹名中不允许的字符"},
+      {"a WORKDIR too long for the scripts' paths", "WORKDIR=" + tooLong,
+       "WORKDIR 的值“" + tooLong.substr(0, 60) + "…”太长：最多只能有 243 个字符"},
   };
   int n = 0;
   for (const Refusal& refusal : refusals) {

@@ -6,14 +6,16 @@
 //             installation.
 //   CATCHUP   "on" or "1" adds /catchup to the shortcuts' arguments beside the time, "off" or "0"
 //             (any case) does not; only with a time. Not given: the remembered one, else off.
-//   WORKDIR   the shortcuts' "Start in": a full path on a drive. Not given: the remembered one, or
-//             else the install folder.
+//   WORKDIR   the shortcuts' "Start in": a full path on a local drive that exists, without the
+//             characters Windows forbids in names, at most MaxWorkDirLength characters. Not
+//             given: the remembered one, or else the install folder.
 // Spaces and tabs around either value are ignored. Texts are UTF-8: Windows Installer's
 // properties are Unicode, and a working folder may hold any character.
 
+#include <cstddef>
 #include <string>
 
-namespace package {
+namespace installer {
 
 struct GivenProperties {
   std::string autoTime;
@@ -33,6 +35,14 @@ extern const char* const AutoTimeOff;  // "off"
 extern const char* const CatchUpOn;   // "on"
 extern const char* const CatchUpOff;  // "off"
 
+// At most this many characters (UTF-16 units, as Windows counts), so that the longer script's
+// path, WORKDIR + "\autoexpdata.cmd" and its NUL, stays within MAX_PATH (260).
+constexpr std::size_t MaxWorkDirLength = 243;
+
+// What Windows says of a drive letter (GetDriveTypeW in the custom action).
+enum class DriveKind { Local, Missing, Network };
+using DriveQuery = DriveKind (*)(char letter);  // letter 'A'..'Z'
+
 struct CheckedProperties {
   std::string autoTime;   // to remember: "HH:MM", or AutoTimeOff
   std::string catchUp;    // to remember: CatchUpOn or CatchUpOff
@@ -44,6 +54,7 @@ struct CheckedProperties {
   std::string problems;
 };
 
-CheckedProperties CheckProperties(const GivenProperties& given);
+// drives: how WORKDIR's drive is asked about; none (the fuzz target) takes every drive as local.
+CheckedProperties CheckProperties(const GivenProperties& given, DriveQuery drives);
 
-}  // namespace package
+}  // namespace installer
