@@ -194,15 +194,15 @@ std::string NotUnderstoodMessage(const StartRequest& request) {
       after = "";
       break;
   }
-  // Not understood: ... / accepted: /auto HH:MM or /auto H:MM (e.g. /auto 02:30; digits and colon
-  // full-width or half-width), /catchup may follow; /? shows the usage; or no argument.
+  // Not understood: ... / accepted: /auto HH:MM or /auto H:MM (e.g. /auto 02:30), /catchup may
+  // follow; or no argument. Digits and colon full-width or half-width; /? shows the usage.
   std::string message = "无法识别命令行：";
   message += before;
   message += request.words;
   message += after;
   message +=
-      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30，数字和冒号用全角或半角都可以），"
-      "后面可以加 /catchup；/? 显示说明；或者不带参数。\r\n";
+      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
+      "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n";
   message += kStartsPlainly;
   return message;
 }

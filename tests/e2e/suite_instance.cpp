@@ -14,8 +14,8 @@ namespace {
 
 const wchar_t* const kImage = L"VeldraneBackup.exe";
 const char* const kNotUnderstoodTail =
-    "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30，数字和冒号用全角或半角都可以），"
-    "后面可以加 /catchup；/? 显示说明；或者不带参数。\r\n程序照常启动，自动备份没有开启。";
+    "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
+    "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n程序照常启动，自动备份没有开启。";
 // A time of the right form that never comes, from the shortcut: the administrator must fix it.
 const char* const kNeverComesTail =
     "”不存在：时只能是 0-23，分只能是 00-59。\r\n"

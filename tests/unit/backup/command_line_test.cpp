@@ -182,8 +182,8 @@ TEST(CommandLine, TheLongestLineThatIsStillRead) {
 TEST(CommandLine, EachReasonHasItsOwnMessage) {
   const std::string head = "无法识别命令行：";
   const std::string tail =
-      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30，数字和冒号用全角或半角都可以），"
-      "后面可以加 /catchup；/? 显示说明；或者不带参数。\r\n程序照常启动，自动备份没有开启。";
+      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
+      "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n程序照常启动，自动备份没有开启。";
   struct Row {
     std::string commandLine;
     Problem problem;
