@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The report of the last make bench: its table (BUILD/bench/table.md, also printed) and the same
-# figures in README.md between the marks <!-- bench:begin --> and <!-- bench:end -->, with the
+# figures in docs/performance.md between the marks <!-- bench:begin --> and <!-- bench:end -->, with the
 # commit and date of the run. scripts/bench.sh ends with it; run alone, it writes them again from
 # that run's results (after a change to the table's layout, say).
 #   scripts/bench-report.sh [BUILD]
@@ -25,7 +25,7 @@ if [ -s "$out/hot_paths.csv" ]; then
 fi
 
 if grep -q 'error=' "$out/results.txt"; then
-  echo "README.md left as it was: some runs failed" >&2
+  echo "docs/performance.md left as it was: some runs failed" >&2
   exit 1
 fi
 {
@@ -38,7 +38,7 @@ awk -v part="$out/readme-part.md" '
   /^<!-- bench:begin/ { print; while ((getline line < part) > 0) print line; skip = 1; found++; next }
   /^<!-- bench:end/ { skip = 0; found++ }
   !skip { print }
-  END { if (found != 2) exit 1 }' README.md >"$out/README.md" ||
-  { echo "README.md has no <!-- bench:begin --> and <!-- bench:end --> marks" >&2; exit 1; }
-cp "$out/README.md" README.md
-echo "README.md: the Performance figures are those of this run ($commit, $run_date)."
+  END { if (found != 2) exit 1 }' docs/performance.md >"$out/performance.md" ||
+  { echo "docs/performance.md has no <!-- bench:begin --> and <!-- bench:end --> marks" >&2; exit 1; }
+cp "$out/performance.md" docs/performance.md
+echo "docs/performance.md: the figures are those of this run ($commit, $run_date)."

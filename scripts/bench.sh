@@ -9,7 +9,7 @@
 #   BENCH_WIN32=DIR          the Win32 build to take the floor and the driver from (BUILD/win32)
 #   BENCH_NATIVE=0           skip the Google Benchmark of the hot paths
 # Writes BUILD/bench/results.txt (one line per run), then scripts/bench-report.sh makes the table
-# (BUILD/bench/table.md) and puts it into README.md.
+# (BUILD/bench/table.md) and puts it into docs/performance.md.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,9 +24,9 @@ program=$(realpath -m "${BENCH_PROGRAM:-$win/app/VeldraneBackup.exe}")
 
 [ -f "$win/build.ninja" ] || [ -f "$win/Makefile" ] || { echo "No Win32 build in $win (make win32)" >&2; exit 1; }
 [ -f "$program" ] || { echo "No program at $program" >&2; exit 1; }
-# What is measured: the tree as it is now (the README's own figures do not count as a change).
+# What is measured: the tree as it is now (the page of figures it writes does not count as a change).
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo "no commit")
-git diff --quiet HEAD -- . ':(exclude)README.md' 2>/dev/null || commit="$commit with uncommitted changes"
+git diff --quiet HEAD -- . ':(exclude)docs/performance.md' 2>/dev/null || commit="$commit with uncommitted changes"
 run_date=$(date -u +%Y-%m-%d)
 cmake --build "$win" --target bench_floor bench_driver
 floor="$win/bench/bench_floor.exe"
