@@ -2,7 +2,9 @@
 # Checks of the built program's files on the build machine, without Wine:
 #   check-exe.sh icon ICO EXE       ICO holds 16, 20, 24, 32 and 40 px as 32-bit bitmaps with their
 #                                   masks and 48, 64 and 256 px as PNG; EXE carries those images
-#   check-exe.sh manifest EXE       EXE's manifest declares it DPI-aware at the system DPI
+#   check-exe.sh manifest EXE VERSION
+#                                   EXE's manifest names the program at VERSION (as VERSION.0) and
+#                                   declares it DPI-aware at the system DPI
 #   check-exe.sh imports EXE LIST   EXE imports nothing that LIST does not name, and Windows XP's
 #                                   loader takes it (subsystem version at most 5.1)
 # One line per check, then "N passed, N failed"; exit status 0 only if all passed.
@@ -75,10 +77,14 @@ check_icon() {
 }
 
 check_manifest() {
-  local exe=$1 manifest settings value
+  local exe=$1 version=$2 manifest settings value
   manifest=$(wrestool -x --raw --type=24 --name=1 "$exe")
   xmllint --noout - <<<"$manifest" 2>/dev/null
   check $? "the manifest (RT_MANIFEST 1) is well-formed XML"
+  value=$(xmllint --xpath "string(/*[local-name()='assembly']/*[local-name()='assemblyIdentity']/@version)" - \
+    <<<"$manifest" 2>/dev/null)
+  [ "$value" = "$version.0" ]
+  check $? "the manifest names the program's version $version.0" "${value:-absent}"
   # Windows reads these elements only in these namespaces.
   settings="/*[local-name()='assembly' and namespace-uri()='urn:schemas-microsoft-com:asm.v1']"
   settings+="/*[local-name()='application' and namespace-uri()='urn:schemas-microsoft-com:asm.v3']"
@@ -122,8 +128,8 @@ check_imports() {
 
 case "${1:-} $#" in
   "icon 3") check_icon "$2" "$3" ;;
-  "manifest 2") check_manifest "$2" ;;
+  "manifest 3") check_manifest "$2" "$3" ;;
   "imports 3") check_imports "$2" "$3" ;;
-  *) echo "usage: $0 icon ICO EXE | manifest EXE | imports EXE LIST" >&2; exit 2 ;;
+  *) echo "usage: $0 icon ICO EXE | manifest EXE VERSION | imports EXE LIST" >&2; exit 2 ;;
 esac
 finish
