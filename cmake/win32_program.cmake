@@ -1,14 +1,15 @@
 # How the program's parts are built for Windows. Included by the top-level CMakeLists.txt.
 
-# veldrane_small_win32(TARGET [PUBLIC] [RTTI])
+# veldrane_small_win32(TARGET [PUBLIC] [RTTI] [LTO])
 # The one home of the MinGW size flags: nothing throws and nothing asks for run-time types (RTTI
-# keeps them), no unwind tables, every function and object in a section of its own, and the whole
-# link-time optimised. An exe or a DLL is linked self-contained (no C++ runtime DLLs beside it),
-# stripped, with the unused sections dropped. PUBLIC gives the code flags to what links TARGET
-# as well: the framework's inline code is compiled into its users the same way. Other compilers
-# keep their defaults.
+# keeps them), no unwind tables, every function and object in a section of its own. An exe or a
+# DLL is linked self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections
+# dropped. PUBLIC gives the code flags to what links TARGET as well: the framework's inline code
+# is compiled into its users the same way. LTO: optimised at link time with the rest of the
+# program, every part of which says so (the custom action's DLL comes out 6 KiB larger with it,
+# so it goes without). Other compilers keep their defaults.
 function(veldrane_small_win32 target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "PUBLIC;RTTI" "" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "PUBLIC;RTTI;LTO" "" "")
   if(NOT MINGW)
     return()
   endif()
@@ -21,7 +22,9 @@ function(veldrane_small_win32 target)
     list(INSERT flags 1 -fno-rtti)
   endif()
   target_compile_options(${target} ${scope} ${flags})
-  set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
+  if(arg_LTO)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
+  endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
     target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections)
@@ -51,5 +54,5 @@ function(veldrane_program target version generated)
   # Neither generator learns windres's includes: a change to any of them must rebuild the resources.
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
     "${generated}/veldrane_version.h;${generated}/app.manifest;${PROJECT_SOURCE_DIR}/res/app.ico;${PROJECT_SOURCE_DIR}/ui/Unit1.dfm")
-  veldrane_small_win32(${target})
+  veldrane_small_win32(${target} LTO)
 endfunction()

@@ -167,13 +167,14 @@ make_pki() {
 # start_tsa DIR: the test time-stamping server with make_pki's certificate, for the rest of the
 # run; sets tsa (its process) and tsa_url.
 start_tsa() {
-  local pki=$1 _
+  local pki=$1
   (cd "$pki" && exec python3 "$root/tests/package/tsa.py" "$pki/tsa.port" tsa.cnf) &
   tsa=$!
   # shellcheck disable=SC2064 # this server, whenever the run ends
   trap "kill $tsa 2>/dev/null" EXIT
-  for _ in $(seq 1 50); do [ -s "$pki/tsa.port" ] && break; sleep 0.1; done
-  [ -s "$pki/tsa.port" ] || fail "the test time-stamping server did not start"
+  # It writes its port once it listens; however long that takes, unless it ends first.
+  while [ ! -s "$pki/tsa.port" ] && kill -0 "$tsa" 2>/dev/null; do sleep 0.1; done
+  [ -s "$pki/tsa.port" ] || fail "the test time-stamping server ended without listening"
   tsa_url=http://127.0.0.1:$(cat "$pki/tsa.port")/
 }
 
