@@ -9,7 +9,7 @@
 #   BENCH_WIN32=DIR          the Win32 build to take the floor and the driver from (BUILD/win32)
 #   BENCH_NATIVE=0           skip the Google Benchmark of the hot paths
 # Writes BUILD/bench/results.txt (one line per run), then scripts/bench-report.sh makes the table
-# (BUILD/bench/table.md) and puts it into README.md.
+# (BUILD/bench/table.md) and writes docs/performance.md with it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +25,7 @@ program=$(realpath -m "${BENCH_PROGRAM:-$win/app/VeldraneBackup.exe}")
 [ -f "$win/build.ninja" ] || [ -f "$win/Makefile" ] || { echo "No Win32 build in $win (make win32)" >&2; exit 1; }
 [ -f "$program" ] || { echo "No program at $program" >&2; exit 1; }
 # What is measured: the tree as it is now (the figures the report writes do not count as a change).
-commit=$(scripts/commit-stamp.sh README.md docs/performance.md)
+commit=$(scripts/commit-stamp.sh docs/performance.md)
 commit=${commit#* }
 [[ "$commit" =~ ^[0-9a-f]{40} ]] && commit=${commit:0:7}${commit:40}
 run_date=$(date -u +%Y-%m-%d)
@@ -57,6 +57,7 @@ rm -f "$out/results.txt" "$out/hot_paths.csv" "$out/run/response.log"
   printf 'commit=%q\nrun_date=%q\nidle=%q\nprogram_size=%q\nfloor_size=%q\n' \
     "$commit" "$run_date" "$idle" "$program_size" "$floor_size"
   printf 'program_icons=%q\nfloor_icons=%q\n' "$program_icons" "$floor_icons"
+  printf 'pairs=%q\nstartup_pairs=%q\nnative=%q\n' "$pairs" "$startup_pairs" "${BENCH_NATIVE:-1}"
   printf 'machine=%q\n' "Debian $(cat /etc/debian_version 2>/dev/null), $(wine --version), Xvfb, $(nproc) cores"
 } >"$out/run.env"
 wine_prefix "$build/bench-wine"

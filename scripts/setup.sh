@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what a make target needs, and nothing that is already there or that it does not use.
 #   scripts/setup.sh [GROUP...]   the union of these groups (full when none is named):
-#     native    compilers, CMake, GoogleTest, Google Benchmark, clang's fuzzing runtime (the native
-#               unit tests, make fuzz, the native half of make bench)
+#     native    compilers, CMake, GoogleTest, Google Benchmark, clang's fuzzing runtime, python3
+#               (the native tests, of which python3 checks the pages' links and package/msi_pin.py;
+#               make fuzz; the native half of make bench)
 #     program   CMake and MinGW-w64 (i686): the cross build of the program
 #     wine      Wine (32-bit), Xvfb and the X tools, ImageMagick (screenshots), fonts, the Chinese
 #               locale: running the program
@@ -15,7 +16,7 @@
 set -euo pipefail
 
 declare -A groups=(
-  [native]="g++ clang cmake make libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev"
+  [native]="g++ clang cmake make libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev python3"
   [program]="cmake make g++-mingw-w64-i686"
   [wine]="wine wine32:i386 wine64 xvfb xauth xdotool x11-utils imagemagick fonts-wine fonts-wqy-microhei locales"
   [package]="wixl msitools python3 zip git"
