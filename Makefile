@@ -15,7 +15,7 @@
 #   make setup-native  install only what the native build needs; setup-full: what every target needs
 #   make clean       remove the build folder
 #   make help        this list
-#   make             the same as make win32
+#   make, make all   the same as make win32
 # BUILD=DIR puts every build folder under DIR (default build), JOBS=N runs N jobs (all cores).
 
 BUILD   ?= build
