@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make bench: the program against the floor under Wine, then the portable hot paths natively.
-#   scripts/bench.sh [BUILD]          BUILD/win32 must be built (make win32)
+#   scripts/bench.sh [BUILD]          BUILD/win32 must hold the program (make bench builds it)
 # Environment:
 #   BENCH_PAIRS=7            program/floor pairs, run alternately (A B A B ...), after one warm-up pair
 #   BENCH_STARTUP_PAIRS=14   further pairs that measure only start-up and memory (a few seconds each)
@@ -24,9 +24,10 @@ program=$(realpath -m "${BENCH_PROGRAM:-$win/app/VeldraneBackup.exe}")
 
 [ -f "$win/build.ninja" ] || [ -f "$win/Makefile" ] || { echo "No Win32 build in $win (make win32)" >&2; exit 1; }
 [ -f "$program" ] || { echo "No program at $program" >&2; exit 1; }
-# What is measured: the tree as it is now (the page of figures it writes does not count as a change).
-commit=$(git rev-parse --short HEAD 2>/dev/null || echo "no commit")
-git diff --quiet HEAD -- . ':(exclude)docs/performance.md' 2>/dev/null || commit="$commit with uncommitted changes"
+# What is measured: the tree as it is now (the figures the report writes do not count as a change).
+commit=$(scripts/commit-stamp.sh docs/performance.md)
+commit=${commit#* }
+[[ "$commit" =~ ^[0-9a-f]{40} ]] && commit=${commit:0:7}${commit:40}
 run_date=$(date -u +%Y-%m-%d)
 cmake --build "$win" --target bench_floor bench_driver
 floor="$win/bench/bench_floor.exe"
@@ -83,7 +84,8 @@ fi
 
 if [ "${BENCH_NATIVE:-1}" != 0 ]; then
   echo "Hot paths (native Release build, Google Benchmark):"
-  cmake -S "$root" -B "$build/bench-native" $(command -v ninja >/dev/null && echo -G Ninja) -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # The generator: make's (CMAKE_GENERATOR), or the folder's own.
+  cmake -S "$root" -B "$build/bench-native" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build/bench-native" --target bench_hot_paths
   "$build/bench-native/bench/bench_hot_paths" --benchmark_repetitions=5 \
     --benchmark_out="$out/hot_paths.csv" --benchmark_out_format=csv | tee "$out/hot_paths.txt"
