@@ -1,19 +1,31 @@
-# The commands a user needs. Each installs what is missing first (scripts/setup.sh).
-#   make run     build the program and start it under Wine
-#   make test    build and run every test: unit tests (native, with ASan and UBSan) and the
-#                end-to-end tests of the real program under Wine
-#   make unit    only the native unit tests, quickly
-#   make fuzz    run each fuzz target for a bounded time, growing its corpus
-#   make bench   benchmarks against a bare Win32 program
-#   make package  the installer package (MSI), the zip and their SHA-256 sums in build/dist/;
-#                 signed with SIGN_PKCS12=site.p12 SIGN_PASSWORD_FILE=pass.txt [SIGN_TIMESTAMP_URL=url],
-#                 or with the signatures in SIGNATURES=dir
+# Every target; `make help` prints this list. Each installs what it needs first (scripts/setup.sh).
+#   make run         build the program alone and start it under Wine (a screenshot without a display)
+#   make test        build and run every test: the unit tests (native, with ASan and UBSan), then the
+#                    Win32 build's: the exe's files, the real program and its package under Wine
+#   make unit        only the native unit tests, quickly
+#   make win32       the Win32 build in build/win32: the program, its installer package and the
+#                    tests, without running them (ctest --test-dir build/win32 -R NAME runs some)
+#   make package     the installer package (MSI), the zip and their SHA-256 sums in build/dist/;
+#                    signed with SIGN_PKCS12=site.p12 SIGN_PASSWORD_FILE=pass.txt [SIGN_TIMESTAMP_URL=url],
+#                    or with the signatures in SIGNATURES=dir
 #   make signatures  the signatures of a signed build/dist/, into SIGNATURES (build/signatures)
-#   make pictures the README's pictures of the window and the tray menu (docs/), at 100 % and 150 %
+#   make fuzz        each fuzz target for a bounded time (FUZZ_SECONDS, 60), growing its corpus
+#   make bench       benchmarks of the program against a bare Win32 program
+#   make pictures    the pictures of the window and the tray menu (docs/), at 100 % and 150 %
+#   make setup-native  install only what the native build needs; setup-full: what every target needs
+#   make clean       remove the build folder
+#   make help        this list
+#   make, make all   the same as make win32
+# BUILD=DIR puts every build folder under DIR (default build), JOBS=N runs N jobs (all cores).
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_G := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+# Ninja where it is installed: cmake reads the generator from the environment, here and in the
+# scripts these targets start.
+ifneq ($(shell command -v ninja 2>/dev/null),)
+export CMAKE_GENERATOR ?= Ninja
+endif
 
 NATIVE  := $(BUILD)/native
 ASAN    := $(BUILD)/asan
@@ -23,65 +35,92 @@ DIST    := $(BUILD)/dist
 
 SIGNATURES_OUT := $(or $(SIGNATURES),$(BUILD)/signatures)
 
-# Paths as given from where make runs, for package.sh, which runs in the build folder.
-signing_env = SIGN_PKCS12="$(if $(SIGN_PKCS12),$$(realpath -m -- "$(SIGN_PKCS12)"))" \
-              SIGN_PASSWORD_FILE="$(if $(SIGN_PASSWORD_FILE),$$(realpath -m -- "$(SIGN_PASSWORD_FILE)"))" \
-              SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" \
-              SIGNATURES="$(if $(SIGNATURES),$$(realpath -m -- "$(SIGNATURES)"))"
+# A value as one word of the shell, whatever it holds (spaces, quotes, Chinese characters).
+q = '$(subst ','\'',$(1))'
+# The same, made absolute from where make runs.
+abs = "$$(realpath -m -- $(call q,$(1)))"
+setup = @scripts/setup.sh $(1)
 
-.PHONY: all run test unit fuzz bench package signatures pictures win32 clean setup-native setup-full
+# Paths as given from where make runs, for package.sh, which runs in the build folder.
+signing_env = SIGN_PKCS12=$(if $(SIGN_PKCS12),$(call abs,$(SIGN_PKCS12))) \
+              SIGN_PASSWORD_FILE=$(if $(SIGN_PASSWORD_FILE),$(call abs,$(SIGN_PASSWORD_FILE))) \
+              SIGN_TIMESTAMP_URL=$(call q,$(SIGN_TIMESTAMP_URL)) \
+              SIGNATURES=$(if $(SIGNATURES),$(call abs,$(SIGNATURES)))
+signing_asked = $(SIGN_PKCS12)$(SIGN_PASSWORD_FILE)$(SIGN_TIMESTAMP_URL)$(SIGNATURES)
+
+.PHONY: all help run test unit fuzz bench package signatures pictures win32 clean setup-native setup-full
 
 all: win32
 
+help:
+	@sed -n '1,/^$$/s/^# \{0,1\}//p' Makefile
+
 setup-native:
-	@scripts/setup.sh native
+	$(call setup,native)
 
 setup-full:
-	@scripts/setup.sh full
+	$(call setup,full)
 
-unit: setup-native
-	cmake -S . -B $(NATIVE) $(CMAKE_G) -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(NATIVE) -j $(JOBS)
-	ctest --test-dir $(NATIVE) --output-on-failure -j $(JOBS)
+unit:
+	$(call setup,native)
+	cmake -S . -B $(call q,$(NATIVE)) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(call q,$(NATIVE)) -j $(JOBS)
+	ctest --test-dir $(call q,$(NATIVE)) --output-on-failure -j $(JOBS)
 
 # The toolchain file is read only when the folder is first configured; later runs would warn.
-configure_win32 = cmake -S . -B $(WIN32) $(CMAKE_G) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel \
-                  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DVELDRANE_DIST_DIR=$(abspath $(DIST))
+configure_win32 = cmake -S . -B $(call q,$(WIN32)) --no-warn-unused-cli -DCMAKE_BUILD_TYPE=MinSizeRel \
+                  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DVELDRANE_DIST_DIR=$(call abs,$(DIST))
 
-win32: setup-full
+win32:
+	$(call setup,program package checks)
 	$(configure_win32)
-	cmake --build $(WIN32) -j $(JOBS)
+	cmake --build $(call q,$(WIN32)) -j $(JOBS)
 
-run: win32
-	scripts/run.sh $(WIN32)
+# The program alone: no tests, no package.
+run:
+	$(call setup,program wine)
+	$(configure_win32)
+	cmake --build $(call q,$(WIN32)) -j $(JOBS) --target VeldraneBackup
+	scripts/run.sh $(call q,$(WIN32))
 
-test: setup-full
-	cmake -S . -B $(ASAN) $(CMAKE_G) -DCMAKE_BUILD_TYPE=Debug -DVELDRANE_SANITIZE=ON
-	cmake --build $(ASAN) -j $(JOBS)
-	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
-	@grep -ah '^simulated year:' $(ASAN)/Testing/Temporary/LastTest.log || true
+test:
+	$(call setup,full)
+	cmake -S . -B $(call q,$(ASAN)) -DCMAKE_BUILD_TYPE=Debug -DVELDRANE_SANITIZE=ON
+	cmake --build $(call q,$(ASAN)) -j $(JOBS)
+	ctest --test-dir $(call q,$(ASAN)) --output-on-failure -j $(JOBS)
+	@grep -ah '^simulated year:' $(call q,$(ASAN))/Testing/Temporary/LastTest.log || true
 	$(MAKE) --no-print-directory win32
 	@# Verbose: every check of the real program, with the figures of the floods and faults.
-	ctest --test-dir $(WIN32) --output-on-failure --verbose
+	ctest --test-dir $(call q,$(WIN32)) --output-on-failure --verbose
 
-fuzz: setup-full
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ) $(CMAKE_G) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRANE_FUZZ=ON
-	cmake --build $(FUZZ) -j $(JOBS)
-	scripts/fuzz.sh $(FUZZ)
+fuzz:
+	$(call setup,native)
+	CC=clang CXX=clang++ cmake -S . -B $(call q,$(FUZZ)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDRANE_FUZZ=ON
+	cmake --build $(call q,$(FUZZ)) -j $(JOBS)
+	scripts/fuzz.sh $(call q,$(FUZZ))
 
-bench: win32
-	scripts/bench.sh $(BUILD)
+# bench.sh builds the floor and its driver in the same folder.
+bench:
+	$(call setup,native program wine checks)
+	$(configure_win32)
+	cmake --build $(call q,$(WIN32)) -j $(JOBS) --target VeldraneBackup
+	scripts/bench.sh $(call q,$(BUILD))
 
 # Only what ships: the program and its packages, not the tests.
-package: setup-full
+package:
+	$(call setup,program package $(if $(signing_asked),signing))
 	$(configure_win32)
-	$(if $(SIGN_PKCS12)$(SIGN_PASSWORD_FILE)$(SIGN_TIMESTAMP_URL)$(SIGNATURES),$(signing_env)) cmake --build $(WIN32) -j $(JOBS) --target dist
+	$(if $(signing_asked),$(signing_env)) cmake --build $(call q,$(WIN32)) -j $(JOBS) --target dist
 
-signatures: setup-full
-	bash package/package.sh signatures $(DIST) $(SIGNATURES_OUT)
+signatures:
+	$(call setup,signing)
+	bash package/package.sh signatures $(call q,$(DIST)) $(call q,$(SIGNATURES_OUT))
 
-pictures: win32
-	scripts/pictures.sh $(WIN32)
+pictures:
+	$(call setup,program wine)
+	$(configure_win32)
+	cmake --build $(call q,$(WIN32)) -j $(JOBS) --target VeldraneBackup e2e_driver
+	scripts/pictures.sh $(call q,$(WIN32))
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf -- $(call q,$(BUILD))

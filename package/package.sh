@@ -34,29 +34,13 @@ summary() {
   msiinfo suminfo "$1" | sed -n "s/^$2: //p"
 }
 
-# The time everything in the packages is dated with, and the commit they are built from:
-# SOURCE_DATE_EPOCH if it is set; else the last commit of the checkout this script is in; else,
-# in a tree made by `git archive` (GitHub's source downloads too), the commit that git wrote into
-# archive-commit.txt; else 1980-01-01 00:00:00 UTC, the earliest time a zip holds, of no commit.
+# The time everything in the packages is dated with, and the commit they are built from
+# (scripts/commit-stamp.sh: the checkout's last commit, or SOURCE_DATE_EPOCH).
 source_date() {
-  local archived
-  epoch=315532800
-  commit=unknown
-  if [ -e "$root/.git" ]; then
-    commit=$(git -C "$root" rev-parse HEAD)
-    epoch=$(git -C "$root" log -1 --format=%ct)
-    git -C "$root" diff --quiet HEAD -- || commit="$commit with changes not committed"
-  else
-    archived=$(cat "$here/archive-commit.txt")
-    if [[ "$archived" =~ ^([0-9a-f]{40})\ ([0-9]+)$ ]]; then
-      commit=${BASH_REMATCH[1]}
-      epoch=${BASH_REMATCH[2]}
-    fi
-  fi
-  if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
-    [[ "$SOURCE_DATE_EPOCH" =~ ^[0-9]+$ ]] || { echo "SOURCE_DATE_EPOCH is not a number of seconds: $SOURCE_DATE_EPOCH" >&2; exit 2; }
-    epoch=$SOURCE_DATE_EPOCH
-  fi
+  local stamp
+  stamp=$(bash "$root/scripts/commit-stamp.sh") || exit
+  epoch=${stamp%% *}
+  commit=${stamp#* }
 }
 
 write_source_date() {
@@ -94,7 +78,7 @@ build_msi() {
   # With UAC only secure public properties pass from the user's msiexec to the installer service.
   local secure
   secure=$(property "$msi" SecureCustomProperties)
-  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR;AUTOTIME;REMEMBERED_AUTOTIME' WHERE Property='SecureCustomProperties'"
+  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR;AUTOTIME;REMEMBERED_AUTOTIME;CATCHUP;REMEMBERED_CATCHUP' WHERE Property='SecureCustomProperties'"
 
   # A package of the same version with another product code (those built before the product
   # code followed from the version) is replaced rather than joined: the upgrade row takes its

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make bench: the program against the floor under Wine, then the portable hot paths natively.
-#   scripts/bench.sh [BUILD]          BUILD/win32 must be built (make win32)
+#   scripts/bench.sh [BUILD]          BUILD/win32 must hold the program (make bench builds it)
 # Environment:
 #   BENCH_PAIRS=7            program/floor pairs, run alternately (A B A B ...), after one warm-up pair
 #   BENCH_STARTUP_PAIRS=14   further pairs that measure only start-up and memory (a few seconds each)
@@ -9,7 +9,7 @@
 #   BENCH_WIN32=DIR          the Win32 build to take the floor and the driver from (BUILD/win32)
 #   BENCH_NATIVE=0           skip the Google Benchmark of the hot paths
 # Writes BUILD/bench/results.txt (one line per run), then scripts/bench-report.sh makes the table
-# (BUILD/bench/table.md) and puts it into README.md.
+# (BUILD/bench/table.md) and writes docs/performance.md with it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,9 +24,10 @@ program=$(realpath -m "${BENCH_PROGRAM:-$win/app/VeldraneBackup.exe}")
 
 [ -f "$win/build.ninja" ] || [ -f "$win/Makefile" ] || { echo "No Win32 build in $win (make win32)" >&2; exit 1; }
 [ -f "$program" ] || { echo "No program at $program" >&2; exit 1; }
-# What is measured: the tree as it is now (the README's own figures do not count as a change).
-commit=$(git rev-parse --short HEAD 2>/dev/null || echo "no commit")
-git diff --quiet HEAD -- . ':(exclude)README.md' 2>/dev/null || commit="$commit with uncommitted changes"
+# What is measured: the tree as it is now (the figures the report writes do not count as a change).
+commit=$(scripts/commit-stamp.sh docs/performance.md)
+commit=${commit#* }
+[[ "$commit" =~ ^[0-9a-f]{40} ]] && commit=${commit:0:7}${commit:40}
 run_date=$(date -u +%Y-%m-%d)
 cmake --build "$win" --target bench_floor bench_driver
 floor="$win/bench/bench_floor.exe"
@@ -56,6 +57,7 @@ rm -f "$out/results.txt" "$out/hot_paths.csv" "$out/run/response.log"
   printf 'commit=%q\nrun_date=%q\nidle=%q\nprogram_size=%q\nfloor_size=%q\n' \
     "$commit" "$run_date" "$idle" "$program_size" "$floor_size"
   printf 'program_icons=%q\nfloor_icons=%q\n' "$program_icons" "$floor_icons"
+  printf 'pairs=%q\nstartup_pairs=%q\nnative=%q\n' "$pairs" "$startup_pairs" "${BENCH_NATIVE:-1}"
   printf 'machine=%q\n' "Debian $(cat /etc/debian_version 2>/dev/null), $(wine --version), Xvfb, $(nproc) cores"
 } >"$out/run.env"
 wine_prefix "$build/bench-wine"
@@ -82,7 +84,8 @@ fi
 
 if [ "${BENCH_NATIVE:-1}" != 0 ]; then
   echo "Hot paths (native Release build, Google Benchmark):"
-  cmake -S "$root" -B "$build/bench-native" $(command -v ninja >/dev/null && echo -G Ninja) -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # The generator: make's (CMAKE_GENERATOR), or the folder's own.
+  cmake -S "$root" -B "$build/bench-native" -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$build/bench-native" --target bench_hot_paths
   "$build/bench-native/bench/bench_hot_paths" --benchmark_repetitions=5 \
     --benchmark_out="$out/hot_paths.csv" --benchmark_out_format=csv | tee "$out/hot_paths.txt"

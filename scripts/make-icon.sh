@@ -5,16 +5,16 @@
 # (for instance: icotool -x -w 16 -o - res/app.ico | convert png:- -scale 2000% /tmp/16.png),
 # and commit both files.
 #   scripts/make-icon.sh
-# Below 48 px the images are 32-bit bitmaps with their mask, which every Windows reads (Windows XP
-# takes its 32 px image from them); 48 px and up are PNG, as Windows Vista and later read them, to
-# keep the program small.
+# 16 to 64 px are 32-bit bitmaps with their mask (icotool's plain inputs), which every Windows
+# reads: Windows XP reads no PNG image in an icon. Only 256 px is PNG (its --raw input, stored as
+# it is), which Windows Vista and later read; as a bitmap it would be 256 KiB.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 svg=$root/res/app.svg
 ico=$root/res/app.ico
-bitmaps=(16 20 24 32 40)
-pngs=(48 64 256)
+bitmaps=(16 20 24 32 40 48 64)
+pngs=(256)
 
 for tool in rsvg-convert icotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (Debian: librsvg2-bin, icoutils)" >&2; exit 1; }

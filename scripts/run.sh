@@ -3,8 +3,8 @@
 # with its own Wine prefix (Chinese locale, made once in the user's cache folder).
 #   scripts/run.sh [BUILD_DIR]       BUILD_DIR defaults to build/win32
 # With a display ($DISPLAY answers) the program simply runs there, in the foreground. Without one
-# it starts a virtual display and a Wine desktop with a taskbar, saves a screenshot to
-# build/screenshot.png, keeps the program running for VELDRANE_RUN_SECONDS (default 30) and then
+# it starts a virtual display and a Wine desktop with a taskbar, saves a screenshot beside
+# BUILD_DIR (build/screenshot.png), keeps the program running for VELDRANE_RUN_SECONDS (default 30) and then
 # stops it and the display.
 set -euo pipefail
 
@@ -24,7 +24,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 desktop=veldrane
-screenshot="$root/build/screenshot.png"
+screenshot="$(dirname "$build")/screenshot.png"
 seconds=${VELDRANE_RUN_SECONDS:-30}
 
 wine_display 1024x768

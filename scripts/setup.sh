@@ -1,25 +1,49 @@
 #!/usr/bin/env bash
-# Installs what the build and its tests need, and nothing that is already there.
-#   scripts/setup.sh native   compilers, CMake, GoogleTest, Google Benchmark (the native unit-test build)
-#   scripts/setup.sh full     native + MinGW-w64 (i686), Wine (32-bit), Xvfb and the X tools, fonts,
-#                             wixl, msitools and python3 (the installer package), zip and unzip,
-#                             osslsigncode (signing), openssl, git and gcab (the signing and rebuild
-#                             tests), icoutils and xmllint (the checks of the program's icon and
-#                             manifest)
+# Installs what a make target needs, and nothing that is already there or that it does not use.
+#   scripts/setup.sh [GROUP...]   the union of these groups (full when none is named):
+#     native    compilers, CMake, GoogleTest, Google Benchmark, clang's fuzzing runtime, python3
+#               (the native tests, of which python3 checks the pages' links and package/msi_pin.py;
+#               make fuzz; the native half of make bench)
+#     program   CMake and MinGW-w64 (i686): the cross build of the program
+#     wine      Wine (32-bit), Xvfb and the X tools, ImageMagick (screenshots), fonts, the Chinese
+#               locale: running the program
+#     package   wixl, msitools, python3, zip and git: the installer package, the zip, the sums
+#     signing   osslsigncode and unzip: signing, and taking the signatures out of a signed build
+#     checks    what the Win32 build's tests use besides Wine: GoogleTest's sources, openssl, git
+#               and gcab (the signing and rebuild tests), icoutils and xmllint (the program's icon
+#               and manifest)
+#     full      all of them
 set -euo pipefail
 
-level=${1:-full}
+declare -A groups=(
+  [native]="g++ clang cmake make libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev python3"
+  [program]="cmake make g++-mingw-w64-i686"
+  [wine]="wine wine32:i386 wine64 xvfb xauth xdotool x11-utils imagemagick fonts-wine fonts-wqy-microhei locales"
+  [package]="wixl msitools python3 zip git"
+  [signing]="osslsigncode unzip"
+  [checks]="libgtest-dev openssl git gcab icoutils libxml2-utils unzip osslsigncode python3"
+)
+usage() { echo "usage: $0 native|program|wine|package|signing|checks|full ..." >&2; exit 2; }
 
-native_pkgs=(g++ clang cmake make libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev)
-full_pkgs=("${native_pkgs[@]}" g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth xdotool x11-utils
-           imagemagick fonts-wine fonts-wqy-microhei locales wixl msitools python3 zip unzip
-           osslsigncode openssl git gcab icoutils libxml2-utils)
-
-case "$level" in
-  native) pkgs=("${native_pkgs[@]}") ;;
-  full) pkgs=("${full_pkgs[@]}") ;;
-  *) echo "usage: $0 native|full" >&2; exit 2 ;;
-esac
+[ $# -gt 0 ] || set -- full
+wanted=()
+for level in "$@"; do
+  if [ "$level" = full ]; then
+    wanted+=(native program wine package signing checks)
+  elif [ -n "${groups[$level]+set}" ]; then
+    wanted+=("$level")
+  else
+    usage
+  fi
+done
+pkgs=()
+wine=
+for level in "${wanted[@]}"; do
+  read -r -a group <<<"${groups[$level]}"
+  pkgs+=("${group[@]}")
+  [ "$level" = wine ] && wine=1
+done
+read -r -a pkgs <<<"$(printf '%s\n' "${pkgs[@]}" | sort -u | tr '\n' ' ')"
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -29,7 +53,7 @@ done
 # generated (the scripts pass it to Wine alone), but the locale's source is here after the
 # install, so generate it once and nothing warns that it cannot set it.
 locale=
-if [ "$level" = full ] && ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8' &&
+if [ -n "$wine" ] && ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8' &&
    { [ -r /usr/share/i18n/locales/zh_CN ] || [[ " ${missing[*]} " == *" locales "* ]]; }; then
   locale=zh_CN.UTF-8
 fi

@@ -8,6 +8,7 @@
 #include "backup/run_record.h"
 #include "backup/runs.h"
 #include "backup/schedule.h"
+#include "backup/time_of_day.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/event_log_win.h"
@@ -193,6 +194,12 @@ void TForm1::Button1Click(fw::TObject*) { runs.StartButton(); }
 void TForm1::Timer2Timer(fw::TObject*) { schedule.Tick(); }
 
 void TForm1::Button2Click(fw::TObject*) { schedule.Toggle(); }
+
+void TForm1::StartDailyBackupAt(int hour, int minute, bool /*catchUp: with the missed-day record*/) {
+  Ehour->SetText(backup::TwoDigits(hour));
+  Emin->SetText(backup::TwoDigits(minute));
+  if (AutoBackupOff == 1) schedule.Toggle();
+}
 
 void TForm1::FormCreate(fw::TObject*) {
   launcher.NotifyEnds(Handle(), WM_RUNENDED);

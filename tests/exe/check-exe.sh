@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Checks of the built program's files on the build machine, without Wine:
-#   check-exe.sh icon ICO EXE       ICO holds 16, 20, 24, 32 and 40 px as 32-bit bitmaps with their
-#                                   masks and 48, 64 and 256 px as PNG; EXE carries those images
-#   check-exe.sh manifest EXE       EXE's manifest declares it DPI-aware at the system DPI
+#   check-exe.sh icon ICO EXE       ICO holds 16, 20, 24, 32, 40, 48 and 64 px as 32-bit bitmaps
+#                                   with their masks (Windows XP reads no PNG in an icon) and 256 px
+#                                   as PNG; EXE carries those images
+#   check-exe.sh manifest EXE VERSION
+#                                   EXE's manifest names the program at VERSION (as VERSION.0) and
+#                                   declares it DPI-aware at the system DPI
 #   check-exe.sh imports EXE LIST   EXE imports nothing that LIST does not name, and Windows XP's
 #                                   loader takes it (subsystem version at most 5.1)
 # One line per check, then "N passed, N failed"; exit status 0 only if all passed.
@@ -24,8 +27,10 @@ finish() {
   [ "$failed" = 0 ]
 }
 
-# The icon's directory, one line per image: width height format bytes. The format is "png", or
-# "bmp32" for a 32-bit bitmap whose size is that of its colours and its mask, else "other ...".
+# The icon's directory, one line per image: width height bytes format. The format is "png", or
+# "bmp32" for a 32-bit bitmap whose size is that of its colours and its mask, the mask clear
+# exactly where the colours are at least half opaque (what a Windows that ignores the alpha
+# channel draws), else "other ...".
 icon_images() {
   od -An -tu1 -v "$1" | awk '
     { for (i = 1; i <= NF; i++) b[n++] = $i }
@@ -47,8 +52,20 @@ icon_images() {
           ok = u32(at) == 40 && u32(at + 4) == w && u32(at + 8) == 2 * h && u16(at + 14) == 32 &&
                bytes == 40 + w * h * 4 + mask
           format = ok ? "bmp32" : sprintf("other bitmap of %d bits", u16(at + 14))
+          if (ok) {
+            # Both bottom-up; the mask has rows of whole 32-bit words, its first pixel the top bit.
+            stride = int((w + 31) / 32) * 4; wrong = 0
+            for (y = 0; y < h; y++)
+              for (x = 0; x < w; x++) {
+                alpha = b[at + 40 + (y * w + x) * 4 + 3]
+                byte = b[at + 40 + w * h * 4 + y * stride + int(x / 8)]
+                bit = int(byte / 2 ^ (7 - x % 8)) % 2
+                wrong += bit != (alpha < 128)
+              }
+            if (wrong) format = sprintf("other bitmap whose mask differs at %d pixels", wrong)
+          }
         }
-        print w, h, format, bytes
+        print w, h, bytes, format
       }
     }'
 }
@@ -57,9 +74,9 @@ check_icon() {
   local ico=$1 exe=$2 images want size format found
   images=$(icon_images "$ico")
   check $? "$ico is an icon"
-  for want in 16:bmp32 20:bmp32 24:bmp32 32:bmp32 40:bmp32 48:png 64:png 256:png; do
+  for want in 16:bmp32 20:bmp32 24:bmp32 32:bmp32 40:bmp32 48:bmp32 64:bmp32 256:png; do
     size=${want%%:*} format=${want#*:}
-    found=$(awk -v s="$size" '$1 == s && $2 == s { print $3 }' <<<"$images")
+    found=$(awk -v s="$size" '$1 == s && $2 == s { sub(/^[^ ]+ [^ ]+ [^ ]+ /, ""); print }' <<<"$images")
     [ "$found" = "$format" ]
     check $? "${size}x$size image stored as $format" "${found:-missing}"
   done
@@ -68,17 +85,21 @@ check_icon() {
 
   # The resource compiler copies each image as it is into an RT_ICON resource.
   local in_ico in_exe
-  in_ico=$(awk '{ print $4 }' <<<"$images" | sort -n | tr '\n' ' ')
+  in_ico=$(awk '{ print $3 }' <<<"$images" | sort -n | tr '\n' ' ')
   in_exe=$(wrestool -l --type=3 "$exe" | sed -n 's/.* size=\([0-9]*\)\]$/\1/p' | sort -n | tr '\n' ' ')
   [ "$in_ico" = "$in_exe" ]
   check $? "$(basename "$exe") carries the icon's images" "sizes in the icon: $in_ico; in the program: $in_exe"
 }
 
 check_manifest() {
-  local exe=$1 manifest settings value
+  local exe=$1 version=$2 manifest settings value
   manifest=$(wrestool -x --raw --type=24 --name=1 "$exe")
   xmllint --noout - <<<"$manifest" 2>/dev/null
   check $? "the manifest (RT_MANIFEST 1) is well-formed XML"
+  value=$(xmllint --xpath "string(/*[local-name()='assembly']/*[local-name()='assemblyIdentity']/@version)" - \
+    <<<"$manifest" 2>/dev/null)
+  [ "$value" = "$version.0" ]
+  check $? "the manifest names the program's version $version.0" "${value:-absent}"
   # Windows reads these elements only in these namespaces.
   settings="/*[local-name()='assembly' and namespace-uri()='urn:schemas-microsoft-com:asm.v1']"
   settings+="/*[local-name()='application' and namespace-uri()='urn:schemas-microsoft-com:asm.v3']"
@@ -122,8 +143,8 @@ check_imports() {
 
 case "${1:-} $#" in
   "icon 3") check_icon "$2" "$3" ;;
-  "manifest 2") check_manifest "$2" ;;
+  "manifest 3") check_manifest "$2" "$3" ;;
   "imports 3") check_imports "$2" "$3" ;;
-  *) echo "usage: $0 icon ICO EXE | manifest EXE | imports EXE LIST" >&2; exit 2 ;;
+  *) echo "usage: $0 icon ICO EXE | manifest EXE VERSION | imports EXE LIST" >&2; exit 2 ;;
 esac
 finish

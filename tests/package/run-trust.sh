@@ -3,6 +3,9 @@
 #   run-trust.sh reproducible BUILD_DIR VERSION
 #   run-trust.sh signing BUILD_DIR VERSION DRIVER_EXE PREVIOUS_EXE PREVIOUS_VERSION CHECKS_DLL
 #                                  (the last four for the default flow of run-package.sh)
+#   run-trust.sh paths BUILD_DIR VERSION
+#                                  built, packaged and signed in a folder whose path has spaces
+#                                  and Chinese characters, and nothing beside the clone changed
 # Each run commits the sources as they are (tracked and untracked files, not ignored ones) to a
 # repository of its own in BUILD_DIR/work-MODE and runs `make package` in clones of it, as a
 # site would. Exit status 0 only if every check passed; the builds' logs stay there.
@@ -89,9 +92,10 @@ verified() {
 }
 
 reproducible() {
-  git clone -q "$repo" "$work/one" && git clone -q "$repo" "$work/a-second-clone-elsewhere" ||
-    fail "cannot clone $repo"
-  local one=$work/one two=$work/a-second-clone-elsewhere
+  # The second in a folder whose path has spaces and Chinese characters, as downloads often are.
+  local one=$work/one two="$work/下载 dl/a second clone elsewhere"
+  mkdir -p "$(dirname "$two")"
+  git clone -q "$repo" "$one" && git clone -q "$repo" "$two" || fail "cannot clone $repo"
   local start_one start_two
   # Time zones east and west of every real one, without the time zone database.
   start_one=$(date +%s.%N)
@@ -137,11 +141,11 @@ reproducible() {
     same "$work/archive-date.txt" "$one/build/win32/package/source-date.txt"
 }
 
-signing() {
-  local driver=$4 previous_exe=$5 previous_version=$6 checks=$7
-  local pki=$work/pki
+# make_pki DIR: a throwaway root, a code-signing certificate and a time-stamping one under it, in
+# DIR: site.p12 with its password in password.txt (and wrong-password.txt), ca.pem, tsa.cnf.
+make_pki() {
+  local pki=$1
   mkdir -p "$pki"
-  # A throwaway root, a code-signing certificate and a time-stamping one under it.
   (
     cd "$pki" &&
       openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 -subj "/CN=Throwaway Test Root" \
@@ -158,17 +162,30 @@ signing() {
       printf '[tsa]\ndefault_tsa = test\n[test]\nserial = ./tsa.serial\nsigner_cert = ./tsa.pem\nsigner_key = ./tsa.key\ncerts = ./tsa.pem\nsigner_digest = sha256\ndefault_policy = 1.3.6.1.4.1.4146.2.3\ndigests = sha256\naccuracy = secs:1\ness_cert_id_alg = sha256\n' >tsa.cnf &&
       echo 01 >tsa.serial
   ) >"$pki/openssl.log" 2>&1 || fail "the test certificates (see $pki/openssl.log)"
-  local password
-  password=$(head -n 1 "$pki/password.txt")
+}
 
+# start_tsa DIR: the test time-stamping server with make_pki's certificate, for the rest of the
+# run; sets tsa (its process) and tsa_url.
+start_tsa() {
+  local pki=$1
   (cd "$pki" && exec python3 "$root/tests/package/tsa.py" "$pki/tsa.port" tsa.cnf) &
-  local tsa=$!
+  tsa=$!
   # shellcheck disable=SC2064 # this server, whenever the run ends
   trap "kill $tsa 2>/dev/null" EXIT
-  local _ tsa_url
-  for _ in $(seq 1 50); do [ -s "$pki/tsa.port" ] && break; sleep 0.1; done
-  [ -s "$pki/tsa.port" ] || fail "the test time-stamping server did not start"
+  # It writes its port once it listens; however long that takes, unless it ends first.
+  while [ ! -s "$pki/tsa.port" ] && kill -0 "$tsa" 2>/dev/null; do sleep 0.1; done
+  [ -s "$pki/tsa.port" ] || fail "the test time-stamping server ended without listening"
   tsa_url=http://127.0.0.1:$(cat "$pki/tsa.port")/
+}
+
+signing() {
+  local driver=$4 previous_exe=$5 previous_version=$6 checks=$7
+  local pki=$work/pki
+  make_pki "$pki"
+  local password
+  password=$(head -n 1 "$pki/password.txt")
+  local tsa tsa_url
+  start_tsa "$pki"
 
   # osslsigncode as the build runs it, its command line and environment written down.
   local real
@@ -228,9 +245,80 @@ signing() {
   check "the signed MSI installs and the signed exe runs under Wine (the default flow above)" [ "${PIPESTATUS[0]}" -eq 0 ]
 }
 
+# A site's clone where people keep their downloads: the folder's path has spaces and Chinese
+# characters, beside files that a command split at a space, or run in the folder above, would
+# replace or delete. Built, packaged and signed there, signatures taken out and attached again,
+# cleaned: every package is in the clone's build folder, and nothing beside the clone changed.
+paths() {
+  local top=$work/top
+  local parent="$top/下载 dl"
+  local clone="$parent/veldrane backup"
+  local pki="$work/证书 keys"
+  local logs=$work/logs
+  mkdir -p "$parent" "$logs"
+  git clone -q "$repo" "$clone" || fail "cannot clone $repo into $clone"
+  make_pki "$pki"
+  local tsa tsa_url
+  start_tsa "$pki"
+
+  # What a wrong folder would touch: the sums and packages kept with the downloads, a build/ and a
+  # dist/ there, and the paths the clone's path gives when it is cut at its spaces.
+  printf '0123  VeldraneBackup-0.9.0.msi\n' >"$parent/SHA256SUMS"
+  for file in "VeldraneBackup-$version.msi" VeldraneBackup-0.9.0.msi "VeldraneBackup-$version.zip" other.zip \
+              veldrane build/dist/SHA256SUMS dist/keep.txt signatures/VeldraneBackup.exe.pem; do
+    mkdir -p "$(dirname "$parent/$file")"
+    printf 'kept: %s\n' "$file" >"$parent/$file"
+  done
+  printf 'kept\n' >"$top/下载"
+  # Names, types, sizes, modes and times of everything but the clone, and the files' contents.
+  snapshot() {
+    (cd "$top" && find . -path './下载 dl/veldrane backup' -prune -o -printf '%p %y %s %m %T@\n' | LC_ALL=C sort &&
+      find . -path './下载 dl/veldrane backup' -prune -o -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+  }
+  snapshot >"$work/before.txt"
+
+  # make TARGET... in the clone, its output in LOG.
+  in_clone() {
+    local log=$logs/$1.log
+    shift
+    (cd "$clone" && make --no-print-directory "$@") >"$log" 2>&1 && return 0
+    tail -n 15 "$log"
+    return 1
+  }
+  in_clone package package SIGN_PKCS12="$pki/site.p12" SIGN_PASSWORD_FILE="$pki/password.txt" SIGN_TIMESTAMP_URL="$tsa_url" ||
+    fail "make package SIGN_PKCS12=... in $clone"
+  local dist="$clone/build/dist" name=VeldraneBackup-$version
+  check "make package signed in \"$clone\": the MSI, the zip and SHA256SUMS in its build/dist" \
+    [ -s "$dist/$name.msi" -a -s "$dist/$name.zip" -a -s "$dist/SHA256SUMS" ]
+  check "sha256sum -c accepts its SHA256SUMS" bash -c 'cd "$1" && sha256sum --quiet --strict -c SHA256SUMS' _ "$dist"
+  check "the MSI verifies against the test root, time-stamped" verified "$dist/$name.msi" "$pki/ca.pem"
+  unzip -p "$dist/$name.zip" "$name/VeldraneBackup.exe" >"$work/VeldraneBackup.exe"
+  check "the zip's exe verifies against the test root, time-stamped" verified "$work/VeldraneBackup.exe" "$pki/ca.pem"
+
+  mkdir -p "$work/signed"
+  cp "$dist/$name.msi" "$dist/$name.zip" "$dist/SHA256SUMS" "$work/signed/"
+  local signatures="$clone/build/签名 signatures"
+  in_clone signatures signatures SIGNATURES="$signatures" || fail "make signatures SIGNATURES=\"$signatures\""
+  check "make signatures wrote the exe's and the MSI's into \"$signatures\"" \
+    [ -s "$signatures/VeldraneBackup.exe.pem" -a -s "$signatures/$name.msi.pem" ]
+  in_clone attach package SIGNATURES="$signatures" || fail "make package SIGNATURES=\"$signatures\""
+  local file
+  for file in "$name.msi" "$name.zip" SHA256SUMS; do
+    check "with the signatures attached, $file is the signed one byte for byte" same "$dist/$file" "$work/signed/$file"
+  done
+  in_clone help help || fail "make help"
+  in_clone clean clean || fail "make clean"
+  check "make clean removed the clone's build folder" [ ! -e "$clone/build" ]
+
+  snapshot >"$work/after.txt"
+  check "nothing beside the clone changed ($(grep -c . "$work/before.txt") names and sums compared)" \
+    diff -u "$work/before.txt" "$work/after.txt"
+}
+
 case "$mode" in
   reproducible) reproducible ;;
   signing) signing "$@" ;;
+  paths) paths ;;
   *) fail "no such mode: $mode" ;;
 esac
 finish

@@ -1,0 +1,66 @@
+# How the program's parts are built for Windows. Included by the top-level CMakeLists.txt.
+
+# veldrane_small_win32(TARGET [PUBLIC] [RTTI] [LTO])
+# The one home of the MinGW size flags: nothing throws and nothing asks for run-time types (RTTI
+# keeps them), no unwind tables, every function and object in a section of its own. An exe or a
+# DLL is linked self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections
+# dropped. PUBLIC gives the code flags to what links TARGET as well: the framework's inline code
+# is compiled into its users the same way. LTO: optimised at link time with the rest of the
+# program, every part of which says so (the custom action's DLL comes out 6 KiB larger with it,
+# so it goes without). Other compilers keep their defaults.
+function(veldrane_small_win32 target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "PUBLIC;RTTI;LTO" "" "")
+  if(NOT MINGW)
+    return()
+  endif()
+  set(scope PRIVATE)
+  if(arg_PUBLIC)
+    set(scope PUBLIC)
+  endif()
+  set(flags -fno-exceptions -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
+  if(NOT arg_RTTI)
+    list(INSERT flags 1 -fno-rtti)
+  endif()
+  target_compile_options(${target} ${scope} ${flags})
+  if(arg_LTO)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+    target_link_options(${target} PRIVATE -static -s -Wl,--gc-sections)
+  endif()
+endfunction()
+
+# veldrane_program(TARGET VERSION GENERATED_DIR)
+# The program, VeldraneBackup.exe, of that version: the entry point, the form and its libraries,
+# and the resources, with the version resource and the manifest made from VERSION in
+# GENERATED_DIR. The build's program takes the project's version; a test may build it again as
+# another version.
+function(veldrane_program target version generated)
+  string(REPLACE "." ";" parts ${version})
+  list(GET parts 0 PROJECT_VERSION_MAJOR)
+  list(GET parts 1 PROJECT_VERSION_MINOR)
+  list(GET parts 2 PROJECT_VERSION_PATCH)
+  set(PROJECT_VERSION ${version})
+  configure_file(${PROJECT_SOURCE_DIR}/res/veldrane_version.h.in ${generated}/veldrane_version.h @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/res/app.manifest.in ${generated}/app.manifest @ONLY)
+
+  set(rc ${PROJECT_SOURCE_DIR}/res/app.rc)
+  add_executable(${target} WIN32 ${PROJECT_SOURCE_DIR}/app/Project1.cpp ${rc})
+  target_link_libraries(${target} PRIVATE ui runtime)
+  # The resource script names the icon, the manifest and the form description by these folders,
+  # the generated ones first.
+  target_include_directories(${target} PRIVATE ${generated} ${PROJECT_SOURCE_DIR}/res ${PROJECT_SOURCE_DIR}
+                             ${PROJECT_BINARY_DIR}/messages)
+  # The event log's message table, compiled from res/messages.mc (top-level CMakeLists.txt).
+  add_dependencies(${target} veldrane_messages)
+  # Neither generator learns windres's includes: a change to any of them must rebuild the resources.
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
+    "${generated}/veldrane_version.h;${generated}/app.manifest;${PROJECT_SOURCE_DIR}/res/app.ico;${PROJECT_SOURCE_DIR}/ui/Unit1.dfm;${PROJECT_BINARY_DIR}/messages/messages.rc")
+  veldrane_small_win32(${target} LTO)
+  if(MINGW)
+    # One link-time partition: GCC 12 for MinGW can stop with an internal error
+    # (binds_to_current_def_p) when it splits the program's link-time code into several.
+    target_link_options(${target} PRIVATE -flto-partition=one)
+  endif()
+endfunction()
