@@ -25,6 +25,11 @@ class Clock {
   virtual std::string FormatHourMinute(const LocalTime& t) = 0;
 };
 
+// Seconds of a wall-clock reading counted from 1970-01-01 00:00 of that clock, and back: readings on
+// either side of a midnight or a month end compare as plain numbers.
+std::int64_t WallSeconds(const LocalTime& t);
+LocalTime FromWallSeconds(std::int64_t seconds);
+
 enum class TimeBox { Hour, Minute };
 
 // What the daily schedule needs of the main window, and nothing more.
@@ -58,6 +63,17 @@ void FilterTimeKey(char& key);
 // returned; otherwise both texts are left as they were and false is returned.
 bool NormalizeTimeBoxes(std::string& hour, std::string& minute);
 
+// What the daily schedule tells about its ticks; the missed-day watch listens.
+class ScheduleObserver {
+ public:
+  virtual ~ScheduleObserver() = default;
+  // The tick started the daily run of the target minute that begins at scheduled.
+  virtual void DailyStarted(const LocalTime& scheduled) = 0;
+  // Two readings a large clock change or a sleep apart (the clock set back, or as far apart as
+  // catches nothing up): the tick started nothing for what lies between them.
+  virtual void ReadingsApart() = 0;
+};
+
 // The daily automatic backup: the toggle and the minute tick.
 // autoBackupOff is the program's flag: 1 stopped, 0 running.
 class DailySchedule {
@@ -70,6 +86,14 @@ class DailySchedule {
   void Tick();           // the minute timer
   void WriteStatusClock();  // "当前时间:" + the time now
 
+  void SetObserver(ScheduleObserver* observer) { observer_ = observer; }
+  bool On() const { return autoBackupOff_ == 0; }
+  // The target as the tick reads it from the boxes; false when they hold no valid time.
+  bool Target(int& hour, int& minute);
+  // A daily run of that target minute (its first second) started elsewhere, or by an earlier
+  // copy of the program: the tick never starts that minute again.
+  void MarkStarted(const LocalTime& scheduled);
+
  private:
   void SwitchOn();
   void SwitchOff();
@@ -81,6 +105,7 @@ class DailySchedule {
   Clock& clock_;
   Launcher& launcher_;
   std::int32_t& autoBackupOff_;
+  ScheduleObserver* observer_ = nullptr;
 
   // Wall-clock seconds of the previous reading: the last tick or the switch-on.
   std::int64_t previousReading_ = 0;
