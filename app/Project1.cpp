@@ -21,10 +21,7 @@ void ApplyStartRequest(const backup::StartRequest& request) {
   if (request.kind == Kind::NotUnderstood) {
     fw::ShowMessage(backup::NotUnderstoodMessage(request));
   } else if (request.kind == Kind::AutoBackup) {
-    // As the operator would: the time typed into the boxes, then 启动自动备份 pressed.
-    Form1->Ehour->SetText(request.hour);
-    Form1->Emin->SetText(request.minute);
-    Form1->Button2Click(Form1->Button2);
+    Form1->StartWithAutoBackup(request.hour, request.minute, false);
   }
 }
 

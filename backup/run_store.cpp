@@ -1,6 +1,5 @@
 #include "backup/run_store.h"
 
-#include <cstdio>
 
 namespace backup {
 
@@ -32,6 +31,15 @@ bool Digits(const std::string& text, std::size_t at, std::size_t count, int& val
   return true;
 }
 
+void Append(std::string& text, int value, int digits) {
+  char buffer[4];
+  for (int i = digits - 1; i >= 0; --i) {
+    buffer[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  text.append(buffer, static_cast<std::size_t>(digits));
+}
+
 int DaysInMonth(int year, int month) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
@@ -46,9 +54,19 @@ std::string FormatHandledDaily(const HandledDaily& record) {
     if (w.outcome == record.outcome) word = w.text;
   }
   const LocalTime& t = record.scheduled;
-  char text[HandledDailyMaxLength + 1];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d %s", t.year % 10000, t.month % 100,
-                t.day % 100, t.hour % 100, t.minute % 100, word);
+  std::string text;
+  text.reserve(HandledDailyMaxLength);
+  Append(text, t.year < 0 ? 0 : t.year, 4);
+  text += '-';
+  Append(text, t.month < 0 ? 0 : t.month, 2);
+  text += '-';
+  Append(text, t.day < 0 ? 0 : t.day, 2);
+  text += ' ';
+  Append(text, t.hour < 0 ? 0 : t.hour, 2);
+  text += ':';
+  Append(text, t.minute < 0 ? 0 : t.minute, 2);
+  text += ' ';
+  text += word;
   return text;
 }
 

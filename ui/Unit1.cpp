@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "backup/commands.h"
+#include "backup/missed_days.h"
 #include "backup/process_launcher_win.h"
 #include "backup/schedule.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/instance_win.h"
+#include "framework/user_settings_win.h"
 #include "ui/schedule_time.h"
 
 const char* const InstanceName = "Veldrane.VeldraneBackup";
@@ -49,9 +51,44 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
   static fw::TEdit* Box(backup::TimeBox box) { return box == backup::TimeBox::Hour ? Form1->Ehour : Form1->Emin; }
 };
 
+// The last daily time handled, per user: the one thing the program writes.
+const char kSettingsKey[] = "Software\\Veldrane\\VeldraneBackup";
+const char kLastDailyValue[] = "LastDaily";
+
+class RegistryRunStore : public backup::RunStore {
+ public:
+  bool Load(backup::HandledDaily& record) override {
+    char text[backup::HandledDailyMaxLength + 1];
+    return settings_.ReadString(kLastDailyValue, text, sizeof text) && backup::ParseHandledDaily(text, record);
+  }
+  void Save(const backup::HandledDaily& record) override {
+    settings_.WriteString(kLastDailyValue, backup::FormatHandledDaily(record).c_str());
+  }
+
+ private:
+  fw::TUserSettings settings_{kSettingsKey};
+};
+
 FormScheduleView scheduleView;
 backup::ProcessLauncher launcher;
 backup::DailySchedule schedule(scheduleView, scheduleView, launcher, AutoBackupOff);
+
+class FormMissedDayView : public backup::MissedDayView {
+ public:
+  void ReportMissed(const backup::LocalTime&, const backup::LocalTime&, bool) override {}
+  bool StartCatchUpTimer() override {
+    Form1->CatchUpTimer->SetInterval(backup::CatchUpDelaySeconds * 1000u);
+    return Form1->CatchUpTimer->SetEnabled(true);
+  }
+  void StopCatchUpTimer() override { Form1->CatchUpTimer->SetEnabled(false); }
+  void StartCatchUp(const backup::LocalTime&) override {
+    backup::StartBackup(launcher, backup::ScheduledBackupCommand);
+  }
+};
+
+RegistryRunStore runStore;
+FormMissedDayView missedDayView;
+backup::MissedDays missedDays(schedule, scheduleView, runStore, missedDayView);
 
 // The shell's announcement that the notification area has been (re)created.
 const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
@@ -122,6 +159,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Field("N1", N1);
   Field("N2", N2);
   Field("N3", N3);
+  Field("CatchUpTimer", CatchUpTimer);
   Handler("EhourKeyPress", &TForm1::EhourKeyPress);
   Handler("Button1Click", &TForm1::Button1Click);
   Handler("Timer2Timer", &TForm1::Timer2Timer);
@@ -132,9 +170,13 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Handler("N1Click", &TForm1::N1Click);
   Handler("N2Click", &TForm1::N2Click);
   Handler("N3Click", &TForm1::N3Click);
+  Handler("CatchUpTimerTimer", &TForm1::CatchUpTimerTimer);
   Message(WM_TRAYICON, &TForm1::TrayIconMessage);
   Message(WM_TASKBARCREATED, &TForm1::TaskbarCreatedMessage);
   Message(WM_BRINGTOFRONT, &TForm1::BringToFrontMessage);
+  Message(WM_POWERBROADCAST, &TForm1::PowerBroadcastMessage);
+  Message(WM_TIMECHANGE, &TForm1::TimeChangeMessage);
+  schedule.SetObserver(&missedDays);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
@@ -143,7 +185,24 @@ void TForm1::Button1Click(fw::TObject*) { backup::StartBackup(launcher, backup::
 
 void TForm1::Timer2Timer(fw::TObject*) { schedule.Tick(); }
 
-void TForm1::Button2Click(fw::TObject*) { schedule.Toggle(); }
+void TForm1::Button2Click(fw::TObject*) {
+  schedule.Toggle();
+  if (schedule.On()) {
+    missedDays.Look(backup::LookReason::SwitchOn);
+  } else {
+    missedDays.SwitchedOff();
+  }
+}
+
+void TForm1::StartWithAutoBackup(const std::string& hour, const std::string& minute, bool catchUp) {
+  Ehour->SetText(hour);
+  Emin->SetText(minute);
+  missedDays.SetCatchUp(catchUp);
+  schedule.Toggle();
+  if (schedule.On()) missedDays.Look(backup::LookReason::Start);
+}
+
+void TForm1::CatchUpTimerTimer(fw::TObject*) { missedDays.CatchUpTimer(); }
 
 void TForm1::FormCreate(fw::TObject*) {
   AddTrayIcon();
@@ -177,6 +236,21 @@ void TForm1::TrayIconMessage(fw::TMessage& Message) {
 
 void TForm1::TaskbarCreatedMessage(fw::TMessage& Message) {
   AddTrayIcon();
+  Message.Result = 0;
+}
+
+// A tick at once, so that its own rules run what they catch up, then the look for a day they left.
+void TForm1::PowerBroadcastMessage(fw::TMessage& Message) {
+  if (Message.WParam == PBT_APMRESUMEAUTOMATIC || Message.WParam == PBT_APMRESUMESUSPEND) {
+    schedule.Tick();
+    missedDays.Look(backup::LookReason::Resume);
+  }
+  Message.Result = TRUE;
+}
+
+void TForm1::TimeChangeMessage(fw::TMessage& Message) {
+  schedule.Tick();
+  missedDays.Look(backup::LookReason::ClockChange);
   Message.Result = 0;
 }
 

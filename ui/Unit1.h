@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "framework/application_win.h"
 #include "framework/controls_win.h"
@@ -37,6 +38,8 @@ class TForm1 : public fw::TForm {
   fw::TMenuItem* N1 = nullptr;
   fw::TMenuItem* N2 = nullptr;
   fw::TMenuItem* N3 = nullptr;
+  // One shot: the catch-up of a missed day, a short while after it was noticed.
+  fw::TTimer* CatchUpTimer = nullptr;
 
   void EhourKeyPress(fw::TObject* Sender, char& Key);
   void Button1Click(fw::TObject* Sender);
@@ -48,12 +51,21 @@ class TForm1 : public fw::TForm {
   void N1Click(fw::TObject* Sender);
   void N2Click(fw::TObject* Sender);
   void N3Click(fw::TObject* Sender);
+  void CatchUpTimerTimer(fw::TObject* Sender);
 
   void TrayIconMessage(fw::TMessage& Message);
   // The shell's notification area was (re)created: our icon is not in it.
   void TaskbarCreatedMessage(fw::TMessage& Message);
   // A later start of the program asks this copy to show its window in front.
   void BringToFrontMessage(fw::TMessage& Message);
+  // After a sleep and after a change of the system's clock, a daily time may have passed unseen.
+  void PowerBroadcastMessage(fw::TMessage& Message);
+  void TimeChangeMessage(fw::TMessage& Message);
+
+  // The start with the daily backup on: the time typed into the boxes and switched on as the
+  // operator would, then a daily time missed since the last one handled is looked for;
+  // catchUp: such a day is run once, a short while later.
+  void StartWithAutoBackup(const std::string& hour, const std::string& minute, bool catchUp);
 
   explicit TForm1(fw::TComponent* Owner);
 };
