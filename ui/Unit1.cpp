@@ -8,6 +8,7 @@
 #include "backup/missed_days.h"
 #include "backup/process_launcher_win.h"
 #include "backup/schedule.h"
+#include "backup/time_of_day.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/instance_win.h"
@@ -194,15 +195,16 @@ void TForm1::Button2Click(fw::TObject*) {
   }
 }
 
-void TForm1::StartWithAutoBackup(const std::string& hour, const std::string& minute, bool catchUp) {
-  Ehour->SetText(hour);
-  Emin->SetText(minute);
-  missedDays.SetCatchUp(catchUp);
-  schedule.Toggle();
-  if (schedule.On()) missedDays.Look(backup::LookReason::Start);
-}
-
 void TForm1::CatchUpTimerTimer(fw::TObject*) { missedDays.CatchUpTimer(); }
+
+void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp) {
+  Ehour->SetText(backup::TwoDigits(hour));
+  Emin->SetText(backup::TwoDigits(minute));
+  missedDays.SetCatchUp(catchUp);
+  if (AutoBackupOff == 1) schedule.Toggle();
+  // Not the operator's switch-on: the schedule stood on since the last time handled.
+  missedDays.Look(backup::LookReason::Start);
+}
 
 void TForm1::FormCreate(fw::TObject*) {
   AddTrayIcon();

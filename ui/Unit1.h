@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <string>
 
 #include "framework/application_win.h"
 #include "framework/controls_win.h"
@@ -62,12 +61,13 @@ class TForm1 : public fw::TForm {
   void PowerBroadcastMessage(fw::TMessage& Message);
   void TimeChangeMessage(fw::TMessage& Message);
 
-  // The start with the daily backup on: the time typed into the boxes and switched on as the
-  // operator would, then a daily time missed since the last one handled is looked for;
-  // catchUp: such a day is run once, a short while later.
-  void StartWithAutoBackup(const std::string& hour, const std::string& minute, bool catchUp);
-
   explicit TForm1(fw::TComponent* Owner);
+
+  // Start with the daily backup on at hour:minute (a time that can come, 0-23 and 0-59), as the
+  // operator would: the time in the boxes, then 启动自动备份. catchUp: /catchup was given, a
+  // missed daily time is caught up once. Then a daily time missed since the last one handled is
+  // looked for.
+  void StartDailyBackupAt(int hour, int minute, bool catchUp);
 };
 
 // The shell's NOTIFYICONDATA in its first, 88-byte form.
