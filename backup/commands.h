@@ -4,19 +4,21 @@
 
 namespace backup {
 
-// A backup is a site-provided script run by the command interpreter; the program only starts it.
+// A backup is a site-provided script run by the command interpreter; the program starts it and
+// follows it to its end.
 struct BackupCommand {
   const char* commandLine;
+  const char* script;  // looked for in the working folder only, before anything is started
   ShowMode show;
 };
 
 // Asked for by the operator: the console stays visible so the operator sees the script run.
-inline constexpr BackupCommand ImmediateBackupCommand{"cmd.exe /c expdata.cmd", ShowMode::Normal};
+inline constexpr BackupCommand ImmediateBackupCommand{"cmd.exe /c expdata.cmd", "expdata.cmd", ShowMode::Normal};
 // The daily run: nothing appears on the screen.
-inline constexpr BackupCommand ScheduledBackupCommand{"cmd.exe /c autoexpdata.cmd", ShowMode::Hidden};
+inline constexpr BackupCommand ScheduledBackupCommand{"cmd.exe /c autoexpdata.cmd", "autoexpdata.cmd", ShowMode::Hidden};
 
-inline void StartBackup(Launcher& launcher, const BackupCommand& command) {
-  launcher.Start(command.commandLine, command.show);
+inline StartReport StartBackup(Launcher& launcher, const BackupCommand& command, bool machineWide = false) {
+  return launcher.Start(command.commandLine, command.script, command.show, machineWide);
 }
 
 }  // namespace backup

@@ -1,7 +1,10 @@
 #pragma once
 
 // Starting a backup command: the one thing the backup control needs of the operating system.
-// The real launcher (launcher_win.cpp) starts a process and forgets it; tests use a fake.
+// The real launcher (launcher_win.cpp) starts a process and follows it to its end; tests use a
+// fake.
+
+#include <cstdint>
 
 namespace backup {
 
@@ -11,11 +14,30 @@ enum class ShowMode : int {
   Normal = 1,  // SW_SHOWNORMAL
 };
 
+// What a start came to. A started run's end is reported later, by its number, to the
+// launcher's owner (on the GUI thread).
+struct StartReport {
+  enum class Kind {
+    Started,         // run, processId
+    ScriptNotFound,  // the script is not in the working folder: nothing started
+    NotStarted,      // the system refused: windowsError
+    HeldElsewhere,   // the machine-wide object of the daily run is held: nothing started
+  };
+  Kind kind = Kind::NotStarted;
+  std::uint32_t run = 0;
+  std::uint32_t processId = 0;
+  std::uint32_t windowsError = 0;
+};
+
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  // Starts commandLine and returns at once; the process is neither waited for nor watched.
-  virtual void Start(const char* commandLine, ShowMode mode) = 0;
+  // Starts commandLine if script is in the working folder, and returns at once. machineWide:
+  // only if the machine-wide object of the daily run is free; it is then held for as long as
+  // the started processes live.
+  virtual StartReport Start(const char* commandLine, const char* script, ShowMode mode, bool machineWide) = 0;
+  // Whether a started run's interpreter, or a process it started, is still going.
+  virtual bool StillGoing(std::uint32_t run) = 0;
 };
 
 }  // namespace backup

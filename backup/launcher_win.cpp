@@ -1,38 +1,231 @@
 #include "backup/process_launcher_win.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstring>
 #include <string>
 
 namespace backup {
 
-void ProcessLauncher::Start(const char* commandLine, ShowMode mode) {
+// Every session sees Global\ names. The object's only meaning is that it exists: it is made by
+// the program that starts a daily run, inherited by that run's interpreter (and by what the
+// script starts), so it lives exactly as long as the run, even when the program that made it
+// exits or is restarted.
+const char* const DailyRunObjectName = "Global\\Veldrane.VeldraneBackup.DailyRun";
+
+namespace {
+
+// Who may do what with the object: the system and administrators everything, everyone else
+// only wait on it (enough to keep it open, not to change it or its permissions). Another user's
+// program then cannot open it to make it (ERROR_ACCESS_DENIED): that too means "held".
+const char kDailyRunObjectSddl[] = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100000;;;WD)";
+
+// A kernel handle with one owner, closed when it goes.
+class OwnedHandle {
+ public:
+  OwnedHandle() = default;
+  explicit OwnedHandle(HANDLE h) : h_(h) {}
+  OwnedHandle(const OwnedHandle&) = delete;
+  OwnedHandle& operator=(const OwnedHandle&) = delete;
+  ~OwnedHandle() { Reset(); }
+  HANDLE Get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+  void Reset(HANDLE h = nullptr) {
+    if (h_) CloseHandle(h_);
+    h_ = h;
+  }
+
+ private:
+  HANDLE h_ = nullptr;
+};
+
+// Seconds between two FILETIMEs (100 ns units).
+std::int64_t SecondsBetween(const FILETIME& from, const FILETIME& to) {
+  ULARGE_INTEGER a, b;
+  a.LowPart = from.dwLowDateTime;
+  a.HighPart = from.dwHighDateTime;
+  b.LowPart = to.dwLowDateTime;
+  b.HighPart = to.dwHighDateTime;
+  if (b.QuadPart < a.QuadPart) return 0;
+  return static_cast<std::int64_t>((b.QuadPart - a.QuadPart + 5000000) / 10000000);
+}
+
+// A plain file of that name in the working folder (relative: the current directory only).
+bool ScriptInWorkingFolder(const char* script) {
+  const DWORD attributes = GetFileAttributesA(script);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+}  // namespace
+
+struct ProcessLauncher::Run {
+  std::uint32_t number = 0;
+  HWND window = nullptr;
+  UINT message = 0;
+  OwnedHandle process;
+  // The run's processes, when the system let the interpreter into a job of its own (Windows XP
+  // to 7 refuse where the program already runs in a job: then the interpreter alone is followed).
+  // No kill-on-close limit: closing it ends nothing.
+  OwnedHandle job;
+  OwnedHandle dailyObject;
+  HANDLE wait = nullptr;  // the system's wait on process
+  bool ended = false;
+
+  ~Run() { StopWaiting(); }
+  // Blocks only until a callback under way has posted its message.
+  void StopWaiting() {
+    if (wait) UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
+    wait = nullptr;
+  }
+  bool JobHasProcesses() const {
+    if (!job) return false;
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION info;
+    std::memset(&info, 0, sizeof info);
+    if (!QueryInformationJobObject(job.Get(), JobObjectBasicAccountingInformation, &info, sizeof info, nullptr)) {
+      return false;
+    }
+    return info.ActiveProcesses > 0;
+  }
+};
+
+namespace {
+
+// On a thread of the system's pool: only a message to the GUI thread.
+VOID CALLBACK ProcessEnded(PVOID context, BOOLEAN) {
+  const ProcessLauncher::Run* run = static_cast<const ProcessLauncher::Run*>(context);
+  PostMessageA(run->window, run->message, run->number, 0);
+}
+
+}  // namespace
+
+ProcessLauncher::ProcessLauncher() = default;
+
+// The runs go on: only the program's handles and waits are given up.
+ProcessLauncher::~ProcessLauncher() = default;
+
+void ProcessLauncher::NotifyEnds(void* window, unsigned endMessage) {
+  window_ = window;
+  endMessage_ = endMessage;
+}
+
+StartReport ProcessLauncher::Start(const char* commandLine, const char* script, ShowMode mode, bool machineWide) {
+  // Ended runs whose script left nothing running are done with.
+  for (std::size_t i = runs_.size(); i-- > 0;) {
+    if (runs_[i]->ended && !runs_[i]->JobHasProcesses()) Forget(i);
+  }
+  StartReport report;
+  if (!ScriptInWorkingFolder(script)) {
+    report.kind = StartReport::Kind::ScriptNotFound;
+    return report;
+  }
+
   // The interpreter by its full path as the program; the command line is still the plain
-  // "cmd.exe /c script", so the script is looked up in the working folder, then on the path.
+  // "cmd.exe /c script".
   char systemDir[MAX_PATH];
   const UINT length = GetSystemDirectoryA(systemDir, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return;
+  if (length == 0 || length >= MAX_PATH) {
+    report.windowsError = GetLastError() ? GetLastError() : ERROR_BUFFER_OVERFLOW;
+    return report;
+  }
   std::string interpreter(systemDir, length);
   interpreter += "\\cmd.exe";
 
+  std::unique_ptr<Run> run(new Run);
+  if (machineWide) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorA(kDailyRunObjectSddl, SDDL_REVISION_1, &descriptor, nullptr);
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+    SetLastError(0);
+    run->dailyObject.Reset(CreateEventA(descriptor ? &attributes : nullptr, TRUE, FALSE, DailyRunObjectName));
+    const DWORD error = GetLastError();
+    if (descriptor) LocalFree(descriptor);
+    if ((run->dailyObject && error == ERROR_ALREADY_EXISTS) || (!run->dailyObject && error == ERROR_ACCESS_DENIED)) {
+      report.kind = StartReport::Kind::HeldElsewhere;
+      return report;
+    }
+    // Made by us: only the interpreter started below inherits it.
+    if (run->dailyObject) SetHandleInformation(run->dailyObject.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
+
   // CreateProcessA may write into the command line.
   std::string line(commandLine, std::strlen(commandLine) + 1);
-
   STARTUPINFOA startup;
   std::memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = static_cast<WORD>(mode);
-  PROCESS_INFORMATION process;
-  std::memset(&process, 0, sizeof process);
-
-  // Environment and current directory inherited, no handles; failures are not reported.
-  if (CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+  PROCESS_INFORMATION created;
+  std::memset(&created, 0, sizeof created);
+  // Suspended until it is in its job, so that nothing it starts escapes the job. Environment and
+  // current directory inherited; no handle but the daily object's.
+  const BOOL inherit = run->dailyObject ? TRUE : FALSE;
+  const BOOL ok = CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, inherit, CREATE_SUSPENDED, nullptr,
+                                 nullptr, &startup, &created);
+  const DWORD createError = GetLastError();
+  if (run->dailyObject) SetHandleInformation(run->dailyObject.Get(), HANDLE_FLAG_INHERIT, 0);
+  if (!ok) {
+    report.windowsError = createError;
+    return report;
   }
+  run->process.Reset(created.hProcess);
+  OwnedHandle thread(created.hThread);
+
+  run->job.Reset(CreateJobObjectA(nullptr, nullptr));
+  if (run->job && !AssignProcessToJobObject(run->job.Get(), created.hProcess)) run->job.Reset();
+  ResumeThread(thread.Get());
+
+  run->number = nextRun_++;
+  run->window = static_cast<HWND>(window_);
+  run->message = endMessage_;
+  // If the system cannot wait for it, the run is still started and reported; its end is then
+  // not seen (StillGoing still answers from the process itself).
+  RegisterWaitForSingleObject(&run->wait, created.hProcess, ProcessEnded, run.get(), INFINITE, WT_EXECUTEONLYONCE);
+
+  report.kind = StartReport::Kind::Started;
+  report.run = run->number;
+  report.processId = created.dwProcessId;
+  runs_.push_back(std::move(run));
+  return report;
 }
+
+bool ProcessLauncher::StillGoing(std::uint32_t number) {
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    Run& run = *runs_[i];
+    if (run.number != number) continue;
+    const bool interpreter = !run.ended && run.process && WaitForSingleObject(run.process.Get(), 0) == WAIT_TIMEOUT;
+    if (interpreter || run.JobHasProcesses()) return true;
+    if (run.ended) Forget(i);  // its end has been given: nothing is left to follow
+    return false;
+  }
+  return false;
+}
+
+bool ProcessLauncher::TakeEnd(std::uint32_t number, EndReport& end) {
+  for (std::size_t i = 0; i < runs_.size(); ++i) {
+    Run& run = *runs_[i];
+    if (run.number != number || run.ended) continue;
+    // The wait has fired, so the code read now is the exit code (259 would also be STILL_ACTIVE).
+    if (WaitForSingleObject(run.process.Get(), 0) != WAIT_OBJECT_0) return false;
+    run.StopWaiting();
+    DWORD code = 0;
+    GetExitCodeProcess(run.process.Get(), &code);
+    FILETIME created, exited, kernel, user;
+    end.seconds = GetProcessTimes(run.process.Get(), &created, &exited, &kernel, &user)
+                      ? SecondsBetween(created, exited)
+                      : 0;
+    end.exitCode = code;
+    run.ended = true;
+    run.process.Reset();
+    // What the script started may go on (its processes keep the daily object too); the job is
+    // kept to answer StillGoing, and the run is forgotten once nothing of it is left.
+    run.dailyObject.Reset();
+    if (!run.JobHasProcesses()) Forget(i);
+    return true;
+  }
+  return false;
+}
+
+void ProcessLauncher::Forget(std::size_t index) { runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(index)); }
 
 }  // namespace backup

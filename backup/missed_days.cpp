@@ -28,6 +28,22 @@ bool RanFor(DailyOutcome outcome) {
 
 }  // namespace
 
+bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome) {
+  if (record.kind != RunKind::Daily) return false;
+  switch (record.outcome) {
+    case Outcome::Running: outcome = DailyOutcome::Started; return true;
+    case Outcome::Succeeded: outcome = DailyOutcome::Succeeded; return true;
+    case Outcome::Failed: outcome = DailyOutcome::Failed; return true;
+    case Outcome::ScriptNotFound: outcome = DailyOutcome::ScriptNotFound; return true;
+    case Outcome::NotStarted: outcome = DailyOutcome::NotStarted; return true;
+    case Outcome::Skipped: outcome = DailyOutcome::Skipped; return true;
+    case Outcome::PossiblyStuck: outcome = DailyOutcome::PossiblyStuck; return true;
+    case Outcome::CaughtUp: outcome = DailyOutcome::CaughtUp; return true;
+    case Outcome::Missed: return false;
+  }
+  return false;
+}
+
 Due WhatIsDue(const DueInput& in) {
   Due due;
   const LocalTime latest = LatestDailyTime(in.now, in.hour, in.minute);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "backup/run_record.h"
 #include "backup/run_store.h"
 #include "backup/schedule.h"
 
@@ -68,6 +69,10 @@ class MissedDayView {
   virtual void StartCatchUp(const LocalTime& day) = 0;
 };
 
+// What a run record tells of its daily time: false for the button's runs, and for a missed day,
+// which the watch itself keeps.
+bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome);
+
 class MissedDays : public ScheduleObserver {
  public:
   MissedDays(DailySchedule& schedule, Clock& clock, RunStore& store, MissedDayView& view);
@@ -85,7 +90,6 @@ class MissedDays : public ScheduleObserver {
   // What came of a daily time (a run's end, a skip): kept while the daily backup is on.
   void Handled(const LocalTime& day, DailyOutcome outcome);
 
-  void DailyStarted(const LocalTime& scheduled) override { Handled(scheduled, DailyOutcome::Started); }
   void ReadingsApart() override { Look(LookReason::Tick); }
 
   bool CatchUpPending() const { return pending_; }

@@ -1,6 +1,6 @@
 #include "backup/schedule.h"
 
-#include "backup/commands.h"
+#include "backup/runs.h"
 #include "backup/time_of_day.h"
 
 namespace backup {
@@ -88,9 +88,8 @@ bool NormalizeTimeBoxes(std::string& hour, std::string& minute) {
   return true;
 }
 
-DailySchedule::DailySchedule(ScheduleView& view, Clock& clock, Launcher& launcher,
-                             std::int32_t& autoBackupOff)
-    : view_(view), clock_(clock), launcher_(launcher), autoBackupOff_(autoBackupOff) {}
+DailySchedule::DailySchedule(ScheduleView& view, Clock& clock, Runs& runs, std::int32_t& autoBackupOff)
+    : view_(view), clock_(clock), runs_(runs), autoBackupOff_(autoBackupOff) {}
 
 void DailySchedule::Toggle() {
   if (autoBackupOff_ == 1) {
@@ -135,7 +134,9 @@ void DailySchedule::SwitchOff() {
 void DailySchedule::Tick() {
   if (autoBackupOff_ == 1) return;  // a tick left in the queue after the switch-off
   WriteStatusClock();
-  const std::int64_t now = WallSeconds(clock_.Now());
+  const LocalTime reading = clock_.Now();
+  runs_.Tick(reading);
+  const std::int64_t now = WallSeconds(reading);
   const std::int64_t previous = previousReading_;
   previousReading_ = now;
 
@@ -158,8 +159,7 @@ void DailySchedule::Tick() {
   if (targetStart <= previous || StartedBefore(targetStart)) return;
 
   RememberStart(targetStart);
-  StartBackup(launcher_, ScheduledBackupCommand);
-  if (observer_) observer_->DailyStarted(FromWallSeconds(targetStart));
+  runs_.StartDaily(FromWallSeconds(targetStart), reading);
 }
 
 bool DailySchedule::Target(int& hour, int& minute) {

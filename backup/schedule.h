@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "backup/launcher.h"
 
 namespace backup {
 
@@ -25,10 +24,12 @@ class Clock {
   virtual std::string FormatHourMinute(const LocalTime& t) = 0;
 };
 
-// Seconds of a wall-clock reading counted from 1970-01-01 00:00 of that clock, and back: readings on
-// either side of a midnight or a month end compare as plain numbers.
+// Seconds since 1970-01-01 of a wall-clock time, and back, so that times on either side of a
+// midnight or a month end compare and subtract as plain numbers.
 std::int64_t WallSeconds(const LocalTime& t);
 LocalTime FromWallSeconds(std::int64_t seconds);
+
+class Runs;
 
 enum class TimeBox { Hour, Minute };
 
@@ -68,8 +69,6 @@ bool NormalizeTimeBoxes(std::string& hour, std::string& minute);
 class ScheduleObserver {
  public:
   virtual ~ScheduleObserver() = default;
-  // The tick started the daily run of the target minute that begins at scheduled.
-  virtual void DailyStarted(const LocalTime& scheduled) = 0;
   // Two readings a large clock change or a sleep apart (the clock set back, or as far apart as
   // catches nothing up): the tick started nothing for what lies between them.
   virtual void ReadingsApart() = 0;
@@ -79,7 +78,7 @@ class ScheduleObserver {
 // autoBackupOff is the program's flag: 1 stopped, 0 running.
 class DailySchedule {
  public:
-  DailySchedule(ScheduleView& view, Clock& clock, Launcher& launcher, std::int32_t& autoBackupOff);
+  DailySchedule(ScheduleView& view, Clock& clock, Runs& runs, std::int32_t& autoBackupOff);
   DailySchedule(const DailySchedule&) = delete;
   DailySchedule& operator=(const DailySchedule&) = delete;
 
@@ -104,7 +103,7 @@ class DailySchedule {
 
   ScheduleView& view_;
   Clock& clock_;
-  Launcher& launcher_;
+  Runs& runs_;
   std::int32_t& autoBackupOff_;
   ScheduleObserver* observer_ = nullptr;
 

@@ -25,4 +25,13 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   return ansi;
 }
 
+std::vector<wchar_t> Widen(std::string_view ansi) {
+  const int inLength = static_cast<int>(ansi.size());
+  const int wideLength =
+      inLength == 0 ? 0 : MultiByteToWideChar(kProgramCodePage, 0, ansi.data(), inLength, nullptr, 0);
+  std::vector<wchar_t> wide(static_cast<size_t>(wideLength > 0 ? wideLength : 0) + 1, L'\0');
+  if (wideLength > 0) MultiByteToWideChar(kProgramCodePage, 0, ansi.data(), inLength, wide.data(), wideLength);
+  return wide;
+}
+
 }  // namespace fw

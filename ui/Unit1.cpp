@@ -4,14 +4,17 @@
 
 #include <cstring>
 
-#include "backup/commands.h"
 #include "backup/missed_days.h"
 #include "backup/process_launcher_win.h"
+#include "backup/run_record.h"
+#include "backup/runs.h"
 #include "backup/schedule.h"
 #include "backup/time_of_day.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
+#include "framework/event_log_win.h"
 #include "framework/instance_win.h"
+#include "framework/tray_icon_win.h"
 #include "framework/user_settings_win.h"
 #include "ui/schedule_time.h"
 
@@ -28,8 +31,9 @@ namespace {
 
 const UINT kTrayIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 // Whole 64-byte tips, so that no byte of an earlier tip stays behind.
-const char kAddTip[64] = "Veldrane-数据备份";
 const char kDeleteTip[64] = "Icon";
+// The event source the installer registers.
+const wchar_t kEventSource[] = L"VeldraneBackup";
 const char kAboutText[] = "Veldrane 数据备份  版权所有 (C) Veldrane 支付系统  V1.0 Beta";
 
 // The schedule's window operations and clock, on the form's components.
@@ -52,6 +56,18 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
   static fw::TEdit* Box(backup::TimeBox box) { return box == backup::TimeBox::Hour ? Form1->Ehour : Form1->Emin; }
 };
 
+// Each run's record, shown: the tip names the last daily run, a balloon what needs the operator,
+// and the event log gets every record.
+class TrayRunReporter : public backup::RunReporter {
+ public:
+  void Report(const backup::RunRecord& record) override;
+  // The tip the icon has now, for a re-add after the notification area was re-created.
+  char tip[64] = {};
+
+ private:
+  fw::TEventLog eventLog_{kEventSource};
+};
+
 // The last daily time handled, per user: the one thing the program writes.
 const char kSettingsKey[] = "Software\\Veldrane\\VeldraneBackup";
 const char kLastDailyValue[] = "LastDaily";
@@ -72,18 +88,24 @@ class RegistryRunStore : public backup::RunStore {
 
 FormScheduleView scheduleView;
 backup::ProcessLauncher launcher;
-backup::DailySchedule schedule(scheduleView, scheduleView, launcher, AutoBackupOff);
+TrayRunReporter runReporter;
+backup::Runs runs(launcher, scheduleView, runReporter);
+backup::DailySchedule schedule(scheduleView, scheduleView, runs, AutoBackupOff);
 
+// A missed day is a run record like the others (tip, balloon, event); its catch-up is the daily
+// run with the catch-up trigger.
 class FormMissedDayView : public backup::MissedDayView {
  public:
-  void ReportMissed(const backup::LocalTime&, const backup::LocalTime&, bool) override {}
+  void ReportMissed(const backup::LocalTime& day, const backup::LocalTime& now, bool catchUpPlanned) override {
+    runs.Missed(day, now, catchUpPlanned);
+  }
   bool StartCatchUpTimer() override {
     Form1->CatchUpTimer->SetInterval(backup::CatchUpDelaySeconds * 1000u);
     return Form1->CatchUpTimer->SetEnabled(true);
   }
   void StopCatchUpTimer() override { Form1->CatchUpTimer->SetEnabled(false); }
-  void StartCatchUp(const backup::LocalTime&) override {
-    backup::StartBackup(launcher, backup::ScheduledBackupCommand);
+  void StartCatchUp(const backup::LocalTime& day) override {
+    runs.StartDaily(day, scheduleView.Now(), backup::Trigger::CatchUp);
   }
 };
 
@@ -95,6 +117,37 @@ backup::MissedDays missedDays(schedule, scheduleView, runStore, missedDayView);
 const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
 // A later start's request to come to the front.
 const UINT WM_BRINGTOFRONT = fw::TSingleInstance::RequestMessage(InstanceName);
+// Posted by the launcher when a run's interpreter has ended (wParam: the run's number).
+const UINT WM_RUNENDED = RegisterWindowMessageA("Veldrane.VeldraneBackup.RunEnded");
+
+fw::TBalloonIcon BalloonIconOf(backup::EventLevel level) {
+  return level == backup::EventLevel::Error     ? fw::TBalloonIcon::Error
+         : level == backup::EventLevel::Warning ? fw::TBalloonIcon::Warning
+                                                : fw::TBalloonIcon::Information;
+}
+
+fw::TEventLog::Level LogLevelOf(backup::EventLevel level) {
+  return level == backup::EventLevel::Error     ? fw::TEventLog::Level::Error
+         : level == backup::EventLevel::Warning ? fw::TEventLog::Level::Warning
+                                                : fw::TEventLog::Level::Information;
+}
+
+void TrayRunReporter::Report(const backup::RunRecord& record) {
+  backup::DailyOutcome outcome;
+  if (backup::DailyOutcomeOf(record, outcome)) missedDays.Handled(record.scheduled, outcome);
+  const backup::Event event = backup::EventFor(record);
+  eventLog_.Write(LogLevelOf(event.level), event.id, event.strings);
+  if (record.kind == backup::RunKind::Daily) {
+    const std::string text = backup::TipText(record);
+    std::memset(tip, 0, sizeof tip);
+    std::memcpy(tip, text.data(), text.size() < sizeof tip - 1 ? text.size() : sizeof tip - 1);
+    fw::SetTrayTip(Form1->Handle(), TRAY_ICON_ID, text);
+  }
+  const backup::Balloon balloon = backup::BalloonFor(record);
+  if (balloon.shown) {
+    fw::ShowTrayBalloon(Form1->Handle(), TRAY_ICON_ID, balloon.title, balloon.text, BalloonIconOf(event.level));
+  }
+}
 
 void FillTrayIconData(const char (&tip)[64]) {
   TrayIconData.cbSize = sizeof(TTrayIconData);
@@ -108,7 +161,8 @@ void FillTrayIconData(const char (&tip)[64]) {
 }
 
 void AddTrayIcon() {
-  FillTrayIconData(kAddTip);
+  if (runReporter.tip[0] == '\0') std::strcpy(runReporter.tip, backup::IdleTip);
+  FillTrayIconData(runReporter.tip);
   Shell_NotifyIconA(NIM_ADD, reinterpret_cast<PNOTIFYICONDATAA>(&TrayIconData));
 }
 
@@ -175,6 +229,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Message(WM_TRAYICON, &TForm1::TrayIconMessage);
   Message(WM_TASKBARCREATED, &TForm1::TaskbarCreatedMessage);
   Message(WM_BRINGTOFRONT, &TForm1::BringToFrontMessage);
+  Message(WM_RUNENDED, &TForm1::RunEndedMessage);
   Message(WM_POWERBROADCAST, &TForm1::PowerBroadcastMessage);
   Message(WM_TIMECHANGE, &TForm1::TimeChangeMessage);
   schedule.SetObserver(&missedDays);
@@ -182,7 +237,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
 
-void TForm1::Button1Click(fw::TObject*) { backup::StartBackup(launcher, backup::ImmediateBackupCommand); }
+void TForm1::Button1Click(fw::TObject*) { runs.StartButton(); }
 
 void TForm1::Timer2Timer(fw::TObject*) { schedule.Tick(); }
 
@@ -207,6 +262,7 @@ void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp) {
 }
 
 void TForm1::FormCreate(fw::TObject*) {
+  launcher.NotifyEnds(Handle(), WM_RUNENDED);
   AddTrayIcon();
   schedule.WriteStatusClock();
 }
@@ -262,4 +318,11 @@ void TForm1::BringToFrontMessage(fw::TMessage& Message) {
   ShowOperation();
   fw::Application.BringToFront();
   Message.Result = fw::TSingleInstance::ShownAnswer;
+}
+
+void TForm1::RunEndedMessage(fw::TMessage& Message) {
+  const std::uint32_t run = static_cast<std::uint32_t>(Message.WParam);
+  backup::EndReport end;
+  if (launcher.TakeEnd(run, end)) runs.Ended(run, end.exitCode, end.seconds);
+  Message.Result = 0;
 }

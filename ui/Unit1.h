@@ -60,6 +60,8 @@ class TForm1 : public fw::TForm {
   // After a sleep and after a change of the system's clock, a daily time may have passed unseen.
   void PowerBroadcastMessage(fw::TMessage& Message);
   void TimeChangeMessage(fw::TMessage& Message);
+  // A backup run's interpreter has ended: its result is read and shown.
+  void RunEndedMessage(fw::TMessage& Message);
 
   explicit TForm1(fw::TComponent* Owner);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backup/runs.h"
 #include "backup/schedule.h"
 #include "backup/time_of_day.h"
 
@@ -68,7 +69,19 @@ class Clock : public backup::Clock {
 class Launcher : public backup::Launcher {
  public:
   int starts = 0;
-  void Start(const char*, backup::ShowMode) override { ++starts; }
+  backup::StartReport Start(const char*, const char*, backup::ShowMode, bool) override {
+    ++starts;
+    backup::StartReport report;
+    report.kind = backup::StartReport::Kind::Started;
+    report.run = static_cast<std::uint32_t>(starts);
+    return report;
+  }
+  bool StillGoing(std::uint32_t) override { return false; }
+};
+
+class Reporter : public backup::RunReporter {
+ public:
+  void Report(const backup::RunRecord&) override {}
 };
 
 }  // namespace
@@ -105,8 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   View view;
   Clock clock;
   Launcher launcher;
+  Reporter reporter;
+  backup::Runs runs(launcher, clock, reporter);
   std::int32_t flag = 1;
-  backup::DailySchedule schedule(view, clock, launcher, flag);
+  backup::DailySchedule schedule(view, clock, runs, flag);
   view.hour = hourTyped;
   view.minute = minuteTyped;
   view.refuseTimer = refuseTimer;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backup/launcher.h"
+#include "backup/runs.h"
 #include "backup/schedule.h"
 
 namespace backup_test {
@@ -147,15 +148,53 @@ class FakeClock : public backup::Clock {
   }
 };
 
+// Starts what it is asked to, numbering the runs; tests say which runs are still going, which
+// scripts are missing and whether the machine-wide object is held elsewhere.
 class FakeLauncher : public backup::Launcher {
  public:
   struct Started {
     std::string commandLine;
     ShowMode mode;
+    bool machineWide;
   };
   std::vector<Started> started;
+  std::vector<std::uint32_t> going;  // runs still going
+  bool scriptMissing = false;
+  std::uint32_t refuseWith = 0;      // a Windows error: the start fails
+  bool heldElsewhere = false;
+  std::uint32_t nextRun = 1;
 
-  void Start(const char* commandLine, ShowMode mode) override { started.push_back({commandLine, mode}); }
+  backup::StartReport Start(const char* commandLine, const char*, ShowMode mode, bool machineWide) override {
+    backup::StartReport report;
+    using Kind = backup::StartReport::Kind;
+    if (scriptMissing) {
+      report.kind = Kind::ScriptNotFound;
+    } else if (machineWide && heldElsewhere) {
+      report.kind = Kind::HeldElsewhere;
+    } else if (refuseWith != 0) {
+      report.kind = Kind::NotStarted;
+      report.windowsError = refuseWith;
+    } else {
+      started.push_back({commandLine, mode, machineWide});
+      report.kind = Kind::Started;
+      report.run = nextRun++;
+      report.processId = 1000 + report.run;
+    }
+    return report;
+  }
+  bool StillGoing(std::uint32_t run) override {
+    for (std::uint32_t r : going) {
+      if (r == run) return true;
+    }
+    return false;
+  }
+};
+
+// Keeps every record reported.
+class FakeReporter : public backup::RunReporter {
+ public:
+  std::vector<backup::RunRecord> records;
+  void Report(const backup::RunRecord& record) override { records.push_back(record); }
 };
 
 }  // namespace backup_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/commands.h"
+#include "backup/runs.h"
 #include "fakes.h"
 
 namespace backup_test {
@@ -243,10 +243,12 @@ class FakeMissedView : public backup::MissedDayView {
   bool timerOn = false;
   bool refuseTimer = false;
   int timersStarted = 0;
-  FakeLauncher* launcher = nullptr;
+  backup::Runs* runs = nullptr;
+  FakeClock* clock = nullptr;
 
-  void ReportMissed(const LocalTime& day, const LocalTime&, bool planned) override {
+  void ReportMissed(const LocalTime& day, const LocalTime& now, bool planned) override {
     missed.push_back({Minute(day), planned});
+    runs->Missed(day, now, planned);
   }
   bool StartCatchUpTimer() override {
     if (refuseTimer) return false;
@@ -257,7 +259,19 @@ class FakeMissedView : public backup::MissedDayView {
   void StopCatchUpTimer() override { timerOn = false; }
   void StartCatchUp(const LocalTime& day) override {
     caughtUp.push_back(Minute(day));
-    if (launcher) backup::StartBackup(*launcher, backup::ScheduledBackupCommand);
+    runs->StartDaily(day, clock->Now(), backup::Trigger::CatchUp);
+  }
+};
+
+// The records of the runs, and what they tell the watch, as the program's reporter does.
+class ForwardingReporter : public backup::RunReporter {
+ public:
+  std::vector<backup::RunRecord> records;
+  backup::MissedDays* watch = nullptr;
+  void Report(const backup::RunRecord& record) override {
+    records.push_back(record);
+    DailyOutcome outcome;
+    if (backup::DailyOutcomeOf(record, outcome)) watch->Handled(record.scheduled, outcome);
   }
 };
 
@@ -267,13 +281,17 @@ struct ProgramRun {
   FakeClock& clock;
   FakeLauncher& launcher;
   FakeMissedView reports;
+  ForwardingReporter records;
+  backup::Runs runs{launcher, clock, records};
   std::int32_t autoBackupOff = 1;
-  backup::DailySchedule schedule{view, clock, launcher, autoBackupOff};
+  backup::DailySchedule schedule{view, clock, runs, autoBackupOff};
   backup::MissedDays watch;
 
   ProgramRun(FakeClock& c, FakeLauncher& l, FakeStore& store, bool catchUp)
       : clock(c), launcher(l), watch(schedule, clock, store, reports) {
-    reports.launcher = &launcher;
+    reports.runs = &runs;
+    reports.clock = &clock;
+    records.watch = &watch;
     schedule.SetObserver(&watch);
     watch.SetCatchUp(catchUp);
   }
@@ -382,7 +400,7 @@ TEST_F(Watch, CatchUpRunsTheMissedDayOnceAfterTheDelayHoweverManyDays) {
     run.watch.CatchUpTimer();  // a stray timer message
     run.watch.Look(LookReason::Resume);
     run.watch.Look(LookReason::ClockChange);
-    run.watch.Handled(At(2026, 12, 19, 2, 30, 0), DailyOutcome::Succeeded);  // the run's end
+    run.runs.Ended(1, 0, 600);  // the catch-up run's end
     EXPECT_EQ(1u, Starts());
     EXPECT_EQ("2026-12-19 02:30 succeeded", store.text);
   }

@@ -36,8 +36,10 @@ class ScheduleTest : public ::testing::Test {
   FakeView view;
   FakeClock clock;
   FakeLauncher launcher;
+  FakeReporter reporter;
+  backup::Runs runs{launcher, clock, reporter};
   std::int32_t autoBackupOff = 1;
-  DailySchedule schedule{view, clock, launcher, autoBackupOff};
+  DailySchedule schedule{view, clock, runs, autoBackupOff};
 
   void SwitchOnAt(const LocalTime& t) {
     clock.Set(t);

@@ -259,8 +259,10 @@ class SimulatedYear {
   FakeView view_;
   FakeClock clock_;
   FakeLauncher launcher_;
+  FakeReporter reporter_;
+  backup::Runs runs_{launcher_, clock_, reporter_};
   std::int32_t flag_ = 1;
-  backup::DailySchedule schedule_{view_, clock_, launcher_, flag_};
+  backup::DailySchedule schedule_{view_, clock_, runs_, flag_};
   Model model_;
 
   std::int64_t real_ = 0;

@@ -1,0 +1,317 @@
+#include "backup/run_record.h"
+
+#include <initializer_list>
+#include <string_view>
+
+namespace backup {
+
+const char* const IdleTip = "Veldrane-数据备份";
+
+namespace {
+
+// Joined in one go: the program's link-time build must not instantiate string + string of two
+// temporaries here as well as in the framework (the linker would find it defined twice).
+std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view p : parts) out.append(p.data(), p.size());
+  return out;
+}
+
+// Digits by hand: the C library's formatted printing would add more to the program than
+// everything else here.
+std::string Decimal(std::uint32_t value) {
+  char buffer[24];
+  char* p = buffer + sizeof buffer;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return std::string(p, buffer + sizeof buffer);
+}
+
+std::string Hex(std::uint32_t value) {
+  std::string out = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(value >> shift) & 0xF];
+  return out;
+}
+
+// At least width digits, with leading zeros.
+std::string Padded(int value, int width) {
+  std::string digits = Decimal(static_cast<std::uint32_t>(value < 0 ? 0 : value));
+  while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), '0');
+  return digits;
+}
+
+// "12-19 02:30", as the tip and the balloons show a time.
+std::string MonthDayTime(const LocalTime& t) {
+  return Cat({Padded(t.month, 2), "-", Padded(t.day, 2), " ", Padded(t.hour, 2), ":", Padded(t.minute, 2)});
+}
+
+// Cut to at most maxBytes of code page 936 without splitting a double-byte character.
+std::string CutGbk(const std::string& text, std::size_t maxBytes) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    const std::size_t width = static_cast<unsigned char>(text[end]) >= 0x81 ? 2 : 1;
+    if (end + width > maxBytes) break;
+    end += width;
+  }
+  return text.substr(0, end);
+}
+
+RunRecord Base(RunKind kind, Trigger trigger, Outcome outcome, const LocalTime& scheduled, const LocalTime& now) {
+  RunRecord r;
+  r.kind = kind;
+  r.trigger = trigger;
+  r.outcome = outcome;
+  r.scheduled = scheduled;
+  r.started = now;
+  return r;
+}
+
+const char* TriggerWord(Trigger trigger) {
+  switch (trigger) {
+    case Trigger::Button: return "button";
+    case Trigger::Daily: return "daily";
+    case Trigger::CatchUp: return "catchup";
+  }
+  return "-";
+}
+
+// The run as the operator names it.
+std::string RunName(const RunRecord& r) {
+  if (r.kind == RunKind::Button) return "立即备份";
+  return r.trigger == Trigger::CatchUp ? "补做的自动备份" : "自动备份";
+}
+
+}  // namespace
+
+bool Going(const RunRecord& record) {
+  return record.outcome == Outcome::Running || record.outcome == Outcome::CaughtUp ||
+         record.outcome == Outcome::PossiblyStuck;
+}
+
+const char* ScriptOf(RunKind kind) { return kind == RunKind::Button ? "expdata.cmd" : "autoexpdata.cmd"; }
+
+RunRecord StartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
+                     std::uint32_t processId) {
+  RunRecord r = Base(kind, trigger, trigger == Trigger::CatchUp ? Outcome::CaughtUp : Outcome::Running,
+                     scheduled, now);
+  r.processId = processId;
+  return r;
+}
+
+RunRecord ScriptNotFoundRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now) {
+  return Base(kind, trigger, Outcome::ScriptNotFound, scheduled, now);
+}
+
+RunRecord NotStartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
+                        std::uint32_t windowsError) {
+  RunRecord r = Base(kind, trigger, Outcome::NotStarted, scheduled, now);
+  r.windowsError = windowsError;
+  return r;
+}
+
+RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason) {
+  RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Skipped, scheduled, now);
+  r.skip = reason;
+  return r;
+}
+
+RunRecord EndedRun(const RunRecord& started, const LocalTime& now, std::uint32_t exitCode, std::int64_t seconds) {
+  RunRecord r = started;
+  r.outcome = exitCode == 0 ? Outcome::Succeeded : Outcome::Failed;
+  r.ended = now;
+  r.exitCode = exitCode;
+  r.seconds = seconds < 0 ? 0 : seconds;
+  return r;
+}
+
+RunRecord StuckRun(const RunRecord& started, std::int64_t seconds) {
+  RunRecord r = started;
+  r.outcome = Outcome::PossiblyStuck;
+  r.seconds = seconds;
+  return r;
+}
+
+RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned) {
+  RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Missed, scheduled, now);
+  r.catchUpPlanned = catchUpPlanned;
+  return r;
+}
+
+std::string ExitCodeName(std::uint32_t exitCode) {
+  switch (exitCode) {
+    case 9009: return "未找到脚本";              // cmd.exe: the command or script was not found
+    case 0xC000013A: return "控制台窗口被关闭";  // STATUS_CONTROL_C_EXIT: console closed or Ctrl+C
+    case 259: return "退出码与仍在运行相同";     // STILL_ACTIVE as a real exit code
+  }
+  return std::string();
+}
+
+std::string ExitCodeNameEnglish(std::uint32_t exitCode) {
+  switch (exitCode) {
+    case 9009: return "the script was not found";
+    case 0xC000013A: return "the console was closed or interrupted";
+    case 259: return "the exit code equals STILL_ACTIVE";
+  }
+  return std::string();
+}
+
+namespace {
+
+// The facts a tip or balloon can name, by the control characters that stand for them in the
+// texts below (code page 936 never uses bytes under 0x40 inside a character).
+enum Fact { When = 1, Name, Script, ExitCode, ExitName, WindowsError, Hours, ProcessId, FactCount = ProcessId };
+
+std::string Expand(const char* pattern, const std::string (&facts)[FactCount + 1]) {
+  std::string out;
+  for (const char* p = pattern; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= When && c <= FactCount) {
+      out += facts[c];
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+void FactsOf(const RunRecord& r, std::string (&facts)[FactCount + 1]) {
+  facts[When] = MonthDayTime(r.kind == RunKind::Button ? r.started : r.scheduled);
+  facts[Name] = RunName(r);
+  facts[Script] = ScriptOf(r.kind);
+  facts[ExitCode] = Decimal(r.exitCode);
+  const std::string named = ExitCodeName(r.exitCode);
+  if (!named.empty()) facts[ExitName] = Cat({" (", named, ")"});
+  facts[WindowsError] = Decimal(r.windowsError);
+  facts[Hours] = Decimal(static_cast<std::uint32_t>(r.seconds / 3600));
+  facts[ProcessId] = Decimal(r.processId);
+}
+
+// Tips and balloons by outcome, in the order of Outcome.
+struct Texts {
+  const char* tip;
+  const char* title;  // null: no balloon
+  const char* text;
+};
+const Texts kTexts[] = {
+    /* Running */ {"正在运行", nullptr, nullptr},
+    /* Succeeded */ {"成功", nullptr, nullptr},
+    /* Failed */
+    {"失败 (退出码 \4)", "\2失败",
+     "\1 的\2 (\3) 以退出码 \4\5 结束，备份可能没有完成。\r\n请检查备份；请通知系统管理员。"},
+    /* ScriptNotFound */
+    {"未找到脚本", "\2没有运行", "\1：工作文件夹中没有 \3，没有启动任何备份。\r\n请通知系统管理员。"},
+    /* NotStarted */
+    {"无法启动 (错误 \6)", "\2没有运行", "\1：无法启动命令解释器 (Windows 错误 \6)，没有运行备份。\r\n请通知系统管理员。"},
+    /* Skipped */
+    {"已跳过", "自动备份已跳过", "\1 的自动备份没有启动：上一次自动备份仍在运行。\r\n如果它长时间不结束，请通知系统管理员。"},
+    /* PossiblyStuck */
+    {"可能卡住", "自动备份可能卡住了",
+     "\1 开始的\2已运行 \7 小时仍未结束 (进程 \10)，程序不会结束它。\r\n请检查它是否在等待输入；请通知系统管理员。"},
+    /* Missed */
+    {"错过", "错过了自动备份", "\1 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n请按 立即备份；或请通知系统管理员。"},
+    /* CaughtUp */ {"补做, 正在运行", nullptr, nullptr},
+};
+// The variants of three of them.
+const char kButtonFailedText[] =
+    "\1 的\2 (\3) 以退出码 \4\5 结束，备份可能没有完成。\r\n请再试一次；仍然失败时，请通知系统管理员。";
+const char kSkippedElsewhereText[] =
+    "\1 的自动备份没有启动：本机另一个会话或本程序之前的一次启动的自动备份仍在运行。\r\n如果它长时间不结束，请通知系统管理员。";
+const char kMissedCatchUpTip[] = "错过, 将补做";
+const char kMissedCatchUpText[] =
+    "\1 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n程序将很快补做这次备份；补做也失败时，请通知系统管理员。";
+
+const Texts& TextsOf(const RunRecord& r) { return kTexts[static_cast<int>(r.outcome)]; }
+
+}  // namespace
+
+std::string TipText(const RunRecord& d) {
+  std::string facts[FactCount + 1];
+  FactsOf(d, facts);
+  const char* state = d.outcome == Outcome::Missed && d.catchUpPlanned ? kMissedCatchUpTip : TextsOf(d).tip;
+  const bool catchUp = d.trigger == Trigger::CatchUp && d.outcome != Outcome::CaughtUp;
+  return CutGbk(Cat({"上次自动备份 ", facts[When], catchUp ? " 补做, " : " ", Expand(state, facts)}), TipBytes);
+}
+
+Balloon BalloonFor(const RunRecord& r) {
+  Balloon b;
+  const Texts& texts = TextsOf(r);
+  if (!texts.title) return b;
+  std::string facts[FactCount + 1];
+  FactsOf(r, facts);
+  const char* text = texts.text;
+  if (r.outcome == Outcome::Failed && r.kind == RunKind::Button) text = kButtonFailedText;
+  if (r.outcome == Outcome::Skipped && r.skip == SkipReason::HeldElsewhere) text = kSkippedElsewhereText;
+  if (r.outcome == Outcome::Missed && r.catchUpPlanned) text = kMissedCatchUpText;
+  b.shown = true;
+  b.title = CutGbk(Expand(texts.title, facts), 63);
+  b.text = CutGbk(Expand(text, facts), 255);
+  return b;
+}
+
+std::string EventTime(const LocalTime& t) {
+  return Cat({Padded(t.year, 4), "-", Padded(t.month, 2), "-", Padded(t.day, 2), " ", Padded(t.hour, 2), ":",
+              Padded(t.minute, 2), ":", Padded(t.second, 2)});
+}
+
+Event EventFor(const RunRecord& r) {
+  Event e;
+  const bool ended = r.outcome == Outcome::Succeeded || r.outcome == Outcome::Failed;
+  const bool started = ended || Going(r);
+  std::string extra = "-";
+  switch (r.outcome) {
+    case Outcome::Running:
+      e.id = r.kind == RunKind::Button ? event_id::ButtonRunStarted : event_id::DailyRunStarted;
+      break;
+    case Outcome::CaughtUp: e.id = event_id::MissedDayCaughtUp; break;
+    case Outcome::Succeeded: e.id = event_id::RunSucceeded; break;
+    case Outcome::Failed:
+      e.id = event_id::RunFailed;
+      e.level = EventLevel::Error;
+      if (!ExitCodeNameEnglish(r.exitCode).empty()) extra = ExitCodeNameEnglish(r.exitCode);
+      break;
+    case Outcome::ScriptNotFound:
+      e.id = event_id::ScriptNotFound;
+      e.level = EventLevel::Error;
+      break;
+    case Outcome::NotStarted:
+      e.id = event_id::RunNotStarted;
+      e.level = EventLevel::Error;
+      break;
+    case Outcome::Skipped:
+      e.id = event_id::DailyRunSkipped;
+      e.level = EventLevel::Warning;
+      extra = r.skip == SkipReason::HeldElsewhere ? "other-session" : "previous-run";
+      break;
+    case Outcome::PossiblyStuck:
+      e.id = event_id::DailyRunPossiblyStuck;
+      e.level = EventLevel::Warning;
+      break;
+    case Outcome::Missed:
+      e.id = event_id::DailyRunMissed;
+      e.level = EventLevel::Warning;
+      extra = r.catchUpPlanned ? "catchup" : "none";
+      break;
+  }
+  if (r.lockOverridden && started) extra = "lock-overridden";
+  const bool timed = ended || r.outcome == Outcome::PossiblyStuck;
+  const char* const none = "-";
+  std::vector<std::string>& v = e.strings;
+  v.reserve(EventStringCount);
+  v.push_back(ScriptOf(r.kind));
+  v.push_back(TriggerWord(r.trigger));
+  v.push_back(EventTime(r.scheduled));
+  v.push_back(EventTime(r.started));
+  v.push_back(ended ? EventTime(r.ended) : none);
+  v.push_back(started ? Decimal(r.processId) : none);
+  v.push_back(ended ? Decimal(r.exitCode) : none);
+  v.push_back(ended ? Hex(r.exitCode) : none);
+  // Seconds past 32 bits would be 136 years.
+  v.push_back(timed ? Decimal(static_cast<std::uint32_t>(r.seconds)) : none);
+  v.push_back(r.outcome == Outcome::NotStarted ? Decimal(r.windowsError) : none);
+  v.push_back(extra);
+  return e;
+}
+
+}  // namespace backup

@@ -1,0 +1,135 @@
+#pragma once
+
+// One small value per backup run (or per daily time that did not run), and the three places it
+// is shown: the tray icon's tip, a balloon, and an event in the Windows event log. Each view is a
+// pure function of the record, so what the operator sees and what the site's monitoring reads
+// never disagree.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backup/schedule.h"
+
+namespace backup {
+
+// Which run: the 立即备份 button's (expdata.cmd) or the daily one (autoexpdata.cmd).
+enum class RunKind { Button, Daily };
+
+// What started it: the operator, the daily minute, or the catch-up of a missed day.
+enum class Trigger { Button, Daily, CatchUp };
+
+enum class Outcome {
+  Running,         // started, not ended yet
+  Succeeded,       // ended with exit code 0
+  Failed,          // ended with another exit code
+  ScriptNotFound,  // the script is not in the working folder: nothing was started
+  NotStarted,      // the system refused to start the interpreter (windowsError)
+  Skipped,         // a daily minute while a daily run is still going: nothing was started
+  PossiblyStuck,   // a daily run still going after StuckHours; never ended by the program
+  Missed,          // a daily time that passed while the program was not running or asleep
+  CaughtUp,        // a missed day's catch-up run, started and not ended yet
+};
+
+
+// Why a daily minute started nothing.
+enum class SkipReason {
+  None,
+  PreviousRunGoing,  // this program's previous daily run is still going
+  HeldElsewhere,     // another session's (or an earlier start's) daily run holds the machine-wide object
+};
+
+// A daily run still going this long is reported once as possibly stuck. A backup of the
+// payment system's data takes minutes to an hour or two; six hours is well past any good night
+// and still before the working day's first hour.
+constexpr int StuckHours = 6;
+
+struct RunRecord {
+  RunKind kind = RunKind::Daily;
+  Trigger trigger = Trigger::Daily;
+  Outcome outcome = Outcome::Running;
+  SkipReason skip = SkipReason::None;
+  LocalTime scheduled;  // the daily time it was for; for the button: when it was pressed
+  LocalTime started;    // when it started (or was found not startable / skipped / missed)
+  LocalTime ended;      // when its end was seen (Succeeded, Failed)
+  std::uint32_t processId = 0;
+  std::uint32_t exitCode = 0;
+  std::uint32_t windowsError = 0;  // NotStarted
+  std::int64_t seconds = 0;        // how long it ran (Succeeded, Failed, PossiblyStuck)
+  bool catchUpPlanned = false;     // Missed: a catch-up run will follow
+  bool lockOverridden = false;     // started although another run held the machine-wide object
+};
+
+// Started and not ended: Running, or CaughtUp for a catch-up run.
+bool Going(const RunRecord& record);
+
+// The script a run's kind starts, as the command line names it.
+const char* ScriptOf(RunKind kind);
+
+// The records, from what the launcher reported. A started run with the CatchUp trigger is
+// CaughtUp, otherwise Running.
+RunRecord StartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
+                     std::uint32_t processId);
+RunRecord ScriptNotFoundRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now);
+RunRecord NotStartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
+                        std::uint32_t windowsError);
+RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason);
+// A started run's end: exit code and how long it ran.
+RunRecord EndedRun(const RunRecord& started, const LocalTime& now, std::uint32_t exitCode, std::int64_t seconds);
+RunRecord StuckRun(const RunRecord& started, std::int64_t seconds);
+RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
+
+// What a known exit code means, in the operator's words and in English; empty when it has no
+// name of its own (1, 3 ...: the script's own reasons).
+std::string ExitCodeName(std::uint32_t exitCode);         // code page 936
+std::string ExitCodeNameEnglish(std::uint32_t exitCode);
+
+// The tip of the tray icon (at most TipBytes bytes of code page 936): the last daily run.
+constexpr std::size_t TipBytes = 63;
+extern const char* const IdleTip;  // before the first daily run: "Veldrane-数据备份"
+std::string TipText(const RunRecord& daily);
+
+// A balloon: what happened, when, and what to do (code page 936). shown false: no balloon.
+struct Balloon {
+  bool shown = false;
+  std::string title;  // at most 63 bytes
+  std::string text;   // at most 255 bytes
+};
+Balloon BalloonFor(const RunRecord& record);
+
+// An event of the Application log. IDs never change meaning and are never reused; the message
+// table (res/messages.mc) holds their texts with the insertion strings below.
+enum class EventLevel { Information, Warning, Error };
+
+namespace event_id {
+constexpr std::uint32_t ButtonRunStarted = 1000;
+constexpr std::uint32_t DailyRunStarted = 1001;
+constexpr std::uint32_t RunSucceeded = 1100;
+constexpr std::uint32_t RunFailed = 1101;
+constexpr std::uint32_t ScriptNotFound = 1102;
+constexpr std::uint32_t RunNotStarted = 1103;
+constexpr std::uint32_t DailyRunSkipped = 1200;
+constexpr std::uint32_t DailyRunPossiblyStuck = 1201;
+constexpr std::uint32_t DailyRunMissed = 1202;
+constexpr std::uint32_t MissedDayCaughtUp = 1203;
+}  // namespace event_id
+
+// Every event has the same insertion strings, "-" where a fact does not apply:
+//   %1 script  %2 trigger (button, daily, catchup)  %3 scheduled time  %4 started  %5 ended
+//   %6 process id  %7 exit code (decimal)  %8 exit code (hex, 0x........)  %9 seconds
+//   %10 Windows error (decimal)  %11 what else: why skipped (previous-run, other-session),
+//   a missed day's catch-up (catchup, none), an exit code's name ("the script was not found"),
+//   or lock-overridden (started although another run held the machine-wide object)
+constexpr int EventStringCount = 11;
+
+struct Event {
+  std::uint32_t id = 0;
+  EventLevel level = EventLevel::Information;
+  std::vector<std::string> strings;  // ASCII
+};
+Event EventFor(const RunRecord& record);
+
+// "2026-12-19 02:30:00", the events' time form.
+std::string EventTime(const LocalTime& t);
+
+}  // namespace backup

@@ -1,0 +1,79 @@
+#include "backup/runs.h"
+
+#include "backup/commands.h"
+
+namespace backup {
+
+Runs::Runs(Launcher& launcher, Clock& clock, RunReporter& reporter)
+    : launcher_(launcher), clock_(clock), reporter_(reporter) {}
+
+void Runs::StartButton() {
+  const LocalTime now = clock_.Now();
+  Start(RunKind::Button, Trigger::Button, now, now);
+}
+
+void Runs::StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger trigger) {
+  if (dailyStarted_ && launcher_.StillGoing(dailyRun_)) {
+    reporter_.Report(SkippedRun(scheduled, now, SkipReason::PreviousRunGoing));
+    return;
+  }
+  Start(RunKind::Daily, trigger, scheduled, now);
+}
+
+void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now) {
+  const BackupCommand& command = kind == RunKind::Button ? ImmediateBackupCommand : ScheduledBackupCommand;
+  const std::int64_t wall = WallSeconds(now);
+  const bool giveUpWaiting = heldElsewhereSince_ >= 0 && wall - heldElsewhereSince_ >= StuckHours * 3600;
+  const bool machineWide = kind == RunKind::Daily && !giveUpWaiting;
+  const StartReport report = StartBackup(launcher_, command, machineWide);
+  switch (report.kind) {
+    case StartReport::Kind::HeldElsewhere:
+      if (heldElsewhereSince_ < 0) heldElsewhereSince_ = wall;
+      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere));
+      return;
+    case StartReport::Kind::ScriptNotFound:
+      reporter_.Report(ScriptNotFoundRun(kind, trigger, scheduled, now));
+      return;
+    case StartReport::Kind::NotStarted:
+      reporter_.Report(NotStartedRun(kind, trigger, scheduled, now, report.windowsError));
+      return;
+    case StartReport::Kind::Started:
+      break;
+  }
+  RunRecord record = StartedRun(kind, trigger, scheduled, now, report.processId);
+  if (kind == RunKind::Daily) {
+    record.lockOverridden = giveUpWaiting;
+    heldElsewhereSince_ = -1;
+    dailyStarted_ = true;
+    dailyRun_ = report.run;
+  }
+  active_.push_back(Active{report.run, record, wall, false});
+  reporter_.Report(record);
+}
+
+void Runs::Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned) {
+  reporter_.Report(MissedRun(scheduled, now, catchUpPlanned));
+}
+
+void Runs::Ended(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds) {
+  for (std::size_t i = 0; i < active_.size(); ++i) {
+    if (active_[i].run != run) continue;
+    const RunRecord record = EndedRun(active_[i].record, clock_.Now(), exitCode, seconds);
+    active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
+    reporter_.Report(record);
+    return;
+  }
+}
+
+void Runs::Tick(const LocalTime& now) {
+  const std::int64_t wall = WallSeconds(now);
+  for (Active& a : active_) {
+    if (a.record.kind != RunKind::Daily || a.stuckReported) continue;
+    const std::int64_t seconds = wall - a.startedWall;
+    if (seconds < StuckHours * 3600) continue;
+    a.stuckReported = true;
+    reporter_.Report(StuckRun(a.record, seconds));
+  }
+}
+
+}  // namespace backup

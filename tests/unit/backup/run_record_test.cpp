@@ -1,0 +1,166 @@
+#include "backup/run_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "fakes.h"
+
+namespace backup_test {
+namespace {
+
+using backup::Outcome;
+using backup::RunKind;
+using backup::RunRecord;
+using backup::Trigger;
+
+const LocalTime kScheduled = At(2026, 12, 19, 2, 30, 0);
+const LocalTime kStart = At(2026, 12, 19, 2, 30, 4);
+const LocalTime kEnd = At(2026, 12, 19, 2, 41, 9);
+
+RunRecord Daily() { return backup::StartedRun(RunKind::Daily, Trigger::Daily, kScheduled, kStart, 4321); }
+RunRecord Button() { return backup::StartedRun(RunKind::Button, Trigger::Button, kStart, kStart, 77); }
+
+struct Case {
+  const char* name;
+  RunRecord record;
+  const char* tip;          // the tip of a daily record
+  bool balloon;
+  const char* balloonPart;  // a part of the balloon's text
+  std::uint32_t eventId;
+  backup::EventLevel level;
+  const char* strings;      // the insertion strings, joined by '|'
+};
+
+Case Cases[] = {
+    {"daily started", Daily(), "上次自动备份 12-19 02:30 正在运行", false, "", 1001, backup::EventLevel::Information,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|4321|-|-|-|-|-"},
+    {"daily ok", backup::EndedRun(Daily(), kEnd, 0, 665), "上次自动备份 12-19 02:30 成功", false, "", 1100,
+     backup::EventLevel::Information,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|0|0x00000000|665|-|-"},
+    {"daily exit 3", backup::EndedRun(Daily(), kEnd, 3, 665), "上次自动备份 12-19 02:30 失败 (退出码 3)", true,
+     "以退出码 3 结束", 1101, backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|3|0x00000003|665|-|-"},
+    {"daily exit 9009", backup::EndedRun(Daily(), kEnd, 9009, 1), "上次自动备份 12-19 02:30 失败 (退出码 9009)", true,
+     "9009 (未找到脚本)", 1101, backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|9009|0x00002331|1|-|"
+     "the script was not found"},
+    {"daily largest exit code", backup::EndedRun(Daily(), kEnd, 0xFFFFFFFFu, 5),
+     "上次自动备份 12-19 02:30 失败 (退出码 4294967295)", true, "4294967295", 1101, backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|4294967295|0xFFFFFFFF|5|-|-"},
+    {"daily not found", backup::ScriptNotFoundRun(RunKind::Daily, Trigger::Daily, kScheduled, kStart),
+     "上次自动备份 12-19 02:30 未找到脚本", true, "工作文件夹中没有 autoexpdata.cmd", 1102, backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|-|-"},
+    {"daily not started", backup::NotStartedRun(RunKind::Daily, Trigger::Daily, kScheduled, kStart, 5),
+     "上次自动备份 12-19 02:30 无法启动 (错误 5)", true, "Windows 错误 5", 1103, backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|5|-"},
+    {"skipped, previous run", backup::SkippedRun(kScheduled, kStart, backup::SkipReason::PreviousRunGoing),
+     "上次自动备份 12-19 02:30 已跳过", true, "上一次自动备份仍在运行", 1200, backup::EventLevel::Warning,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|-|previous-run"},
+    {"skipped, other session", backup::SkippedRun(kScheduled, kStart, backup::SkipReason::HeldElsewhere),
+     "上次自动备份 12-19 02:30 已跳过", true, "另一个会话", 1200, backup::EventLevel::Warning,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|-|other-session"},
+    {"possibly stuck", backup::StuckRun(Daily(), 6 * 3600 + 60), "上次自动备份 12-19 02:30 可能卡住", true,
+     "已运行 6 小时仍未结束 (进程 4321)", 1201, backup::EventLevel::Warning,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|4321|-|-|21660|-|-"},
+    {"missed", backup::MissedRun(kScheduled, kEnd, false), "上次自动备份 12-19 02:30 错过", true, "请按 立即备份", 1202,
+     backup::EventLevel::Warning, "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:41:09|-|-|-|-|-|-|none"},
+    {"missed, catch-up planned", backup::MissedRun(kScheduled, kEnd, true), "上次自动备份 12-19 02:30 错过, 将补做", true,
+     "补做", 1202, backup::EventLevel::Warning,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:41:09|-|-|-|-|-|-|catchup"},
+    {"caught up", backup::StartedRun(RunKind::Daily, Trigger::CatchUp, kScheduled, kEnd, 99),
+     "上次自动备份 12-19 02:30 补做, 正在运行", false, "", 1203, backup::EventLevel::Information,
+     "autoexpdata.cmd|catchup|2026-12-19 02:30:00|2026-12-19 02:41:09|-|99|-|-|-|-|-"},
+    {"catch-up failed",
+     backup::EndedRun(backup::StartedRun(RunKind::Daily, Trigger::CatchUp, kScheduled, kStart, 99), kEnd, 1, 3),
+     "上次自动备份 12-19 02:30 补做, 失败 (退出码 1)", true, "补做的自动备份", 1101, backup::EventLevel::Error,
+     "autoexpdata.cmd|catchup|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|99|1|0x00000001|3|-|-"},
+    {"button started", Button(), "", false, "", 1000, backup::EventLevel::Information,
+     "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|-|77|-|-|-|-|-"},
+    {"button ok", backup::EndedRun(Button(), kEnd, 0, 9), "", false, "", 1100, backup::EventLevel::Information,
+     "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|2026-12-19 02:41:09|77|0|0x00000000|9|-|-"},
+    {"button console closed", backup::EndedRun(Button(), kEnd, 0xC000013A, 9), "", true, "控制台窗口被关闭", 1101,
+     backup::EventLevel::Error,
+     "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|2026-12-19 02:41:09|77|3221225786|0xC000013A|9|-|"
+     "the console was closed or interrupted"},
+    {"button not found", backup::ScriptNotFoundRun(RunKind::Button, Trigger::Button, kStart, kStart), "", true,
+     "工作文件夹中没有 expdata.cmd", 1102, backup::EventLevel::Error,
+     "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|-|-|-|-|-|-|-"},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+std::string Joined(const std::vector<std::string>& strings) {
+  std::string out;
+  for (std::size_t i = 0; i < strings.size(); ++i) out += (i ? "|" : "") + strings[i];
+  return out;
+}
+
+class RunRecordViews : public testing::TestWithParam<Case> {};
+
+TEST_P(RunRecordViews, TipBalloonAndEvent) {
+  const Case& c = GetParam();
+  if (c.record.kind == RunKind::Daily) {
+    const std::string tip = backup::TipText(c.record);
+    EXPECT_EQ(c.tip, tip);
+    EXPECT_LE(tip.size(), backup::TipBytes);
+  }
+  const backup::Balloon balloon = backup::BalloonFor(c.record);
+  EXPECT_EQ(c.balloon, balloon.shown);
+  if (c.balloon) {
+    EXPECT_NE(std::string::npos, balloon.text.find(c.balloonPart)) << balloon.text;
+    EXPECT_FALSE(balloon.title.empty());
+    EXPECT_LE(balloon.title.size(), 63u);
+    EXPECT_LE(balloon.text.size(), 255u);
+    // Every balloon says what to do.
+    EXPECT_NE(std::string::npos, balloon.text.find("请")) << balloon.text;
+  }
+  const backup::Event event = backup::EventFor(c.record);
+  EXPECT_EQ(c.eventId, event.id);
+  EXPECT_EQ(c.level, event.level);
+  EXPECT_EQ(static_cast<std::size_t>(backup::EventStringCount), event.strings.size());
+  EXPECT_EQ(c.strings, Joined(event.strings));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RunRecordViews, testing::ValuesIn(Cases), [](const auto& info) {
+  std::string name;
+  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+});
+
+TEST(RunRecord, TipStaysWithinTheShellsBytesWithoutSplittingACharacter) {
+  // The longest state: a catch-up that failed with the largest exit code.
+  const RunRecord r = backup::EndedRun(backup::StartedRun(RunKind::Daily, Trigger::CatchUp, kScheduled, kStart, 1),
+                                       kEnd, 0xFFFFFFFFu, 1);
+  const std::string tip = backup::TipText(r);
+  EXPECT_LE(tip.size(), backup::TipBytes);
+  std::size_t i = 0;
+  while (i < tip.size()) i += static_cast<unsigned char>(tip[i]) >= 0x81 ? 2 : 1;
+  EXPECT_EQ(tip.size(), i);
+}
+
+TEST(RunRecord, GoingUntilEnded) {
+  EXPECT_TRUE(backup::Going(Daily()));
+  EXPECT_TRUE(backup::Going(backup::StuckRun(Daily(), 1)));
+  EXPECT_FALSE(backup::Going(backup::EndedRun(Daily(), kEnd, 0, 1)));
+  EXPECT_FALSE(backup::Going(backup::SkippedRun(kScheduled, kStart, backup::SkipReason::PreviousRunGoing)));
+  EXPECT_EQ(0, backup::EndedRun(Daily(), kEnd, 0, -5).seconds);  // a clock set back mid-run
+}
+
+TEST(RunRecord, EventIdsNeverChange) {
+  // Sites filter on these numbers: a change here breaks their monitoring.
+  EXPECT_EQ(1000u, backup::event_id::ButtonRunStarted);
+  EXPECT_EQ(1001u, backup::event_id::DailyRunStarted);
+  EXPECT_EQ(1100u, backup::event_id::RunSucceeded);
+  EXPECT_EQ(1101u, backup::event_id::RunFailed);
+  EXPECT_EQ(1102u, backup::event_id::ScriptNotFound);
+  EXPECT_EQ(1103u, backup::event_id::RunNotStarted);
+  EXPECT_EQ(1200u, backup::event_id::DailyRunSkipped);
+  EXPECT_EQ(1201u, backup::event_id::DailyRunPossiblyStuck);
+  EXPECT_EQ(1202u, backup::event_id::DailyRunMissed);
+  EXPECT_EQ(1203u, backup::event_id::MissedDayCaughtUp);
+}
+
+}  // namespace
+}  // namespace backup_test
