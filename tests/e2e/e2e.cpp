@@ -558,6 +558,22 @@ void Screenshot(const Setup& setup, const std::string& name) {
   RunUnix(setup, "import -window root '" + setup.shotsUnix + "/" + name + ".png'");
 }
 
+// Runs side by side would overwrite each other's lines (Wine's interpreter appends by seeking to
+// the end, then writing), so each takes a lock first: a folder, which only one of them can make.
+// The error level stays set through a command that succeeds, so it is cleared before each try.
+void WriteCountingScripts(const std::string& folderWin) {
+  for (const char* script : {"expdata", "autoexpdata"}) {
+    const std::string path = folderWin + "\\" + script + ".cmd";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) continue;
+    fprintf(f,
+            "@echo off\r\n:lock\r\ncall :clear\r\nmkdir %s.lock 2>nul\r\nif errorlevel 1 goto lock\r\n"
+            "echo %s %%CD%% %%TIME%% >>%s.log\r\nrmdir %s.lock\r\ngoto :eof\r\n:clear\r\nexit /b 0\r\n",
+            script, script, script, script);
+    fclose(f);
+  }
+}
+
 std::string LogText(const Setup& setup, const char* logName) { return ReadAll(setup.workWin + "\\" + logName); }
 
 int LogLines(const Setup& setup, const char* logName) {

@@ -203,6 +203,9 @@ bool MoveMouse(const Setup& setup, POINT p);
 bool Keys(const Setup& setup, const std::string& keys);
 void Screenshot(const Setup& setup, const std::string& name);
 
+// Sample scripts that end at once, each run adding its line to the log even when many run side by
+// side (the shell's scripts linger a moment, and their lines can overwrite each other's).
+void WriteCountingScripts(const std::string& folderWin);
 // The working folder's marker logs: each run of a sample script adds a line with its current folder.
 int LogLines(const Setup& setup, const char* logName);
 std::string LogText(const Setup& setup, const char* logName);

@@ -16,23 +16,6 @@ namespace {
 const char* const ImmediateCaption = "立即备份";
 const char* const InvalidTimeText = "请输入有效的时间：时 00-23，分 00-59。";
 
-// Short sample scripts: many runs end quickly, and each leaves its line in the log. Runs side by
-// side would overwrite each other's lines (Wine's interpreter appends by seeking to the end, then
-// writing), so each takes a lock first: a folder, which only one of them can make. The error level
-// stays set through a command that succeeds, so it is cleared before each try.
-void WriteShortScripts(const std::string& folderWin) {
-  for (const char* script : {"expdata", "autoexpdata"}) {
-    const std::string path = folderWin + "\\" + script + ".cmd";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) continue;
-    fprintf(f,
-            "@echo off\r\n:lock\r\ncall :clear\r\nmkdir %s.lock 2>nul\r\nif errorlevel 1 goto lock\r\n"
-            "echo %s %%CD%% %%TIME%% >>%s.log\r\nrmdir %s.lock\r\ngoto :eof\r\n:clear\r\nexit /b 0\r\n",
-            script, script, script, script);
-    fclose(f);
-  }
-}
-
 bool Exists(const std::string& pathWin) { return GetFileAttributesA(pathWin.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string FolderOf(const std::string& pathWin) { return pathWin.substr(0, pathWin.find_last_of('\\')); }
@@ -168,7 +151,7 @@ void ScheduledFaults::Plant() {
   missing_ = Elsewhere(setup_, setup_.exe, "no-scripts");
   planted_ = Elsewhere(setup_, setup_.workWin + "\\beside\\VeldraneBackup.exe", "planted");
   CreateDirectoryA(FolderOf(planted_.exe).c_str(), nullptr);
-  WriteShortScripts(planted_.workWin);
+  WriteCountingScripts(planted_.workWin);
   char driver[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, driver, MAX_PATH);
   const std::string plantedSource = FolderOf(driver) + "\\planted_cmd.exe";
@@ -670,7 +653,7 @@ void CheckEndSession(const Setup& setup, Report& r) {
 }  // namespace
 
 void SuiteFaults(const Setup& setup, Report& r) {
-  WriteShortScripts(setup.workWin);
+  WriteCountingScripts(setup.workWin);
   DeleteFileA((setup.workWin + "\\expdata.log").c_str());
   DWORD suiteStart = GetTickCount();
 

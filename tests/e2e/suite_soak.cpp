@@ -106,6 +106,8 @@ void CheckFlat(Report& r, const char* what, unsigned long before, unsigned long 
 
 void SuiteSoak(const Setup& setup, Report& r) {
   const DWORD suiteStart = GetTickCount();
+  // A second run in the target minute would start beside the first: each is counted.
+  WriteCountingScripts(setup.workWin);
   Program p;
   if (!r.Check(p.Start(setup), "program starts and shows its window")) return;
   const Controls c = FindControls(p.form);
