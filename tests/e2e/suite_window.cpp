@@ -103,7 +103,7 @@ void CheckKeyboard(const Setup& setup, Report& r, Program& p, const Controls& c)
   Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("12"));
 }
 
-void CheckButtons(const Setup& setup, Report& r, const Controls& c) {
+void CheckButtons(const Setup& setup, Report& r, const Program& p, const Controls& c) {
   // Immediate backup: once by message, once by a real mouse click.
   const std::vector<HWND> windowsBefore = TopLevelOf(0, true);
   Send(c.button1, BM_CLICK);
@@ -111,8 +111,14 @@ void CheckButtons(const Setup& setup, Report& r, const Controls& c) {
   const std::string log = LogText(setup, "expdata.log");
   r.Check(ok && log.find(setup.workWin) != std::string::npos,
           "立即备份 (message) runs expdata.cmd in the working folder", log);
-  // The sample script lingers a moment after its line: its console must be on the screen.
-  r.Check(WaitUntil("NewWindows(windowsBefore) > 0", [&] { return NewWindows(windowsBefore) > 0; }), "with a visible console window");
+  // The sample script lingers a moment after its line: its console must be on the screen while
+  // it runs.
+  bool console = false;
+  WaitUntil("a console window, or the end of the run", [&] {
+    console = console || NewWindows(windowsBefore) > 0;
+    return console || p.RunsEnded();
+  });
+  r.Check(console, "with a visible console window");
   // The script's console may cover the button for a moment.
   const POINT centre = Centre(c.button1);
   WaitUntil("WindowFromPoint(centre) == c.button1", [&] { return WindowFromPoint(centre) == c.button1; });
@@ -312,7 +318,7 @@ void SuiteWindow(const Setup& setup, Report& r) {
   CheckStartUp(setup, r, p, c, before, after, baselineButtons);
   if (!r.Check(c.Complete(), "all controls found")) return;
   CheckKeyboard(setup, r, p, c);
-  CheckButtons(setup, r, c);
+  CheckButtons(setup, r, p, c);
   CheckTimeValidation(setup, r, p, c);
   CheckHideAndShow(setup, r, p, baselineButtons);
   CheckTaskbarCreated(r, p);
