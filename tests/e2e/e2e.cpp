@@ -54,7 +54,8 @@ DWORD HangMs() {
 }
 
 void RanOut(const std::string& what, DWORD waitedMs) {
-  const std::string line = Format("waited %lu.%lu s for %s: ran out", waitedMs / 1000, waitedMs % 1000 / 100, what.c_str());
+  const std::string line =
+      Format("waited %lu.%lu s for %s: ran out", waitedMs / 1000, waitedMs % 1000 / 100, what.c_str());
   printf("      %s\n", Utf8(line).c_str());
   fflush(stdout);
   ranOut += (ranOut.empty() ? "" : "; ") + line;

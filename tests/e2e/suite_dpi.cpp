@@ -181,7 +181,7 @@ void CheckTrayMenu(const Setup& setup, Report& r, const Program& p) {
   const POINT icon = TrayIconPoint();
   Click(setup, icon, 3);
   HWND menu = nullptr;
-  WaitUntil("(menu = OpenPopupMenu()) != nullptr", [&] { return (menu = OpenPopupMenu()) != nullptr; });
+  WaitUntil("the tray menu open", [&] { return (menu = OpenPopupMenu()) != nullptr; });
   if (!r.Check(menu != nullptr, "right click on the tray icon opens the menu")) return;
   NONCLIENTMETRICSA metrics = {};
   metrics.cbSize = sizeof metrics;
@@ -199,8 +199,8 @@ void CheckTrayMenu(const Setup& setup, Report& r, const Program& p) {
   r.Check(client.right >= widest.cx && client.bottom >= 3 * widest.cy, "the menu has room for its three items",
           Format("menu %ldx%ld, widest item %ldx%ld", client.right, client.bottom, widest.cx, widest.cy));
   Keys(setup, "x");
-  r.Check(WaitUntil("BothVisible(p)", [&] { return BothVisible(p); }), "显示 chosen by its key X shows the window");
-  WaitUntil("OpenPopupMenu() == nullptr", [] { return OpenPopupMenu() == nullptr; });
+  r.Check(WaitUntil("both windows shown", [&] { return BothVisible(p); }), "显示 chosen by its key X shows the window");
+  WaitUntil("the menu closed", [] { return OpenPopupMenu() == nullptr; });
 }
 
 // A message shown before there is any form, that of a later start whose running copy does not
@@ -254,7 +254,7 @@ void SuiteDpi(const Setup& setup, Report& r, int dpi) {
   const Controls c = FindControls(p.form);
   if (!r.Check(c.Complete(), "all controls found")) return;
   // Let the window and the tray icon finish drawing before they are read off the screen.
-  WaitUntil("TrayIconPresent(p.form)", [&] { return TrayIconPresent(p.form); });
+  WaitUntil("the tray icon there", [&] { return TrayIconPresent(p.form); });
   Sleep(1000);
   Screenshot(setup, Format("dpi-%d", dpi));
   CheckLayout(r, p, c, dpi);
@@ -273,7 +273,7 @@ void SuitePictures(const Setup& setup, Report& r, int dpi) {
   Program p;
   if (!r.Check(p.Start(setup), "program starts and shows its window")) return;
   const Controls c = FindControls(p.form);
-  WaitUntil("TrayIconPresent(p.form)", [&] { return TrayIconPresent(p.form); });
+  WaitUntil("the tray icon there", [&] { return TrayIconPresent(p.form); });
   Sleep(1000);
   RECT window = RectIn(p.form, nullptr);
   InflateRect(&window, Scale(6, dpi), Scale(6, dpi));
@@ -284,7 +284,7 @@ void SuitePictures(const Setup& setup, Report& r, int dpi) {
   const POINT icon = TrayIconPoint();
   Click(setup, icon, 3);
   HWND menu = nullptr;
-  WaitUntil("(menu = OpenPopupMenu()) != nullptr", [&] { return (menu = OpenPopupMenu()) != nullptr; });
+  WaitUntil("the tray menu open", [&] { return (menu = OpenPopupMenu()) != nullptr; });
   if (r.Check(menu != nullptr, "the tray menu opens")) {
     Sleep(500);
     const RECT m = RectIn(menu, nullptr);
@@ -293,7 +293,7 @@ void SuitePictures(const Setup& setup, Report& r, int dpi) {
                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     r.Check(SavePicture(setup, area, "readme-tray-menu" + percent), "picture of the tray menu");
     Keys(setup, "Escape");
-    WaitUntil("OpenPopupMenu() == nullptr", [] { return OpenPopupMenu() == nullptr; });
+    WaitUntil("the menu closed", [] { return OpenPopupMenu() == nullptr; });
   }
   r.Check(c.Complete() && ExitByButton(p, c), "退出 ends it");
 }

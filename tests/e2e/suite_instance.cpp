@@ -26,7 +26,8 @@ bool Locked(const Controls& c) {
 }
 
 bool InFront(const Program& p) {
-  return WaitUntil("BothVisible(p) && !IsIconic(p.app) && GetForegroundWindow() == p.form", [&] { return BothVisible(p) && !IsIconic(p.app) && GetForegroundWindow() == p.form; });
+  return WaitUntil("the window shown in front",
+                   [&] { return BothVisible(p) && !IsIconic(p.app) && GetForegroundWindow() == p.form; });
 }
 
 std::string Where(const Program& p) {
@@ -38,7 +39,7 @@ std::string Where(const Program& p) {
 bool CloseMessage(HWND dialog) {
   HWND ok = FindChild(dialog, "Button", "OK");
   if (ok) PostMessageA(ok, BM_CLICK, 0, 0);
-  return ok && WaitUntil("!IsWindow(dialog) || !Visible(dialog)", [&] { return !IsWindow(dialog) || !Visible(dialog); });
+  return ok && WaitUntil("the message closed", [&] { return !IsWindow(dialog) || !Visible(dialog); });
 }
 
 // A later start with these arguments: it ends by itself with exit code 0 within the time given.
@@ -63,9 +64,9 @@ void CheckTrayCount(Report& r) {
   nid.hIcon = LoadIconA(nullptr, IDI_WARNING);
   const int before = TrayIconsShown();
   Shell_NotifyIconA(NIM_ADD, &nid);
-  const bool seen = WaitUntil("TrayIconsShown() == before + 1", [&] { return TrayIconsShown() == before + 1; });
+  const bool seen = WaitUntil("the driver's icon shown", [&] { return TrayIconsShown() == before + 1; });
   Shell_NotifyIconA(NIM_DELETE, &nid);
-  const bool gone = WaitUntil("TrayIconsShown() == before", [&] { return TrayIconsShown() == before; });
+  const bool gone = WaitUntil("the driver's icon gone", [&] { return TrayIconsShown() == before; });
   DestroyWindow(owner);
   r.Check(seen && gone, "the tray count sees an icon added and deleted beside the program's",
           Format("%d icons before", before));
@@ -175,7 +176,7 @@ class AutoStart {
 
   void SecondStartWhileMinimised() {
     PostMessageA(p_.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    const bool minimised = WaitUntil("IsIconic(p_.app) && !Visible(p_.form)", [&] { return IsIconic(p_.app) && !Visible(p_.form); });
+    const bool minimised = WaitUntil("minimised", [&] { return IsIconic(p_.app) && !Visible(p_.form); });
     if (!r_.Check(minimised, "minimised", Where(p_))) return;
     if (!SecondStart(setup_, r_, "", "a second start while it is minimised")) return;
     const bool front = InFront(p_);
@@ -250,12 +251,13 @@ int CheckSimultaneousStarts(const Setup& setup, Report& r, Program (&starts)[5])
 void CheckOpenMessage(const Setup& setup, Report& r, Program& p) {
   if (!r.Check(Hide(p), "hidden to the tray")) return;
   Click(setup, TrayIconPoint(), 3);
-  if (!r.Check(WaitUntil("OpenPopupMenu() != nullptr", [] { return OpenPopupMenu() != nullptr; }), "the tray menu opens")) return;
+  if (!r.Check(WaitUntil("the tray menu open",
+                         [] { return OpenPopupMenu() != nullptr; }), "the tray menu opens")) return;
   Keys(setup, "y");
   HWND about = ProgramDialog(p);
   if (!r.Check(about != nullptr && BothHidden(p), "关于 opens the about message, the window stays hidden")) return;
   if (SecondStart(setup, r, "", "a second start while the about message is open")) {
-    const bool front = WaitUntil("GetForegroundWindow() == about", [&] { return GetForegroundWindow() == about; });
+    const bool front = WaitUntil("the message in front", [&] { return GetForegroundWindow() == about; });
     r.Check(front && BothVisible(p) && Visible(about), "the window is shown and the message is in front", Where(p));
   }
   CloseMessage(about);

@@ -61,7 +61,8 @@ void SuiteSchedule(const Setup& setup, Report& r, char separator) {
   if (plain) r.Check(about != nullptr, "about message open while waiting for the tick");
   const std::vector<HWND> windowsBefore = TopLevelOf(0, true);
 
-  const bool ran = WaitUntil("autoexpdata.cmd's line in its log", [&] { return LogLines(setup, "autoexpdata.log") > 0; });
+  const bool ran = WaitUntil("autoexpdata.cmd's line in its log",
+                             [&] { return LogLines(setup, "autoexpdata.log") > 0; });
   SYSTEMTIME seen;
   GetLocalTime(&seen);
   // The sample script lingers a moment, long enough to see whether it brought up a window.
@@ -70,8 +71,8 @@ void SuiteSchedule(const Setup& setup, Report& r, char separator) {
   r.Check(ran && LogLines(setup, "autoexpdata.log") == 1, "the first tick runs autoexpdata.cmd once",
           Format("%d lines, seen at %s", LogLines(setup, "autoexpdata.log"), HourMinute(seen, ':').c_str()));
   const std::string tickClock = StatusText(c.status);
-  r.Check(ShowsClockBetween(tickClock, target, seen, separator), "the tick writes the status clock, of the target minute or later",
-          tickClock);
+  r.Check(ShowsClockBetween(tickClock, target, seen, separator),
+          "the tick writes the status clock, of the target minute or later", tickClock);
   r.Check(newWindows == 0, "the scheduled script shows no window", Format("%d new windows", newWindows));
   if (plain && about) {
     r.Check(IsWindow(about) && Visible(about), "the run started while the about message was open");
