@@ -10,6 +10,8 @@
 #                 or with the signatures in SIGNATURES=dir
 #   make signatures  the signatures of a signed build/dist/, into SIGNATURES (build/signatures)
 #   make pictures the README's pictures of the window and the tray menu (docs/), at 100 % and 150 %
+#   make test-slow / test-loaded  the Win32 build's tests (TESTS=regex, default all) under a CPU
+#                quota of 40 % of one core / beside a CPU hog on every core (scripts/slow-test.sh)
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
@@ -29,7 +31,8 @@ signing_env = SIGN_PKCS12="$(if $(SIGN_PKCS12),$$(realpath -m -- "$(SIGN_PKCS12)
               SIGN_TIMESTAMP_URL="$(SIGN_TIMESTAMP_URL)" \
               SIGNATURES="$(if $(SIGNATURES),$$(realpath -m -- "$(SIGNATURES)"))"
 
-.PHONY: all run test unit fuzz bench package signatures pictures win32 clean setup-native setup-full
+.PHONY: all run test unit fuzz bench package signatures pictures win32 clean setup-native setup-full \
+        test-slow test-loaded
 
 all: win32
 
@@ -82,6 +85,12 @@ signatures: setup-full
 
 pictures: win32
 	scripts/pictures.sh $(WIN32)
+
+test-slow: win32
+	scripts/slow-test.sh quota $(WIN32) $(if $(TESTS),-R '$(TESTS)') --output-on-failure
+
+test-loaded: win32
+	scripts/slow-test.sh hog $(WIN32) $(if $(TESTS),-R '$(TESTS)') --output-on-failure
 
 clean:
 	rm -rf $(BUILD)

@@ -6,7 +6,7 @@
 #                             wixl and msitools (the installer package), zip and unzip,
 #                             osslsigncode (signing), openssl, git and gcab (the signing and rebuild
 #                             tests), icoutils and xmllint (the checks of the program's icon and
-#                             manifest)
+#                             manifest), stress-ng (the loaded runs of scripts/slow-test.sh)
 set -euo pipefail
 
 level=${1:-full}
@@ -14,7 +14,7 @@ level=${1:-full}
 native_pkgs=(g++ clang cmake make libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev python3)
 full_pkgs=("${native_pkgs[@]}" g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth xdotool x11-utils
            imagemagick fonts-wine fonts-wqy-microhei locales wixl msitools zip unzip
-           osslsigncode openssl git gcab icoutils libxml2-utils)
+           osslsigncode openssl git gcab icoutils libxml2-utils stress-ng)
 
 case "$level" in
   native) pkgs=("${native_pkgs[@]}") ;;

@@ -166,8 +166,13 @@ signing() {
   # shellcheck disable=SC2064 # this server, whenever the run ends
   trap "kill $tsa 2>/dev/null" EXIT
   local _ tsa_url
-  for _ in $(seq 1 50); do [ -s "$pki/tsa.port" ] && break; sleep 0.1; done
-  [ -s "$pki/tsa.port" ] || fail "the test time-stamping server did not start"
+  # Until it names its port, for as long as it runs (a hang bound only).
+  for _ in $(seq 1 1200); do
+    [ -s "$pki/tsa.port" ] && break
+    kill -0 "$tsa" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$pki/tsa.port" ] || fail "the test time-stamping server did not name its port (it ended, or 120 s passed)"
   tsa_url=http://127.0.0.1:$(cat "$pki/tsa.port")/
 
   # osslsigncode as the build runs it, its command line and environment written down.

@@ -24,6 +24,9 @@
 
 namespace {
 
+// Only a hang reaches this, however loaded the machine.
+const DWORD kHangMs = 120000;
+
 // Runs the thread's messages until cond holds or timeoutMs has passed.
 template <class Cond>
 bool Pump(Cond cond, DWORD timeoutMs) {
@@ -123,7 +126,7 @@ TEST_F(FormTest, NotificationsFromWindowsNotOursAreLeftAlone) {
 
 TEST_F(FormTest, TheTimerTicksThroughTheFormsWindowUntilDisabled) {
   ASSERT_TRUE(form.Tick->SetEnabled(true));
-  ASSERT_TRUE(Pump([&] { return form.ticks.size() >= 2; }, 3000));
+  ASSERT_TRUE(Pump([&] { return form.ticks.size() >= 2; }, kHangMs));
   EXPECT_EQ(form.ticks.front(), form.Tick);
   form.Tick->SetEnabled(false);
   Pump([] { return false; }, 10);  // a tick already queued may still come
@@ -420,7 +423,7 @@ TEST(SingleInstance, ALaterStartAsksTheRunningCopysWindowAndLeaves) {
     fw::TSingleInstance second(name.c_str());
     later = second.ClaimOrShowRunning(kCopyClass);
   });
-  Pump([&] { return start.Done(); }, 10000);
+  Pump([&] { return start.Done(); }, kHangMs);
   start.Join();
   EXPECT_EQ(later, fw::TSingleInstance::Claim::OtherShown);
   EXPECT_EQ(requestsAnswered, 1);
@@ -438,12 +441,14 @@ TEST(SingleInstance, ACopyThatEndsWithoutReleasingTheNameIsTakenOver) {
     SetEvent(claimed);
     Sleep(300);
   });
-  ASSERT_EQ(WaitForSingleObject(claimed, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_EQ(WaitForSingleObject(claimed, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
   {
     const DWORD before = GetTickCount();
     fw::TSingleInstance later(name.c_str());
     EXPECT_EQ(later.ClaimOrShowRunning(kCopyClass), fw::TSingleInstance::Claim::First);
-    EXPECT_LT(GetTickCount() - before, 3000u);  // when the first ended, not after the whole wait
+    // When the first ended, not after the whole wait for an answer (5 s), which only a stall of
+    // more than 4.7 s beside the first thread's 300 ms could reach.
+    EXPECT_LT(GetTickCount() - before, 5000u);
   }
   first.Join();
   CloseHandle(claimed);
