@@ -406,13 +406,17 @@ const DescriptionProperty* DescriptionObject::Find(std::string_view propertyName
 bool ParseFormDescription(std::string_view text, DescriptionObject& root, DescriptionError& error) {
   root = DescriptionObject();
   error = DescriptionError();
+#if defined(__cpp_exceptions)
   try {
+#endif
     Parser parser(text, error);
     if (parser.ParseFile(root)) return true;
+#if defined(__cpp_exceptions)
   } catch (const std::bad_alloc&) {
     error.line = 0;
     error.message = "out of memory";
   }
+#endif
   root = DescriptionObject();
   return false;
 }

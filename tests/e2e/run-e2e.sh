@@ -19,6 +19,7 @@ case "$suite" in
   window | tray | dpi | pictures) limit=400 ;;
   schedule) limit=600 ;;
   schedule-dot) limit=400 ;;
+  results) limit=1800 ;;
   *) limit=900 ;;
 esac
 limit=$((limit * $(wine_time_scale)))

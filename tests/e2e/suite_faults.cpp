@@ -232,31 +232,20 @@ void ScheduledFaults::WithoutScripts() {
   const Controls c = FindControls(bare.form);
   if (!r_.Check(c.Complete(), "its controls found")) return;
 
-  // 立即备份 without expdata.cmd: the interpreter says so in its own console, the program nothing.
-  // The interpreters are counted as they appear in the process list.
+  // 立即备份 without expdata.cmd: nothing is started (the interpreter would look along PATH), and
+  // the program says so in its tray balloon, not in a window of its own. The clicks are handled
+  // once the edit's selection change posted after them has been.
   const int clicks = 3;
   Activate(bare);
   for (int i = 0; i < clicks; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
-  std::vector<DWORD> seen;
-  WaitUntil(
-      Format("%d interpreters started", clicks),
-      [&] {
-        for (DWORD child : ChildProcesses(bare.pid, L"cmd.exe")) {
-          if (std::find(seen.begin(), seen.end(), child) == seen.end()) seen.push_back(child);
-        }
-        return static_cast<int>(seen.size()) >= clicks;
-      });
-  // Whatever the program does about those runs, it has done once they have ended and what it was
-  // sent meanwhile has been handled.
-  bare.WaitRunsEnded();
   Drain(c.emin);
+  std::vector<DWORD> seen = ChildProcesses(bare.pid, L"cmd.exe");
   DWORD ms = 0;
   bool answers = Answers(bare.form, HangMs(), &ms);
-  r_.Check(static_cast<int>(seen.size()) == clicks && bare.Running() && answers &&
-               OtherWindowsOf(bare.pid, bare.app, bare.form) == 0,
-           Format("%d clicks on %s without expdata.cmd start %d interpreters; the program runs on, answers, "
-                  "reports nothing",
-                  clicks, ImmediateCaption, clicks),
+  r_.Check(seen.empty() && bare.Running() && answers && OtherWindowsOf(bare.pid, bare.app, bare.form) == 0,
+           Format("%d clicks on %s without expdata.cmd start no interpreter; the program runs on, answers, "
+                  "opens no window",
+                  clicks, ImmediateCaption),
            Format("%d interpreters seen, WM_NULL answered in %lu ms", static_cast<int>(seen.size()), ms));
 
   if (!SwitchOnAndHide(bare, c)) return;
@@ -266,7 +255,7 @@ void ScheduledFaults::WithoutScripts() {
   answers = Answers(bare.form, HangMs(), &ms);
   r_.Check(ticked && bare.Running() && answers && BothHidden(bare) &&
                OtherWindowsOf(bare.pid, bare.app, bare.form) == 0,
-           "scheduled run without autoexpdata.cmd (real tick, window hidden): running, answers, reports nothing",
+           "scheduled run without autoexpdata.cmd (real tick, window hidden): running, answers, opens no window",
            Format("status %s, WM_NULL %lu ms", StatusText(c.status).c_str(), ms));
   std::string found;
   r_.Check(!PlantedMarkers(found), "the cmd.exe planted in its working folder never ran", found);

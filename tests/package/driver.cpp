@@ -268,6 +268,27 @@ std::string RememberedValue(const char* name) {
   return r == ERROR_SUCCESS && type == REG_SZ ? std::string(buf) : "<none>";
 }
 
+// The event source's registration: "EventMessageFile|TypesSupported", "<none>" if the key is absent.
+const char kEventSourceKey[] = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\VeldraneBackup";
+std::string EventSource() {
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kEventSourceKey, 0, KEY_READ, &h) != ERROR_SUCCESS) return "<none>";
+  char file[512] = "";
+  DWORD size = sizeof file - 1;
+  DWORD type = 0;
+  std::string text;
+  text = RegQueryValueExA(h, "EventMessageFile", nullptr, &type, reinterpret_cast<BYTE*>(file), &size) == ERROR_SUCCESS
+             ? Format("%s (type %lu)", file, type)
+             : std::string("no EventMessageFile");
+  DWORD types = 0;
+  size = sizeof types;
+  text += RegQueryValueExA(h, "TypesSupported", nullptr, &type, reinterpret_cast<BYTE*>(&types), &size) == ERROR_SUCCESS
+              ? Format("|%lu (type %lu)", types, type)
+              : std::string("|no TypesSupported");
+  RegCloseKey(h);
+  return text;
+}
+
 // The one installed product of the package's family, with its version; the code in `code`.
 bool CheckOneProduct(Report& report, const std::string& version, const std::string& when, std::string& code) {
   const std::vector<std::string> codes = RelatedProducts();
@@ -555,6 +576,10 @@ void FlowDefault(Report& report, const Args& args) {
   report.Note("shortcuts in " + menu + " and " + startup);
   report.Check(RememberedValue("AutoTime") == "02:30", "the time is remembered for the next installation",
                "AutoTime " + RememberedValue("AutoTime"));
+  report.Check(EventSource() == InstalledExe() + " (type 1)|7 (type 4)",
+               "the event source VeldraneBackup is registered: EventMessageFile names the installed exe, "
+               "TypesSupported 7 as a number",
+               EventSource());
 
   // The site puts its scripts beside the program, the default working folder.
   SiteScripts scripts;
@@ -575,6 +600,7 @@ void FlowDefault(Report& report, const Args& args) {
   report.Check(RelatedProducts().empty() && UninstallDisplayName(code) == "<none>" &&
                    MsiQueryProductStateA(code.c_str()) == INSTALLSTATE_UNKNOWN && !OurRegistryKey(),
                "nothing registered, no Add/Remove Programs entry, no registry key of ours");
+  report.Check(EventSource() == "<none>", "the event source's key is gone", EventSource());
   CheckScripts(report, scripts, "by the uninstall");
   const std::vector<std::string> left = FolderEntries(InstallDir());
   report.Check(left == std::vector<std::string>{"autoexpdata.cmd", "expdata.cmd", "expdata.log"},
