@@ -234,6 +234,7 @@ void SuiteDpi(const Setup& setup, Report& report, int dpi);
 void SuitePictures(const Setup& setup, Report& report, int dpi);
 void SuiteInstance(const Setup& setup, Report& report);
 void SuiteResults(const Setup& setup, Report& report);
+void SuiteMissed(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"
