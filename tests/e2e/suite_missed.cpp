@@ -93,8 +93,10 @@ bool MissedSuite::NoLaterRun(Program& p, const char* what, int runsBefore, size_
   const bool answered = Answers(p.form, HangMs());
   p.WaitRunsEnded();
   const int runs = LogLines(setup_, "autoexpdata.log");
-  return r_.Check(answered && runs == runsBefore && !EventsSince(eventsBefore, kCaughtUpId), what,
-                  Format("%d runs of autoexpdata.cmd after %lu s", runs, (GetTickCount() - from) / 1000));
+  const bool caughtUp = EventsSince(eventsBefore, kCaughtUpId);
+  return r_.Check(answered && runs == runsBefore && !caughtUp, what,
+                  Format("%d runs of autoexpdata.cmd in all after %lu s%s", runs, (GetTickCount() - from) / 1000,
+                         caughtUp ? ", a 1203 logged" : ""));
 }
 
 // The first start ever: the last daily time is taken as handled, nothing runs, nothing is said.
@@ -219,7 +221,7 @@ void MissedSuite::CaughtUpOnce() {
   Program again;
   if (!StartAuto(again, " /catchup")) return;
   r_.Check(!EventsSince(beforeAgain, kMissedId), "started again the same day: nothing reported");
-  NoLaterRun(again, "and the day is not run again (nor by the resume or clock change before)", 1, before);
+  NoLaterRun(again, "and the day is not run again (nor by the resume or clock change before)", 1, beforeAgain);
   const Controls c2 = FindControls(again.form, time_.substr(0, 2), time_.substr(3, 2), StopCaption);
   r_.Check(ExitByButton(again, c2), "退出 ends it");
 }
