@@ -13,6 +13,8 @@
 #   make bench       benchmarks of the program against a bare Win32 program
 #   make pictures    the pictures of the window and the tray menu (docs/), at 100 % and 150 %
 #   make setup-native  install only what the native build needs; setup-full: what every target needs
+#   make test-slow   the Win32 build's tests (TESTS=regex, default all) under a CPU quota of 40 % of
+#                    one core; make test-loaded: beside a CPU hog on every core (scripts/slow-test.sh)
 #   make clean       remove the build folder
 #   make help        this list
 #   make, make all   the same as make win32
@@ -48,7 +50,8 @@ signing_env = SIGN_PKCS12=$(if $(SIGN_PKCS12),$(call abs,$(SIGN_PKCS12))) \
               SIGNATURES=$(if $(SIGNATURES),$(call abs,$(SIGNATURES)))
 signing_asked = $(SIGN_PKCS12)$(SIGN_PASSWORD_FILE)$(SIGN_TIMESTAMP_URL)$(SIGNATURES)
 
-.PHONY: all help run test unit fuzz bench package signatures pictures win32 clean setup-native setup-full
+.PHONY: all help run test unit fuzz bench package signatures pictures win32 clean setup-native setup-full \
+        test-slow test-loaded
 
 all: win32
 
@@ -84,7 +87,7 @@ run:
 	scripts/run.sh $(call q,$(WIN32))
 
 test:
-	$(call setup,full)
+	$(call setup,native program wine package signing checks)
 	cmake -S . -B $(call q,$(ASAN)) -DCMAKE_BUILD_TYPE=Debug -DVELDRANE_SANITIZE=ON
 	cmake --build $(call q,$(ASAN)) -j $(JOBS)
 	ctest --test-dir $(call q,$(ASAN)) --output-on-failure -j $(JOBS)
@@ -121,6 +124,13 @@ pictures:
 	$(configure_win32)
 	cmake --build $(call q,$(WIN32)) -j $(JOBS) --target VeldraneBackup e2e_driver
 	scripts/pictures.sh $(call q,$(WIN32))
+
+test-slow: win32
+	scripts/slow-test.sh quota $(call q,$(WIN32)) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
+
+test-loaded: win32
+	$(call setup,load)
+	scripts/slow-test.sh hog $(call q,$(WIN32)) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
 
 clean:
 	rm -rf -- $(call q,$(BUILD))

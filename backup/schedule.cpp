@@ -29,20 +29,6 @@ std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-
-// The inverse (H. Hinnant's civil_from_days).
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The target as the tick compares it: exactly two ASCII digits each, as the switch-on leaves them.
@@ -64,15 +50,24 @@ std::int64_t WallSeconds(const LocalTime& t) {
          t.second;
 }
 
+// The inverse of DaysFromCivil (H. Hinnant's civil_from_days).
 LocalTime FromWallSeconds(std::int64_t seconds) {
-  std::int64_t day = seconds / SecondsPerDay;
+  std::int64_t days = seconds / SecondsPerDay;
   std::int64_t rest = seconds % SecondsPerDay;
   if (rest < 0) {
     rest += SecondsPerDay;
-    --day;
+    --days;
   }
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
   LocalTime t;
-  CivilFromDays(day, t.year, t.month, t.day);
+  t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2 ? 1 : 0));
   t.hour = static_cast<int>(rest / 3600);
   t.minute = static_cast<int>(rest / 60 % 60);
   t.second = static_cast<int>(rest % 60);
@@ -149,7 +144,10 @@ void DailySchedule::Tick() {
   int m = 0;
   if (!ParseTarget(view_.BoxText(TimeBox::Hour), view_.BoxText(TimeBox::Minute), h, m)) return;
   // A clock set back, or readings too far apart, catch nothing up.
-  if (now <= previous || now - previous >= CatchUpLimit) return;
+  if (now <= previous || now - previous >= CatchUpLimit) {
+    if (observer_ && now != previous) observer_->ReadingsApart();
+    return;
+  }
 
   // The latest beginning of the target minute at or before now; the gap is under a day, so it
   // is the only one that can lie after the previous reading.
@@ -162,6 +160,17 @@ void DailySchedule::Tick() {
 
   RememberStart(targetStart);
   runs_.StartDaily(FromWallSeconds(targetStart), reading);
+}
+
+bool DailySchedule::Target(int& hour, int& minute) {
+  return ParseTarget(view_.BoxText(TimeBox::Hour), view_.BoxText(TimeBox::Minute), hour, minute);
+}
+
+void DailySchedule::MarkStarted(const LocalTime& scheduled) {
+  LocalTime minuteStart = scheduled;
+  minuteStart.second = 0;
+  const std::int64_t start = WallSeconds(minuteStart);
+  if (!StartedBefore(start)) RememberStart(start);
 }
 
 void DailySchedule::WriteStatusClock() {

@@ -65,6 +65,15 @@ void FilterTimeKey(char& key);
 // returned.
 bool NormalizeTimeBoxes(std::string& hour, std::string& minute);
 
+// What the daily schedule tells about its ticks; the missed-day watch listens.
+class ScheduleObserver {
+ public:
+  virtual ~ScheduleObserver() = default;
+  // Two readings a large clock change or a sleep apart (the clock set back, or as far apart as
+  // catches nothing up): the tick started nothing for what lies between them.
+  virtual void ReadingsApart() = 0;
+};
+
 // The daily automatic backup: the toggle and the minute tick.
 // autoBackupOff is the program's flag: 1 stopped, 0 running.
 class DailySchedule {
@@ -77,6 +86,14 @@ class DailySchedule {
   void Tick();           // the minute timer
   void WriteStatusClock();  // "当前时间:" + the time now
 
+  void SetObserver(ScheduleObserver* observer) { observer_ = observer; }
+  bool On() const { return autoBackupOff_ == 0; }
+  // The target as the tick reads it from the boxes; false when they hold no valid time.
+  bool Target(int& hour, int& minute);
+  // A daily run of that target minute (its first second) started elsewhere, or by an earlier
+  // copy of the program: the tick never starts that minute again.
+  void MarkStarted(const LocalTime& scheduled);
+
  private:
   void SwitchOn();
   void SwitchOff();
@@ -88,6 +105,7 @@ class DailySchedule {
   Clock& clock_;
   Runs& runs_;
   std::int32_t& autoBackupOff_;
+  ScheduleObserver* observer_ = nullptr;
 
   // Wall-clock seconds of the previous reading: the last tick or the switch-on.
   std::int64_t previousReading_ = 0;

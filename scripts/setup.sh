@@ -12,6 +12,7 @@
 #     checks    what the Win32 build's tests use besides Wine: GoogleTest's sources, openssl, git
 #               and gcab (the signing and rebuild tests), icoutils and xmllint (the program's icon
 #               and manifest)
+#     load      stress-ng: the CPU hog of make test-loaded (scripts/slow-test.sh)
 #     full      all of them
 set -euo pipefail
 
@@ -22,14 +23,15 @@ declare -A groups=(
   [package]="wixl msitools python3 zip git"
   [signing]="osslsigncode unzip"
   [checks]="libgtest-dev openssl git gcab icoutils libxml2-utils unzip osslsigncode python3"
+  [load]="stress-ng"
 )
-usage() { echo "usage: $0 native|program|wine|package|signing|checks|full ..." >&2; exit 2; }
+usage() { echo "usage: $0 native|program|wine|package|signing|checks|load|full ..." >&2; exit 2; }
 
 [ $# -gt 0 ] || set -- full
 wanted=()
 for level in "$@"; do
   if [ "$level" = full ]; then
-    wanted+=(native program wine package signing checks)
+    wanted+=(native program wine package signing checks load)
   elif [ -n "${groups[$level]+set}" ]; then
     wanted+=("$level")
   else

@@ -8,6 +8,8 @@
 #   wine_dpi DPI            sets the prefix's DPI (LogPixels) and ends its session, so that the
 #                           next program started in it runs at that DPI
 #   wine_end_session        ends every Wine process of the prefix and waits until they are gone
+#   wine_time_scale         VELDRANE_TEST_TIME_SCALE if it is a whole number from 1 to 100, else 1: the
+#                           factor for the hang limits of test runs on a machine known to be very slow
 #   wine_driver_verdict STATUS REPORT STDERR WHAT LIMIT
 #                           the exit status of a test driver's run, from its own status (a timeout's
 #                           124 or 137: WHAT did not finish within LIMIT s) and its report's last
@@ -62,6 +64,15 @@ wine_dpi() {
   wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' /v LogPixels \
     /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   wine_end_session
+}
+
+wine_time_scale() {
+  local scale=${VELDRANE_TEST_TIME_SCALE:-1}
+  case "$scale" in
+    '' | *[!0-9]*) scale=1 ;;
+  esac
+  if [ "$scale" -lt 1 ] || [ "$scale" -gt 100 ]; then scale=1; fi
+  echo "$scale"
 }
 
 wine_end_session() {

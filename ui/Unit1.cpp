@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "backup/missed_days.h"
 #include "backup/process_launcher_win.h"
 #include "backup/run_record.h"
 #include "backup/runs.h"
@@ -14,6 +15,7 @@
 #include "framework/event_log_win.h"
 #include "framework/instance_win.h"
 #include "framework/tray_icon_win.h"
+#include "framework/user_settings_win.h"
 #include "ui/schedule_time.h"
 
 const char* const InstanceName = "Veldrane.VeldraneBackup";
@@ -66,11 +68,50 @@ class TrayRunReporter : public backup::RunReporter {
   fw::TEventLog eventLog_{kEventSource};
 };
 
+// The last daily time handled, per user: the one thing the program writes.
+const char kSettingsKey[] = "Software\\Veldrane\\VeldraneBackup";
+const char kLastDailyValue[] = "LastDaily";
+
+class RegistryRunStore : public backup::RunStore {
+ public:
+  bool Load(backup::HandledDaily& record) override {
+    char text[backup::HandledDailyMaxLength + 1];
+    return settings_.ReadString(kLastDailyValue, text, sizeof text) && backup::ParseHandledDaily(text, record);
+  }
+  void Save(const backup::HandledDaily& record) override {
+    settings_.WriteString(kLastDailyValue, backup::FormatHandledDaily(record).c_str());
+  }
+
+ private:
+  fw::TUserSettings settings_{kSettingsKey};
+};
+
 FormScheduleView scheduleView;
 backup::ProcessLauncher launcher;
 TrayRunReporter runReporter;
 backup::Runs runs(launcher, scheduleView, runReporter);
 backup::DailySchedule schedule(scheduleView, scheduleView, runs, AutoBackupOff);
+
+// A missed day is a run record like the others (tip, balloon, event); its catch-up is the daily
+// run with the catch-up trigger.
+class FormMissedDayView : public backup::MissedDayView {
+ public:
+  void ReportMissed(const backup::LocalTime& day, const backup::LocalTime& now, bool catchUpPlanned) override {
+    runs.Missed(day, now, catchUpPlanned);
+  }
+  bool StartCatchUpTimer() override {
+    Form1->CatchUpTimer->SetInterval(backup::CatchUpDelaySeconds * 1000u);
+    return Form1->CatchUpTimer->SetEnabled(true);
+  }
+  void StopCatchUpTimer() override { Form1->CatchUpTimer->SetEnabled(false); }
+  void StartCatchUp(const backup::LocalTime& day) override {
+    runs.StartDaily(day, scheduleView.Now(), backup::Trigger::CatchUp);
+  }
+};
+
+RegistryRunStore runStore;
+FormMissedDayView missedDayView;
+backup::MissedDays missedDays(schedule, scheduleView, runStore, missedDayView);
 
 // The shell's announcement that the notification area has been (re)created.
 const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
@@ -92,6 +133,8 @@ fw::TEventLog::Level LogLevelOf(backup::EventLevel level) {
 }
 
 void TrayRunReporter::Report(const backup::RunRecord& record) {
+  backup::DailyOutcome outcome;
+  if (backup::DailyOutcomeOf(record, outcome)) missedDays.Handled(record.scheduled, outcome);
   const backup::Event event = backup::EventFor(record);
   eventLog_.Write(LogLevelOf(event.level), event.id, event.strings);
   if (record.kind == backup::RunKind::Daily) {
@@ -171,6 +214,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Field("N1", N1);
   Field("N2", N2);
   Field("N3", N3);
+  Field("CatchUpTimer", CatchUpTimer);
   Handler("EhourKeyPress", &TForm1::EhourKeyPress);
   Handler("Button1Click", &TForm1::Button1Click);
   Handler("Timer2Timer", &TForm1::Timer2Timer);
@@ -181,10 +225,14 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Handler("N1Click", &TForm1::N1Click);
   Handler("N2Click", &TForm1::N2Click);
   Handler("N3Click", &TForm1::N3Click);
+  Handler("CatchUpTimerTimer", &TForm1::CatchUpTimerTimer);
   Message(WM_TRAYICON, &TForm1::TrayIconMessage);
   Message(WM_TASKBARCREATED, &TForm1::TaskbarCreatedMessage);
   Message(WM_BRINGTOFRONT, &TForm1::BringToFrontMessage);
   Message(WM_RUNENDED, &TForm1::RunEndedMessage);
+  Message(WM_POWERBROADCAST, &TForm1::PowerBroadcastMessage);
+  Message(WM_TIMECHANGE, &TForm1::TimeChangeMessage);
+  schedule.SetObserver(&missedDays);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
@@ -193,12 +241,24 @@ void TForm1::Button1Click(fw::TObject*) { runs.StartButton(); }
 
 void TForm1::Timer2Timer(fw::TObject*) { schedule.Tick(); }
 
-void TForm1::Button2Click(fw::TObject*) { schedule.Toggle(); }
+void TForm1::Button2Click(fw::TObject*) {
+  schedule.Toggle();
+  if (schedule.On()) {
+    missedDays.Look(backup::LookReason::SwitchOn);
+  } else {
+    missedDays.SwitchedOff();
+  }
+}
 
-void TForm1::StartDailyBackupAt(int hour, int minute, bool /*catchUp: with the missed-day record*/) {
+void TForm1::CatchUpTimerTimer(fw::TObject*) { missedDays.CatchUpTimer(); }
+
+void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp) {
   Ehour->SetText(backup::TwoDigits(hour));
   Emin->SetText(backup::TwoDigits(minute));
+  missedDays.SetCatchUp(catchUp);
   if (AutoBackupOff == 1) schedule.Toggle();
+  // Not the operator's switch-on: the schedule stood on since the last time handled.
+  missedDays.Look(backup::LookReason::Start);
 }
 
 void TForm1::FormCreate(fw::TObject*) {
@@ -234,6 +294,21 @@ void TForm1::TrayIconMessage(fw::TMessage& Message) {
 
 void TForm1::TaskbarCreatedMessage(fw::TMessage& Message) {
   AddTrayIcon();
+  Message.Result = 0;
+}
+
+// A tick at once, so that its own rules run what they catch up, then the look for a day they left.
+void TForm1::PowerBroadcastMessage(fw::TMessage& Message) {
+  if (Message.WParam == PBT_APMRESUMEAUTOMATIC || Message.WParam == PBT_APMRESUMESUSPEND) {
+    schedule.Tick();
+    missedDays.Look(backup::LookReason::Resume);
+  }
+  Message.Result = TRUE;
+}
+
+void TForm1::TimeChangeMessage(fw::TMessage& Message) {
+  schedule.Tick();
+  missedDays.Look(backup::LookReason::ClockChange);
   Message.Result = 0;
 }
 

@@ -116,6 +116,13 @@ object Form1: TForm1
     Left = 152
     Top = 8
   end
+  object CatchUpTimer: TTimer
+    Enabled = False
+    Interval = 120000
+    OnTimer = CatchUpTimerTimer
+    Left = 184
+    Top = 8
+  end
   object PopupMenu1: TPopupMenu
     Left = 152
     Top = 40

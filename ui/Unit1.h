@@ -37,6 +37,8 @@ class TForm1 : public fw::TForm {
   fw::TMenuItem* N1 = nullptr;
   fw::TMenuItem* N2 = nullptr;
   fw::TMenuItem* N3 = nullptr;
+  // One shot: the catch-up of a missed day, a short while after it was noticed.
+  fw::TTimer* CatchUpTimer = nullptr;
 
   void EhourKeyPress(fw::TObject* Sender, char& Key);
   void Button1Click(fw::TObject* Sender);
@@ -48,12 +50,16 @@ class TForm1 : public fw::TForm {
   void N1Click(fw::TObject* Sender);
   void N2Click(fw::TObject* Sender);
   void N3Click(fw::TObject* Sender);
+  void CatchUpTimerTimer(fw::TObject* Sender);
 
   void TrayIconMessage(fw::TMessage& Message);
   // The shell's notification area was (re)created: our icon is not in it.
   void TaskbarCreatedMessage(fw::TMessage& Message);
   // A later start of the program asks this copy to show its window in front.
   void BringToFrontMessage(fw::TMessage& Message);
+  // After a sleep and after a change of the system's clock, a daily time may have passed unseen.
+  void PowerBroadcastMessage(fw::TMessage& Message);
+  void TimeChangeMessage(fw::TMessage& Message);
   // A backup run's interpreter has ended: its result is read and shown.
   void RunEndedMessage(fw::TMessage& Message);
 
@@ -61,7 +67,8 @@ class TForm1 : public fw::TForm {
 
   // Start with the daily backup on at hour:minute (a time that can come, 0-23 and 0-59), as the
   // operator would: the time in the boxes, then 启动自动备份. catchUp: /catchup was given, a
-  // missed daily time is caught up once.
+  // missed daily time is caught up once. Then a daily time missed since the last one handled is
+  // looked for.
   void StartDailyBackupAt(int hour, int minute, bool catchUp);
 };
 

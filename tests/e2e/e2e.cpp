@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace e2e {
@@ -34,11 +35,46 @@ std::string Format(const char* fmt, ...) {
   return buf;
 }
 
+namespace {
+
+std::string ranOut;  // the waits that ran out since the last check
+
+}  // namespace
+
+DWORD HangMs() {
+  static const DWORD hang = [] {
+    DWORD scale = 1;
+    if (const char* text = std::getenv("VELDRANE_TEST_TIME_SCALE")) {
+      const long value = std::strtol(text, nullptr, 10);
+      if (value > 1 && value <= 100) scale = static_cast<DWORD>(value);
+    }
+    return 120000 * scale;
+  }();
+  return hang;
+}
+
+void RanOut(const std::string& what, DWORD waitedMs) {
+  const std::string line =
+      Format("waited %lu.%lu s for %s: ran out", waitedMs / 1000, waitedMs % 1000 / 100, what.c_str());
+  printf("      %s\n", Utf8(line).c_str());
+  fflush(stdout);
+  ranOut += (ranOut.empty() ? "" : "; ") + line;
+}
+
+std::string TakeRanOut() {
+  std::string taken;
+  taken.swap(ranOut);
+  return taken;
+}
+
 bool Report::Check(bool ok, const std::string& what, const std::string& detail) {
   (ok ? passed_ : failed_)++;
   std::string line = (ok ? "PASS  " : "FAIL  ") + what;
-  if (!detail.empty()) {
-    std::string oneLine = detail;
+  const std::string waits = TakeRanOut();
+  std::string full = detail;
+  if (!ok && !waits.empty()) full += (full.empty() ? "" : "; ") + waits;
+  if (!full.empty()) {
+    std::string oneLine = full;
     while (!oneLine.empty() && (oneLine.back() == '\n' || oneLine.back() == '\r' || oneLine.back() == ' ')) {
       oneLine.pop_back();
     }
@@ -67,7 +103,7 @@ void Report::Summary() const {
 Program::~Program() { Kill(); }
 
 bool Program::Start(const Setup& setup, int showCmd, const std::string& arguments) {
-  return Launch(setup, arguments, showCmd) && WaitWindows(true, 20000);
+  return Launch(setup, arguments, showCmd) && WaitWindows(true);
 }
 
 bool Program::Launch(const Setup& setup, const std::string& arguments, int showCmd, bool suspended) {
@@ -97,7 +133,8 @@ void Program::Resume() const { ResumeThread(process_.thread.Get()); }
 
 bool Program::WaitWindows(bool shown, DWORD timeoutMs) {
   // Up and running: both windows exist and Run has shown the form (or minimised the application).
-  return WaitFor(
+  return WaitUntil(
+      shown ? "the program's two windows, the form shown" : "the program's two windows",
       [&] {
         app = form = nullptr;
         for (HWND w : TopLevelOf(pid, false)) {
@@ -116,19 +153,24 @@ bool Program::Running() const {
 
 DWORD Program::WaitExit(DWORD timeoutMs) const {
   DWORD code = STILL_ACTIVE;
-  if (process_.process && WaitForSingleObject(process_.process.Get(), timeoutMs) == WAIT_OBJECT_0) {
+  if (!process_.process) return code;
+  const DWORD start = GetTickCount();
+  if (WaitForSingleObject(process_.process.Get(), timeoutMs) == WAIT_OBJECT_0) {
     GetExitCodeProcess(process_.process.Get(), &code);
+  } else if (timeoutMs > 0) {
+    RanOut("the program's process to end", GetTickCount() - start);
   }
   return code;
 }
 
+
 void Program::Kill() {
   if (!Running()) return;
   TerminateProcess(process_.process.Get(), 99);
-  WaitForSingleObject(process_.process.Get(), 5000);
+  WaitForSingleObject(process_.process.Get(), HangMs());
   // The shell drops the icons of destroyed windows on its own, within a few seconds; the next
   // run's icon must be the only one so that it sits at the right edge.
-  WaitFor([&] { return !TrayIconPresent(form); }, 6000);
+  WaitUntil("the shell to drop the ended program's tray icon", [&] { return !TrayIconPresent(form); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,7 +337,8 @@ const Placed DesignLayout[10] = {
 
 HWND ProgramDialog(const Program& program, DWORD timeoutMs) {
   HWND dialog = nullptr;
-  WaitFor(
+  WaitUntil(
+      "a message of the program",
       [&] {
         for (HWND w : TopLevelOf(program.pid, true)) {
           if (w != program.app && w != program.form && ClassOf(w) != "#32768") dialog = w;
@@ -319,12 +362,12 @@ bool BothHidden(const Program& program) { return !Visible(program.form) && !Visi
 
 bool Hide(const Program& program) {
   PostMessageA(program.form, WM_CLOSE, 0, 0);
-  return WaitFor([&] { return BothHidden(program); }, 3000);
+  return WaitUntil("both windows hidden", [&] { return BothHidden(program); });
 }
 
 bool ExitByButton(Program& program, const Controls& controls) {
   PostMessageA(controls.button3, BM_CLICK, 0, 0);
-  return program.WaitExit(5000) == 0;
+  return program.WaitExit() == 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -441,7 +484,8 @@ bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs) {
   if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
   fw::UniqueProcessInformation started;
   started.Adopt(pi);
-  if (!WaitFor([&] { return GetFileAttributesA(doneWin.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs)) {
+  if (!WaitUntil("the Unix command to finish: " + command,
+                 [&] { return GetFileAttributesA(doneWin.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs)) {
     return false;
   }
   return ReadAll(doneWin).compare(0, 1, "0") == 0;
@@ -512,7 +556,23 @@ bool Keys(const Setup&, const std::string& keys) {
 }
 
 void Screenshot(const Setup& setup, const std::string& name) {
-  RunUnix(setup, "import -window root '" + setup.shotsUnix + "/" + name + ".png'", 20000);
+  RunUnix(setup, "import -window root '" + setup.shotsUnix + "/" + name + ".png'");
+}
+
+// Runs side by side would overwrite each other's lines (Wine's interpreter appends by seeking to
+// the end, then writing), so each takes a lock first: a folder, which only one of them can make.
+// The error level stays set through a command that succeeds, so it is cleared before each try.
+void WriteCountingScripts(const std::string& folderWin) {
+  for (const char* script : {"expdata", "autoexpdata"}) {
+    const std::string path = folderWin + "\\" + script + ".cmd";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) continue;
+    fprintf(f,
+            "@echo off\r\n:lock\r\ncall :clear\r\nmkdir %s.lock 2>nul\r\nif errorlevel 1 goto lock\r\n"
+            "echo %s %%CD%% %%TIME%% >>%s.log\r\nrmdir %s.lock\r\ngoto :eof\r\n:clear\r\nexit /b 0\r\n",
+            script, script, script, script);
+    fclose(f);
+  }
 }
 
 std::string LogText(const Setup& setup, const char* logName) { return ReadAll(setup.workWin + "\\" + logName); }

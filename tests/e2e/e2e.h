@@ -38,13 +38,60 @@ class Report {
 std::string Utf8(const std::string& ansi);
 std::string Format(const char* fmt, ...);
 
-// Polls cond every few milliseconds until it holds or timeoutMs has passed.
+// Waiting for the program. A suite decides from what the program did, never from how long the
+// machine took: a wait for something the program is to do lasts until it has happened, bounded only
+// by HangMs from the moment of the call, far beyond what a slow or loaded machine needs, so that
+// only a program that stopped reaches it. A wait that runs out prints what it waited for, and the
+// next failed check names it too.
+
+// 120 s, times VELDRANE_TEST_TIME_SCALE when that is set to a whole number (runs on a machine
+// known to be very slow).
+DWORD HangMs();
+// Records a wait that ran out: printed now, added to the next failed check's detail.
+void RanOut(const std::string& what, DWORD waitedMs);
+std::string TakeRanOut();  // what ran out since the last check, cleared
+
+// Polls cond every few milliseconds until it holds or timeoutMs has passed. Quiet: for waits
+// whose running out is an answer too.
 template <class Cond>
 bool WaitFor(Cond cond, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   for (;;) {
     if (cond()) return true;
     if (GetTickCount() - start >= timeoutMs) return cond();
+    Sleep(20);
+  }
+}
+
+// Waits until cond holds, the deadline set now; `what` names the condition ("the form shown").
+template <class Cond>
+bool WaitUntil(const std::string& what, Cond cond, DWORD timeoutMs = HangMs()) {
+  const DWORD start = GetTickCount();
+  if (WaitFor(cond, timeoutMs)) return true;
+  if (timeoutMs > 0) RanOut(what, GetTickCount() - start);  // 0: only asked once
+  return false;
+}
+
+// For a long stream of work (a burst of runs, a flood of messages) that a slow machine takes long
+// over: waits until cond holds while progress() keeps changing; runs out only when progress()
+// has stood still for idleMs.
+template <class Cond, class Progress>
+bool WaitWhileProgressing(const std::string& what, Cond cond, Progress progress, DWORD idleMs = HangMs()) {
+  const DWORD start = GetTickCount();
+  auto last = progress();
+  DWORD movedAt = start;
+  for (;;) {
+    if (cond()) return true;
+    const auto now = progress();
+    if (now != last) {
+      last = now;
+      movedAt = GetTickCount();
+    }
+    if (GetTickCount() - movedAt >= idleMs) {
+      if (cond()) return true;
+      RanOut(what + Format(" (nothing moved for the last %lu s)", idleMs / 1000), GetTickCount() - start);
+      return false;
+    }
     Sleep(20);
   }
 }
@@ -65,11 +112,15 @@ class Program {
               bool suspended = false);
   void Resume() const;
   // Waits for the two windows; shown: until the form is shown (or the application minimised).
-  bool WaitWindows(bool shown, DWORD timeoutMs);
+  bool WaitWindows(bool shown, DWORD timeoutMs = HangMs());
   HANDLE Thread() const { return process_.thread.Get(); }  // the program's first thread, its GUI thread
   bool Running() const;
   // Waits for the process to end; its exit code or STILL_ACTIVE.
-  DWORD WaitExit(DWORD timeoutMs) const;
+  DWORD WaitExit(DWORD timeoutMs = HangMs()) const;
+  // The interpreters (cmd.exe) it started that still run: none left means every run it started
+  // has ended, and written what it writes.
+  bool RunsEnded() const;
+  bool WaitRunsEnded() const;  // WaitUntil with that condition
   // Ends a program that is still running and waits until the shell has dropped its icon.
   void Kill();
 
@@ -102,7 +153,7 @@ struct Placed {
 extern const Placed DesignLayout[10];
 // A message of the program (about, refusal): its visible top-level window besides its two windows
 // and menus, waited for up to timeoutMs.
-HWND ProgramDialog(const Program& program, DWORD timeoutMs = 3000);
+HWND ProgramDialog(const Program& program, DWORD timeoutMs = HangMs());
 // The text of a message: its static texts, joined.
 std::string DialogText(HWND dialog);
 // The application window and the form, both shown or both hidden.
@@ -145,13 +196,16 @@ std::vector<HWND> TaskbarButtons();
 HWND OpenPopupMenu();  // the visible "#32768" window, if any
 
 // Real mouse input and screenshots through the X server (xdotool, ImageMagick), from the Unix side.
-bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs = 10000);
+bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs = HangMs());
 bool Click(const Setup& setup, POINT p, int button = 1, int repeat = 1);
 bool MoveMouse(const Setup& setup, POINT p);
 // Keys by name ("Tab", "shift+Tab", "Escape", "Return", "minus", letters, digits), space separated.
 bool Keys(const Setup& setup, const std::string& keys);
 void Screenshot(const Setup& setup, const std::string& name);
 
+// Sample scripts that end at once, each run adding its line to the log even when many run side by
+// side (the shell's scripts linger a moment, and their lines can overwrite each other's).
+void WriteCountingScripts(const std::string& folderWin);
 // The working folder's marker logs: each run of a sample script adds a line with its current folder.
 int LogLines(const Setup& setup, const char* logName);
 std::string LogText(const Setup& setup, const char* logName);
@@ -181,6 +235,7 @@ void SuitePictures(const Setup& setup, Report& report, int dpi);
 void SuiteInstance(const Setup& setup, Report& report);
 void SuiteResults(const Setup& setup, Report& report);
 void SuiteResultsSoak(const Setup& setup, Report& report);
+void SuiteMissed(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"

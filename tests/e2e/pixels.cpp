@@ -20,7 +20,7 @@ unsigned long U32(const std::string& d, size_t at) {
 Image CaptureScreen(const Setup& setup) {
   Image screen;
   const std::string name = "screen.rgb";
-  if (!RunUnix(setup, "import -window root -depth 8 'rgb:" + setup.workUnix + "/" + name + "'", 20000)) return screen;
+  if (!RunUnix(setup, "import -window root -depth 8 'rgb:" + setup.workUnix + "/" + name + "'")) return screen;
   const std::string data = ReadAll(setup.workWin + "\\" + name);
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
   if (data.size() != static_cast<size_t>(w) * h * 3) return screen;

@@ -104,6 +104,13 @@ std::vector<DWORD> ChildProcesses(DWORD pid, const wchar_t* image) { return Proc
 
 std::vector<DWORD> ProcessesNamed(const wchar_t* image) { return ProcessesOf(0, image); }
 
+// Here rather than with the rest of Program: it reads the process list.
+bool Program::RunsEnded() const { return ChildProcesses(pid, L"cmd.exe").empty(); }
+
+bool Program::WaitRunsEnded() const {
+  return WaitUntil("every cmd.exe the program started to end", [&] { return RunsEnded(); });
+}
+
 std::string CountsText(const ProcessCounts& c) {
   return Format("handles %lu (GetProcessHandleCount %lu), GDI %lu, USER %lu, windows %lu, private %lu KiB",
                 c.handles, c.apiHandles, c.gdiObjects, c.userObjects, c.windows, c.privateBytes / 1024);
@@ -128,11 +135,22 @@ DWORD Selection(HWND edit, DWORD timeoutMs) {
 
 }  // namespace
 
-bool Drain(HWND edit, DWORD timeoutMs) {
+DrainMark PostDrainMark(HWND edit) {
+  DrainMark mark;
+  mark.edit = edit;
   // A caret position other than the present one.
-  const WORD mark = Selection(edit, timeoutMs) == 0 ? 1 : 0;
-  if (!PostMessageA(edit, EM_SETSEL, mark, mark)) return false;
-  return WaitFor([&] { return Selection(edit, timeoutMs) == static_cast<DWORD>(MAKELONG(mark, mark)); }, timeoutMs);
+  const WORD position = Selection(edit, HangMs()) == 0 ? 1 : 0;
+  mark.wanted = static_cast<DWORD>(MAKELONG(position, position));
+  mark.posted = PostMessageA(edit, EM_SETSEL, position, position) != FALSE;
+  return mark;
+}
+
+bool DrainMark::Handled(DWORD askMs) const { return posted && Selection(edit, askMs) == wanted; }
+
+bool Drain(HWND edit, DWORD timeoutMs) {
+  const DrainMark mark = PostDrainMark(edit);
+  return mark.posted && WaitUntil("the program to handle everything posted to it before",
+                                  [&] { return mark.Handled(timeoutMs); }, timeoutMs);
 }
 
 int OtherWindowsOf(DWORD pid, HWND app, HWND form) {

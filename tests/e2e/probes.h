@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "tests/e2e/e2e.h"
+
 #include <string>
 #include <vector>
 
@@ -36,7 +38,16 @@ bool Answers(HWND w, DWORD timeoutMs, DWORD* elapsedMs = nullptr);
 
 // Posted messages are handled in order: a selection change posted to an edit of the program after
 // them shows that everything before it has been handled. The edit must hold some text.
-bool Drain(HWND edit, DWORD timeoutMs);
+bool Drain(HWND edit, DWORD timeoutMs = HangMs());
+// The same in two steps, for a wait that also watches something else meanwhile (a menu that a
+// posted message must not open): post the mark, then ask whether it has been handled.
+struct DrainMark {
+  HWND edit = nullptr;
+  DWORD wanted = 0;
+  bool posted = false;
+  bool Handled(DWORD askMs = 5000) const;
+};
+DrainMark PostDrainMark(HWND edit);
 
 // Visible top-level windows of the process other than the two given.
 int OtherWindowsOf(DWORD pid, HWND app, HWND form);

@@ -12,14 +12,17 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=../../scripts/wine-env.sh
 source "$root/scripts/wine-env.sh"
 
-# Well above what each suite (each DPI of one) needs, so that only a hang hits it.
+# Well above what each suite (each DPI of one) needs on a loaded or slowed machine (a CPU quota of
+# 40 % of one core at least triples the time), so that only a hang hits it;
+# VELDRANE_TEST_TIME_SCALE multiplies it (and the driver's waits) for a machine slower still.
 case "$suite" in
-  window | tray | dpi | pictures) limit=150 ;;
-  schedule) limit=240 ;;
-  schedule-dot) limit=150 ;;
-  results | results-soak) limit=720 ;;
-  *) limit=360 ;;
+  window | tray | dpi | pictures) limit=400 ;;
+  schedule) limit=600 ;;
+  schedule-dot) limit=400 ;;
+  results | results-soak) limit=1800 ;;
+  *) limit=900 ;;
 esac
+limit=$((limit * $(wine_time_scale)))
 # The DPIs of the suites that need them; the others run at the shared prefix's 96.
 case "$suite" in
   dpi) dpis="96 120 144 192" ;;

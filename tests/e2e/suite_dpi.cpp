@@ -181,7 +181,7 @@ void CheckTrayMenu(const Setup& setup, Report& r, const Program& p) {
   const POINT icon = TrayIconPoint();
   Click(setup, icon, 3);
   HWND menu = nullptr;
-  WaitFor([&] { return (menu = OpenPopupMenu()) != nullptr; }, 3000);
+  WaitUntil("the tray menu open", [&] { return (menu = OpenPopupMenu()) != nullptr; });
   if (!r.Check(menu != nullptr, "right click on the tray icon opens the menu")) return;
   NONCLIENTMETRICSA metrics = {};
   metrics.cbSize = sizeof metrics;
@@ -199,8 +199,8 @@ void CheckTrayMenu(const Setup& setup, Report& r, const Program& p) {
   r.Check(client.right >= widest.cx && client.bottom >= 3 * widest.cy, "the menu has room for its three items",
           Format("menu %ldx%ld, widest item %ldx%ld", client.right, client.bottom, widest.cx, widest.cy));
   Keys(setup, "x");
-  r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "显示 chosen by its key X shows the window");
-  WaitFor([] { return OpenPopupMenu() == nullptr; }, 3000);
+  r.Check(WaitUntil("both windows shown", [&] { return BothVisible(p); }), "显示 chosen by its key X shows the window");
+  WaitUntil("the menu closed", [] { return OpenPopupMenu() == nullptr; });
 }
 
 // A message shown before there is any form, that of a later start whose running copy does not
@@ -209,7 +209,7 @@ void CheckMessageBeforeForm(const Setup& setup, Report& r, Program& p, int dpi) 
   if (!r.Check(SuspendThread(p.Thread()) != static_cast<DWORD>(-1), "the running copy's GUI thread suspended")) return;
   Program second;
   second.Launch(setup);
-  HWND dialog = ProgramDialog(second, 15000);
+  HWND dialog = ProgramDialog(second);
   HWND text = dialog ? FindWindowExA(dialog, nullptr, "Static", nullptr) : nullptr;
   if (r.Check(text != nullptr, "a second start shows its message without a form of its own")) {
     const std::string message = TextOf(text);
@@ -229,7 +229,7 @@ void CheckMessageBeforeForm(const Setup& setup, Report& r, Program& p, int dpi) 
   if (dialog) {
     if (HWND ok = FindChild(dialog, "Button", "OK")) PostMessageA(ok, BM_CLICK, 0, 0);
   }
-  const DWORD code = second.WaitExit(5000);
+  const DWORD code = second.WaitExit();
   r.Check(code == 2, "closed, the second start exits with exit code 2", Format("exit code %lu", code));
 }
 
@@ -238,8 +238,7 @@ bool SavePicture(const Setup& setup, const RECT& area, const std::string& name) 
   return RunUnix(setup, Format("import -window root -crop %ldx%ld+%ld+%ld +repage -strip "
                                "-define png:exclude-chunks=date,time '%s/%s.png'",
                                area.right - area.left, area.bottom - area.top, area.left, area.top,
-                               setup.shotsUnix.c_str(), name.c_str()),
-                 20000);
+                               setup.shotsUnix.c_str(), name.c_str()));
 }
 
 }  // namespace
@@ -255,7 +254,7 @@ void SuiteDpi(const Setup& setup, Report& r, int dpi) {
   const Controls c = FindControls(p.form);
   if (!r.Check(c.Complete(), "all controls found")) return;
   // Let the window and the tray icon finish drawing before they are read off the screen.
-  WaitFor([&] { return TrayIconPresent(p.form); }, 3000);
+  WaitUntil("the tray icon there", [&] { return TrayIconPresent(p.form); });
   Sleep(1000);
   Screenshot(setup, Format("dpi-%d", dpi));
   CheckLayout(r, p, c, dpi);
@@ -274,7 +273,7 @@ void SuitePictures(const Setup& setup, Report& r, int dpi) {
   Program p;
   if (!r.Check(p.Start(setup), "program starts and shows its window")) return;
   const Controls c = FindControls(p.form);
-  WaitFor([&] { return TrayIconPresent(p.form); }, 3000);
+  WaitUntil("the tray icon there", [&] { return TrayIconPresent(p.form); });
   Sleep(1000);
   RECT window = RectIn(p.form, nullptr);
   InflateRect(&window, Scale(6, dpi), Scale(6, dpi));
@@ -285,7 +284,7 @@ void SuitePictures(const Setup& setup, Report& r, int dpi) {
   const POINT icon = TrayIconPoint();
   Click(setup, icon, 3);
   HWND menu = nullptr;
-  WaitFor([&] { return (menu = OpenPopupMenu()) != nullptr; }, 3000);
+  WaitUntil("the tray menu open", [&] { return (menu = OpenPopupMenu()) != nullptr; });
   if (r.Check(menu != nullptr, "the tray menu opens")) {
     Sleep(500);
     const RECT m = RectIn(menu, nullptr);
@@ -294,7 +293,7 @@ void SuitePictures(const Setup& setup, Report& r, int dpi) {
                     GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     r.Check(SavePicture(setup, area, "readme-tray-menu" + percent), "picture of the tray menu");
     Keys(setup, "Escape");
-    WaitFor([] { return OpenPopupMenu() == nullptr; }, 3000);
+    WaitUntil("the menu closed", [] { return OpenPopupMenu() == nullptr; });
   }
   r.Check(c.Complete() && ExitByButton(p, c), "退出 ends it");
 }

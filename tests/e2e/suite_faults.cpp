@@ -15,25 +15,6 @@ namespace {
 
 const char* const ImmediateCaption = "立即备份";
 const char* const InvalidTimeText = "请输入有效的时间：时 00-23，分 00-59。";
-// Generous: a window that has not answered by then is hung, not slow.
-const DWORD kAnswerMs = 3000;
-
-// Short sample scripts: many runs end quickly, and each leaves its line in the log. Runs side by
-// side would overwrite each other's lines (Wine's interpreter appends by seeking to the end, then
-// writing), so each takes a lock first: a folder, which only one of them can make. The error level
-// stays set through a command that succeeds, so it is cleared before each try.
-void WriteShortScripts(const std::string& folderWin) {
-  for (const char* script : {"expdata", "autoexpdata"}) {
-    const std::string path = folderWin + "\\" + script + ".cmd";
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) continue;
-    fprintf(f,
-            "@echo off\r\n:lock\r\ncall :clear\r\nmkdir %s.lock 2>nul\r\nif errorlevel 1 goto lock\r\n"
-            "echo %s %%CD%% %%TIME%% >>%s.log\r\nrmdir %s.lock\r\ngoto :eof\r\n:clear\r\nexit /b 0\r\n",
-            script, script, script, script);
-    fclose(f);
-  }
-}
 
 bool Exists(const std::string& pathWin) { return GetFileAttributesA(pathWin.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -62,13 +43,13 @@ void SetText(HWND w, const std::string& text) { Send(w, WM_SETTEXT, 0, reinterpr
 // foreground window, as it is under the operator's clicks.
 bool Activate(const Program& p) {
   SetForegroundWindow(p.form);
-  return WaitFor([&] { return GetForegroundWindow() == p.form; }, 3000);
+  return WaitUntil("the form in the foreground", [&] { return GetForegroundWindow() == p.form; });
 }
 
 // A real click where the button is not covered by a script's console.
 bool ClickWhenUncovered(const Setup& setup, HWND w, int repeat = 1) {
   const POINT centre = Centre(w);
-  WaitFor([&] { return WindowFromPoint(centre) == w; }, 8000);
+  WaitUntil("the control uncovered, to be clicked", [&] { return WindowFromPoint(centre) == w; });
   return Click(setup, centre, 1, repeat);
 }
 
@@ -98,6 +79,27 @@ bool SetClipboardText(const std::string& text) {
   }
   CloseClipboard();
   return ok;
+}
+
+// How long CreateProcess of the system's interpreter takes the driver, as it takes the program's
+// click: under Wine it returns once the new process has loaded.
+DWORD TimeInterpreterStart() {
+  char system[MAX_PATH] = "";
+  GetSystemDirectoryA(system, MAX_PATH);
+  const std::string interpreter = std::string(system) + "\\cmd.exe";
+  std::string line = "cmd.exe /c exit";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  const DWORD start = GetTickCount();
+  if (!CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
+                      &pi)) {
+    return 0;
+  }
+  const DWORD ms = GetTickCount() - start;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ms;
 }
 
 // A fixed-seed generator, so that a failing flood can be replayed.
@@ -131,7 +133,6 @@ class ScheduledFaults {
   Setup missing_, planted_;
   std::string markers_[3];
   bool plantedOk_ = false;
-  DWORD switchedOnAt_ = 0;
   SYSTEMTIME target_ = {};
 };
 
@@ -150,7 +151,7 @@ void ScheduledFaults::Plant() {
   missing_ = Elsewhere(setup_, setup_.exe, "no-scripts");
   planted_ = Elsewhere(setup_, setup_.workWin + "\\beside\\VeldraneBackup.exe", "planted");
   CreateDirectoryA(FolderOf(planted_.exe).c_str(), nullptr);
-  WriteShortScripts(planted_.workWin);
+  WriteCountingScripts(planted_.workWin);
   char driver[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, driver, MAX_PATH);
   const std::string plantedSource = FolderOf(driver) + "\\planted_cmd.exe";
@@ -182,7 +183,7 @@ void ScheduledFaults::Plant() {
     if (ran) {
       fw::UniqueProcessInformation started;
       started.Adopt(pi);
-      ran = WaitForSingleObject(started.process.Get(), 10000) == WAIT_OBJECT_0;
+      ran = WaitForSingleObject(started.process.Get(), HangMs()) == WAIT_OBJECT_0;
     }
     const std::string marker = planted + ".ran";
     live = r_.Check(ran && Exists(marker), "the planted cmd.exe, run directly, leaves its marker", marker) && live;
@@ -191,34 +192,37 @@ void ScheduledFaults::Plant() {
   plantedOk_ = live;
 }
 
-// On for the minute that the first tick, 60 s from now, falls in, and hidden.
+// On for the minute after the one the click falls in, and hidden: the first tick, 60 s later,
+// comes in that minute or, late, after it, when the tick catches it up.
 bool ScheduledFaults::SwitchOnAndHide(Program& p, const Controls& c) {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  // A minute that turns while the click is handled would leave the switch-on after the target's
-  // beginning.
-  if (now.wSecond >= 57) {
-    Sleep((61 - now.wSecond) * 1000);
+  std::string hour, minute;
+  bool before = false;
+  for (int attempt = 0; attempt < 3 && !before; ++attempt) {
+    SYSTEMTIME now;
     GetLocalTime(&now);
+    target_ = AddSeconds(now, 60);
+    hour = Format("%02u", target_.wHour);
+    minute = Format("%02u", target_.wMinute);
+    SetText(c.ehour, hour);
+    SetText(c.emin, minute);
+    Send(c.button2, BM_CLICK);
+    SYSTEMTIME after;
+    GetLocalTime(&after);
+    // A minute that turned while the click was handled may have left the switch-on in the target.
+    before = after.wMinute == now.wMinute;
+    if (!before && Running(c)) Send(c.button2, BM_CLICK);
   }
-  target_ = AddSeconds(now, 60);
-  const std::string hour = Format("%02u", target_.wHour);
-  const std::string minute = Format("%02u", target_.wMinute);
-  SetText(c.ehour, hour);
-  SetText(c.emin, minute);
-  Send(c.button2, BM_CLICK);
-  switchedOnAt_ = GetTickCount();
-  if (!r_.Check(Running(c), "switched on", Format("target %s:%s", hour.c_str(), minute.c_str()))) return false;
+  if (!r_.Check(before && Running(c), "switched on", Format("target %s:%s", hour.c_str(), minute.c_str()))) {
+    return false;
+  }
   // The status clock is written only by a tick: overwritten here, it shows when the tick came.
   SetText(c.status, "-");
   return r_.Check(Hide(p), "hidden; its first tick is due in 60 s");
 }
 
 bool ScheduledFaults::WaitForTick(const Controls& c) {
-  const DWORD due = 60000 + 15000;
-  const DWORD waited = GetTickCount() - switchedOnAt_;
-  return WaitFor([&] { return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0; },
-                 waited < due ? due - waited : 0);
+  return WaitUntil("the first tick to write the status clock",
+                   [&] { return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0; });
 }
 
 void ScheduledFaults::WithoutScripts() {
@@ -234,10 +238,10 @@ void ScheduledFaults::WithoutScripts() {
   const int clicks = 3;
   Activate(bare);
   for (int i = 0; i < clicks; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
-  Drain(c.ehour, 10000);
+  Drain(c.emin);
   std::vector<DWORD> seen = ChildProcesses(bare.pid, L"cmd.exe");
   DWORD ms = 0;
-  bool answers = Answers(bare.form, kAnswerMs, &ms);
+  bool answers = Answers(bare.form, HangMs(), &ms);
   r_.Check(seen.empty() && bare.Running() && answers && OtherWindowsOf(bare.pid, bare.app, bare.form) == 0,
            Format("%d clicks on %s without expdata.cmd start no interpreter; the program runs on, answers, "
                   "opens no window",
@@ -246,7 +250,9 @@ void ScheduledFaults::WithoutScripts() {
 
   if (!SwitchOnAndHide(bare, c)) return;
   const bool ticked = WaitForTick(c);
-  answers = Answers(bare.form, kAnswerMs, &ms);
+  bare.WaitRunsEnded();
+  Drain(c.emin);
+  answers = Answers(bare.form, HangMs(), &ms);
   r_.Check(ticked && bare.Running() && answers && BothHidden(bare) &&
                OtherWindowsOf(bare.pid, bare.app, bare.form) == 0,
            "scheduled run without autoexpdata.cmd (real tick, window hidden): running, answers, opens no window",
@@ -266,8 +272,8 @@ void ScheduledFaults::BesidePlanted() {
   // 立即备份 beside the planted interpreters: the system's interpreter runs the script.
   Activate(guarded);
   PostMessageA(c.button1, BM_CLICK, 0, 0);
-  const bool ran = WaitFor([&] { return LogLines(planted_, "expdata.log") == 1; }, 15000);
-  Sleep(500);
+  const bool ran = WaitUntil("expdata.cmd's line in its log", [&] { return LogLines(planted_, "expdata.log") == 1; });
+  guarded.WaitRunsEnded();
   std::string found;
   r_.Check(ran && LogText(planted_, "expdata.log").find(planted_.workWin) != std::string::npos,
            Format("%s beside two planted cmd.exe runs expdata.cmd in the working folder", ImmediateCaption),
@@ -276,7 +282,9 @@ void ScheduledFaults::BesidePlanted() {
 
   if (!SwitchOnAndHide(guarded, c)) return;
   const bool ticked = WaitForTick(c);
-  const bool scheduled = WaitFor([&] { return LogLines(planted_, "autoexpdata.log") == 1; }, 15000);
+  const bool scheduled =
+      WaitUntil("autoexpdata.cmd's line in its log", [&] { return LogLines(planted_, "autoexpdata.log") == 1; });
+  guarded.WaitRunsEnded();
   r_.Check(ticked && scheduled && LogText(planted_, "autoexpdata.log").find(planted_.workWin) != std::string::npos,
            "scheduled run beside two planted cmd.exe runs autoexpdata.cmd through the system's interpreter",
            LogText(planted_, "autoexpdata.log"));
@@ -295,36 +303,45 @@ void CheckClickBurst(const Setup& setup, Report& r, Program& p, const Controls& 
 
   Activate(p);
   for (int i = 0; i < postedClicks; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
-  // Asked again and again while the runs start and end.
-  DWORD slowest = 0;
+  // Asked again and again while the runs start and end. The click starts its run and returns, so
+  // each question is answered as soon as the click in hand has started its run: how long that takes
+  // is the machine's (under Wine CreateProcess returns once the new process has loaded), and is
+  // shown; a window that does not answer at all is stuck.
+  // The driver's own start of an interpreter, now and then, is the yardstick shown beside it.
+  DWORD slowest = 0, slowestStart = 0;
   int asked = 0, answered = 0;
-  const bool burstRan = WaitFor(
+  const bool burstRan = WaitWhileProgressing(
+      Format("%d runs of the burst to log their lines", postedClicks),
       [&] {
         DWORD ms = 0;
         ++asked;
-        answered += Answers(p.form, kAnswerMs, &ms);
+        answered += Answers(p.form, HangMs(), &ms);
         if (ms > slowest) slowest = ms;
+        if (asked % 10 == 1) slowestStart = std::max(slowestStart, TimeInterpreterStart());
         return LogLines(setup, "expdata.log") >= postedClicks;
       },
-      60000);
+      [&] { return LogLines(setup, "expdata.log"); });
   r.Check(burstRan, Format("%d BM_CLICK posted in a burst start %d runs", postedClicks, postedClicks),
           Format("%d lines", LogLines(setup, "expdata.log")));
   // Real clicks, each where the button shows between the consoles of the runs.
   for (int i = 1; i <= realClicks; ++i) {
     ClickWhenUncovered(setup, c.button1);
-    WaitFor([&] { return LogLines(setup, "expdata.log") >= postedClicks + i; }, 15000);
+    WaitUntil(Format("run %d's line in the log", postedClicks + i),
+              [&] { return LogLines(setup, "expdata.log") >= postedClicks + i; });
   }
-  Sleep(1500);  // no run more than asked for
+  // No run more than asked for: every run started has ended, and so has written its line.
+  p.WaitRunsEnded();
   const int lines = LogLines(setup, "expdata.log");
   r.Check(lines == total,
           Format("%d clicks on %s (%d posted in a burst, %d real) start %d runs of expdata.cmd", total,
                  ImmediateCaption, postedClicks, realClicks, total),
           Format("%d marker lines", lines));
   DWORD ms = 0;
-  const bool answersAfter = Answers(p.form, kAnswerMs, &ms);
+  const bool answersAfter = Answers(p.form, HangMs(), &ms);
   r.Check(answered == asked && answersAfter, "the window answers throughout and after",
-          Format("WM_NULL asked %d times during the burst's runs, answered %d, slowest %lu ms; after: %lu ms", asked,
-                 answered, slowest, ms));
+          Format("WM_NULL asked %d times during the burst's runs, answered %d, slowest %lu ms (the driver's own "
+                 "CreateProcess of cmd.exe meanwhile: slowest %lu ms); after: %lu ms",
+                 asked, answered, slowest, slowestStart, ms));
   r.Check(Stopped(c) && StatusText(c.status) == statusBefore, "the schedule and the status clock untouched",
           StatusText(c.status));
   // The program holds each run's process and job until it has ended, and the process list counts
@@ -356,11 +373,11 @@ void CheckToggleBurst(Report& r, const Program& p, const Controls& c) {
   const int burst = 189;
   Activate(p);
   for (int i = 0; i < burst; ++i) PostMessageA(c.button2, BM_CLICK, 0, 0);
-  const bool drained = Drain(c.emin, 20000);
+  const bool drained = Drain(c.emin);
   r.Check(drained && Running(c), Format("after %d toggles (odd): running, 关闭自动备份, boxes disabled", oneByOne + burst),
           TextOf(c.button2));
   PostMessageA(c.button2, BM_CLICK, 0, 0);
-  Drain(c.emin, 5000);
+  Drain(c.emin);
   r.Check(Stopped(c) && TextOf(c.ehour) == "12" && TextOf(c.emin) == "00",
           Format("after %d toggles (even): back where it began, 启动自动备份, boxes enabled, 12:00",
                  oneByOne + burst + 1),
@@ -376,7 +393,7 @@ void CheckEveryCharacter(const Setup& setup, Report& r, const Controls& c) {
     SetText(c.ehour, "5");
     Send(c.ehour, EM_SETSEL, 1, 1);
     PostMessageA(c.ehour, WM_CHAR, static_cast<WPARAM>(ch), 1);
-    Drain(c.emin, 3000);
+    Drain(c.emin);
     const std::string text = TextOf(c.ehour);
     const std::string expected = ch >= '0' && ch <= '9' ? std::string("5") + static_cast<char>(ch)
                                  : ch == VK_BACK        ? std::string()
@@ -399,7 +416,7 @@ void CheckEveryCharacter(const Setup& setup, Report& r, const Controls& c) {
     SetText(c.ehour, "5");
     Send(c.ehour, EM_SETSEL, 1, 1);
     PostMessageW(c.ehour, WM_CHAR, ch, 1);
-    Drain(c.emin, 3000);
+    Drain(c.emin);
     const std::string text = TextOf(c.ehour);
     wideSeen += Format("U+%04X->\"%s\" ", static_cast<unsigned>(ch), text.c_str());
     wideWrong += !(text.size() <= 2 && text[0] == '5' && AllDigits(text));
@@ -414,7 +431,7 @@ void CheckEveryCharacter(const Setup& setup, Report& r, const Controls& c) {
   const WPARAM imeChars[] = {0xD6D0 /* 中 */, 0xA3B1 /* full-width 1 */, 'a', '-', '7'};
   SetText(c.ehour, "");
   for (WPARAM ch : imeChars) PostMessageA(c.ehour, WM_IME_CHAR, ch, 1);
-  Drain(c.emin, 3000);
+  Drain(c.emin);
   r.Check(TextOf(c.ehour) == "7",
           Format("%d characters committed by an input method (WM_IME_CHAR): only the digit gets in",
                  static_cast<int>(sizeof imeChars / sizeof imeChars[0])),
@@ -423,7 +440,7 @@ void CheckEveryCharacter(const Setup& setup, Report& r, const Controls& c) {
   // All of them in one burst into the empty box.
   SetText(c.ehour, "");
   for (int ch = 1; ch <= 255; ++ch) PostMessageA(c.ehour, WM_CHAR, static_cast<WPARAM>(ch), 1);
-  Drain(c.emin, 5000);
+  Drain(c.emin);
   std::string text = TextOf(c.ehour);
   r.Check(text.size() <= 2 && AllDigits(text), "characters 1-255 in one burst leave at most two digits",
           Format("\"%s\"", text.c_str()));
@@ -432,11 +449,12 @@ void CheckEveryCharacter(const Setup& setup, Report& r, const Controls& c) {
   SetText(c.ehour, "12");
   ClickWhenUncovered(setup, c.ehour);
   Send(c.ehour, EM_SETSEL, 0, -1);
-  const char* keys = "a minus space 4 slash BackSpace 3 period 2 9";
+  // The last key changes the text, so the text it leaves shows that every key before it has been
+  // handled: the "9" was refused on "32" if one Backspace then leaves "3".
+  const char* keys = "a minus space 4 slash BackSpace 3 period 2 9 BackSpace";
   RunUnix(setup, Format("xdotool key --delay 60 %s", keys));
-  const bool typed = WaitFor([&] { return TextOf(c.ehour) == "32"; }, 3000);
-  Sleep(200);
-  r.Check(typed && TextOf(c.ehour) == "32", Format("real keys \"%s\" into Ehour leave \"32\"", keys),
+  const bool typed = WaitUntil("\"3\" in Ehour after the last key", [&] { return TextOf(c.ehour) == "3"; });
+  r.Check(typed, Format("real keys \"%s\" into Ehour leave \"3\" (\"32\" before the last Backspace)", keys),
           TextOf(c.ehour));
   SetText(c.ehour, "12");
 }
@@ -466,7 +484,7 @@ void CheckJunkPaste(const Setup& setup, Report& r, Program& p, const Controls& c
       ClickWhenUncovered(setup, box);
       Send(box, EM_SETSEL, 0, -1);
       RunUnix(setup, "xdotool key shift+Insert");
-      WaitFor([&] { return TextOf(box) == j.expected; }, 3000);
+      WaitUntil("the pasted text in the box", [&] { return TextOf(box) == j.expected; });
     } else {
       Send(box, EM_SETSEL, 0, -1);
       Send(box, WM_PASTE);
@@ -476,7 +494,7 @@ void CheckJunkPaste(const Setup& setup, Report& r, Program& p, const Controls& c
     if (!r.Check(TextOf(box) == j.expected, name + " gets into the box unfiltered", Hex(TextOf(box)))) continue;
 
     PostMessageA(c.button2, BM_CLICK, 0, 0);
-    HWND box2 = ProgramDialog(p, 3000);
+    HWND box2 = ProgramDialog(p);
     const std::string caption = box2 ? TextOf(box2) : std::string();
     const HWND label = box2 ? FindChildOfClass(box2, "Static") : nullptr;
     const std::string message = label ? TextOf(label) : std::string();
@@ -491,8 +509,8 @@ void CheckJunkPaste(const Setup& setup, Report& r, Program& p, const Controls& c
     } else if (okButton) {
       PostMessageA(okButton, BM_CLICK, 0, 0);
     }
-    r.Check(okButton && WaitFor([&] { return !IsWindow(box2) || !Visible(box2); }, 3000) &&
-                WaitFor([&] { return IsWindowEnabled(p.form) != FALSE; }, 3000),
+    r.Check(okButton && WaitUntil("the message closed", [&] { return !IsWindow(box2) || !Visible(box2); }) &&
+                WaitUntil("the form enabled", [&] { return IsWindowEnabled(p.form) != FALSE; }),
             name + Format(": OK (%s) closes the message, the window takes input again",
                           j.realOk ? "real click" : "BM_CLICK"));
   }
@@ -533,19 +551,18 @@ void CheckTrayFlood(Report& r, Program& p, const Controls& c) {
       const WPARAM id = random.Next() % 3 ? ids[random.Next() % (sizeof ids / sizeof ids[0])] : random.Next();
       PostMessageA(p.form, WM_TRAYICON, id, code);
     }
+    // Watched for a menu while they are handled: one opened would hold the rest until it closed.
     bool menu = false;
-    const bool drained = WaitFor(
-        [&] {
-          menu = menu || OpenPopupMenu() != nullptr;
-          return Drain(c.emin, 200);
-        },
-        20000);
-    Sleep(300);
+    const DrainMark mark = PostDrainMark(c.emin);
+    const bool drained = WaitUntil("the tray messages handled, or a menu opened", [&] {
+      menu = menu || OpenPopupMenu() != nullptr;
+      return menu || mark.Handled(200);
+    }) && !menu;
     menu = menu || OpenPopupMenu() != nullptr;
     const RECT after = RectIn(p.form, nullptr);
     const bool samePlace = std::memcmp(&before, &after, sizeof before) == 0;
     DWORD ms = 0;
-    const bool answers = Answers(p.form, kAnswerMs, &ms);
+    const bool answers = Answers(p.form, HangMs(), &ms);
     r.Check(drained && (shown ? BothVisible(p) && samePlace : BothHidden(p)) && !menu && p.Running() && answers &&
                 OtherWindowsOf(p.pid, p.app, p.form) == 0,
             Format("%d tray messages with other mouse codes (%d random) and odd identifiers: window stays %s, no "
@@ -555,7 +572,7 @@ void CheckTrayFlood(Report& r, Program& p, const Controls& c) {
     if (!shown) {
       // The handler still works after the flood.
       PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONUP);
-      r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "then WM_LBUTTONUP still shows it");
+      r.Check(WaitUntil("both windows shown", [&] { return BothVisible(p); }), "then WM_LBUTTONUP still shows it");
     }
   }
 }
@@ -567,13 +584,14 @@ void CheckTaskbarCreated(const Setup& setup, Report& r, Program& p) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(HWND_BROADCAST, RegisterWindowMessageA("TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG, 5000,
                       &ignored);
-  const bool back = WaitFor([&] { return TrayIconPresent(p.form); }, 3000);
+  const bool back = WaitUntil("the tray icon back", [&] { return TrayIconPresent(p.form); });
   r.Check(deleted && back && BothHidden(p),
           "icon deleted from outside while the window is hidden comes back after the TaskbarCreated broadcast; "
           "the window stays hidden");
   // Ours is the only icon: the program runs alone.
   Click(setup, TrayIconPoint());
-  r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "a real left click on the icon added again shows the window");
+  r.Check(WaitUntil("both windows shown", [&] { return BothVisible(p); }),
+          "a real left click on the icon added again shows the window");
 }
 
 void CheckEndSession(const Setup& setup, Report& r) {
@@ -595,14 +613,14 @@ void CheckEndSession(const Setup& setup, Report& r) {
     if (e.messageOpen) {
       SetText(c.ehour, "ab");
       PostMessageA(c.button2, BM_CLICK, 0, 0);
-      if (!r.Check(ProgramDialog(p, 3000) != nullptr, "the refusal message is open")) continue;
+      if (!r.Check(ProgramDialog(p) != nullptr, "the refusal message is open")) continue;
     }
     // As the system does: every top-level window of the process is asked, then told.
     const std::vector<HWND> windows = TopLevelOf(p.pid, false);
     int consenting = 0;
     for (HWND w : windows) {
       DWORD_PTR answer = 0;
-      if (SendMessageTimeoutA(w, WM_QUERYENDSESSION, 0, e.lParam, SMTO_ABORTIFHUNG, 5000, &answer) && answer) {
+      if (SendMessageTimeoutA(w, WM_QUERYENDSESSION, 0, e.lParam, SMTO_NORMAL, HangMs(), &answer) && answer) {
         ++consenting;
       }
     }
@@ -616,25 +634,27 @@ void CheckEndSession(const Setup& setup, Report& r) {
     const std::string told = Format("WM_ENDSESSION %s, lParam 0x%08lx", e.ends ? "TRUE" : "FALSE",
                                     static_cast<unsigned long>(e.lParam));
     if (!e.ends) {
+      // An end it had begun would have come in what it posted itself while handling the message.
+      Drain(c.emin);
       DWORD ms = 0;
-      const bool answers = Answers(p.form, kAnswerMs, &ms);
-      r.Check(p.WaitExit(1500) == STILL_ACTIVE && answers && BothVisible(p) && TrayIconPresent(p.form),
+      const bool answers = Answers(p.form, HangMs(), &ms);
+      r.Check(p.WaitExit(0) == STILL_ACTIVE && answers && BothVisible(p) && TrayIconPresent(p.form),
               Format("%s (%s): the program runs on, shown, with its icon", e.name, told.c_str()));
       r.Check(ExitByButton(p, c), "退出 then ends it");
       continue;
     }
-    const DWORD code = p.WaitExit(5000);
+    const DWORD code = p.WaitExit();
     r.Check(code == 0, Format("%s (%s) ends the process cleanly", e.name, told.c_str()),
-            code == STILL_ACTIVE ? std::string("still running after 5 s") : Format("exit code %lu", code));
+            code == STILL_ACTIVE ? std::string("still running") : Format("exit code %lu", code));
     // The exit operation is not run at the end of a session, so the shell drops the icon itself.
-    WaitFor([&] { return !TrayIconPresent(p.form); }, 8000);
+    WaitUntil("the shell to drop the icon", [&] { return !TrayIconPresent(p.form); });
   }
 }
 
 }  // namespace
 
 void SuiteFaults(const Setup& setup, Report& r) {
-  WriteShortScripts(setup.workWin);
+  WriteCountingScripts(setup.workWin);
   DeleteFileA((setup.workWin + "\\expdata.log").c_str());
   DWORD suiteStart = GetTickCount();
 

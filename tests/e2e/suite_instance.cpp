@@ -29,8 +29,6 @@ const char* const kUsage =
     "参数前的 / 也可以写成 -，大小写都可以。\r\n程序照常启动，自动备份没有开启。";
 const char* const kNotAnsweringText =
     "程序已经在运行，但没有响应。\r\n请稍后再试一次；如果仍然没有响应，请通知系统管理员。";
-// A later start's own exit, and the running copy's answer, are well within this.
-const DWORD kSecondStartMs = 10000;
 
 int CopiesRunning() { return static_cast<int>(ProcessesNamed(kImage).size()); }
 
@@ -39,7 +37,8 @@ bool Locked(const Controls& c) {
 }
 
 bool InFront(const Program& p) {
-  return WaitFor([&] { return BothVisible(p) && !IsIconic(p.app) && GetForegroundWindow() == p.form; }, 3000);
+  return WaitUntil("the window shown in front",
+                   [&] { return BothVisible(p) && !IsIconic(p.app) && GetForegroundWindow() == p.form; });
 }
 
 std::string Where(const Program& p) {
@@ -51,7 +50,7 @@ std::string Where(const Program& p) {
 bool CloseMessage(HWND dialog) {
   HWND ok = FindChild(dialog, "Button", "OK");
   if (ok) PostMessageA(ok, BM_CLICK, 0, 0);
-  return ok && WaitFor([&] { return !IsWindow(dialog) || !Visible(dialog); }, 3000);
+  return ok && WaitUntil("the message closed", [&] { return !IsWindow(dialog) || !Visible(dialog); });
 }
 
 // A later start with these arguments: it ends by itself with exit code 0 within the time given.
@@ -59,7 +58,7 @@ bool SecondStart(const Setup& setup, Report& r, const std::string& arguments, co
   Program second;
   const DWORD started = GetTickCount();
   if (!r.Check(second.Launch(setup, arguments), name + ": started")) return false;
-  const DWORD code = second.WaitExit(kSecondStartMs);
+  const DWORD code = second.WaitExit();
   return r.Check(code == 0, name + ": it exits by itself with exit code 0",
                  code == STILL_ACTIVE ? std::string("still running")
                                       : Format("exit code %lu after %lu ms", code, GetTickCount() - started));
@@ -76,9 +75,9 @@ void CheckTrayCount(Report& r) {
   nid.hIcon = LoadIconA(nullptr, IDI_WARNING);
   const int before = TrayIconsShown();
   Shell_NotifyIconA(NIM_ADD, &nid);
-  const bool seen = WaitFor([&] { return TrayIconsShown() == before + 1; }, 3000);
+  const bool seen = WaitUntil("the driver's icon shown", [&] { return TrayIconsShown() == before + 1; });
   Shell_NotifyIconA(NIM_DELETE, &nid);
-  const bool gone = WaitFor([&] { return TrayIconsShown() == before; }, 3000);
+  const bool gone = WaitUntil("the driver's icon gone", [&] { return TrayIconsShown() == before; });
   DestroyWindow(owner);
   r.Check(seen && gone, "the tray count sees an icon added and deleted beside the program's",
           Format("%d icons before", before));
@@ -106,8 +105,8 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
   for (const Bad& b : bad) {
     const std::string name = Format("started with \"%s\"", b.arguments);
     Program p;
-    if (!r.Check(p.Launch(setup, b.arguments) && p.WaitWindows(false, 20000), name)) continue;
-    HWND dialog = ProgramDialog(p, 10000);
+    if (!r.Check(p.Launch(setup, b.arguments) && p.WaitWindows(false), name)) continue;
+    HWND dialog = ProgramDialog(p);
     const std::string text = dialog ? DialogText(dialog) : std::string();
     r.Check(dialog && TextOf(dialog) == AppTitle && text == b.message, name + ": its one message", text);
     if (first && dialog) Screenshot(setup, "command-line-message");
@@ -115,7 +114,7 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
     if (!dialog) continue;
     r.Check(!Visible(p.form), "the window comes after the message");
     r.Check(CloseMessage(dialog), "OK closes it");
-    const bool shown = p.WaitWindows(true, 5000);
+    const bool shown = p.WaitWindows(true);
     const Controls c = FindControls(p.form);
     r.Check(shown && c.Complete() && TextOf(c.button2) == StartCaption && IsWindowEnabled(c.ehour) &&
                 IsWindowEnabled(c.emin),
@@ -128,12 +127,12 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
 // switch-on's message for a time typed by hand); then the plain start with the backup off.
 void CheckImpossibleTime(const Setup& setup, Report& r) {
   Program p;
-  if (!r.Check(p.Launch(setup, "/auto 24:00") && p.WaitWindows(false, 20000), "started with \"/auto 24:00\"")) return;
-  HWND dialog = ProgramDialog(p, 10000);
+  if (!r.Check(p.Launch(setup, "/auto 24:00") && p.WaitWindows(false), "started with \"/auto 24:00\"")) return;
+  HWND dialog = ProgramDialog(p);
   r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == std::string("命令行中的时间“24:00") + kNeverComesTail,
           "the message for a time from the shortcut that never comes", dialog ? DialogText(dialog) : std::string());
   if (!dialog || !CloseMessage(dialog)) return;
-  const bool shown = p.WaitWindows(true, 5000);
+  const bool shown = p.WaitWindows(true);
   const Controls c = FindControls(p.form);
   r.Check(shown && c.Complete() && TextOf(c.button2) == StartCaption && IsWindowEnabled(c.ehour) &&
               IsWindowEnabled(c.emin),
@@ -148,21 +147,27 @@ class AutoStart {
   AutoStart(const Setup& setup, Report& r) : setup_(setup), r_(r) {}
 
   bool Begin() {
-    SYSTEMTIME now;
-    // The switch-on must fall well inside the minute before the target.
-    WaitFor(
-        [&] {
-          GetLocalTime(&now);
-          return now.wSecond < 45;
-        },
-        20000);
-    target_ = AddSeconds(now, 60);
-    // One hour digit where the hour has one: the switch-on pads it.
-    const std::string arguments = Format("/auto %u:%02u", target_.wHour, target_.wMinute);
-    hour_ = Format("%02u", target_.wHour);
-    minute_ = Format("%02u", target_.wMinute);
-    if (!r_.Check(p_.Start(setup_, -1, arguments), "started with \"" + arguments + "\"")) return false;
-    switchedOn_ = GetTickCount();
+    // The switch-on, made while the program starts, must fall before the target minute: read
+    // before the start and once the window is shown, the same minute both times. A start that
+    // took the clock past a minute's turn is ended and made again.
+    std::string arguments;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      SYSTEMTIME now, shown;
+      GetLocalTime(&now);
+      target_ = AddSeconds(now, 60);
+      // One hour digit where the hour has one: the switch-on pads it.
+      arguments = Format("/auto %u:%02u", target_.wHour, target_.wMinute);
+      hour_ = Format("%02u", target_.wHour);
+      minute_ = Format("%02u", target_.wMinute);
+      if (!r_.Check(p_.Start(setup_, -1, arguments), "started with \"" + arguments + "\"")) return false;
+      GetLocalTime(&shown);
+      if (shown.wMinute == now.wMinute) break;
+      r_.Note(Format("the minute turned while it started (%s, then %s): again", HourMinute(now, ':').c_str(),
+                     HourMinute(shown, ':').c_str()));
+      c_ = FindControls(p_.form, hour_, minute_, StopCaption);
+      if (!c_.Complete() || !ExitByButton(p_, c_)) p_.Kill();
+    }
+    switchedOn_ = true;
     c_ = FindControls(p_.form, hour_, minute_, StopCaption);
     if (!r_.Check(c_.Complete() && Locked(c_), Format("the boxes read %s and %s, locked; the toggle reads 关闭自动备份",
                                                       hour_.c_str(), minute_.c_str()))) {
@@ -186,7 +191,7 @@ class AutoStart {
 
   void SecondStartWhileMinimised() {
     PostMessageA(p_.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    const bool minimised = WaitFor([&] { return IsIconic(p_.app) && !Visible(p_.form); }, 3000);
+    const bool minimised = WaitUntil("minimised", [&] { return IsIconic(p_.app) && !Visible(p_.form); });
     if (!r_.Check(minimised, "minimised", Where(p_))) return;
     if (!SecondStart(setup_, r_, "", "a second start while it is minimised")) return;
     const bool front = InFront(p_);
@@ -200,16 +205,19 @@ class AutoStart {
   void Finish() {
     if (!switchedOn_) return;
     const std::vector<HWND> windowsBefore = TopLevelOf(0, true);
-    const DWORD waited = GetTickCount() - switchedOn_;
-    const DWORD due = 60000 + 20000;
-    const bool ran = WaitFor([&] { return LogLines(setup_, "autoexpdata.log") > 0; }, waited < due ? due - waited : 0);
+    const bool ran =
+        WaitUntil("autoexpdata.cmd's line in its log", [&] { return LogLines(setup_, "autoexpdata.log") > 0; });
+    SYSTEMTIME seen;
+    GetLocalTime(&seen);
     const int newWindows = NewWindows(windowsBefore);
-    r_.Check(ran, "autoexpdata.cmd runs at the first tick",
-             Format("%lu s after the start", (GetTickCount() - switchedOn_) / 1000));
-    r_.Check(StatusText(c_.status) == ClockPrefix + HourMinute(target_, ':'), "in the target minute",
+    r_.Check(ran, "autoexpdata.cmd runs at the first tick", "seen at " + HourMinute(seen, ':'));
+    // The first tick, 60 s after the switch-on, falls in the target minute, or late after it.
+    r_.Check(ShowsClockBetween(StatusText(c_.status), target_, seen, ':'), "in the target minute (or later, caught up)",
              StatusText(c_.status));
     r_.Check(newWindows == 0, "hidden: no window appears", Format("%d new windows", newWindows));
-    Sleep(3000);
+    // Every run that tick started has ended, and so has logged.
+    Drain(c_.emin);
+    p_.WaitRunsEnded();
     r_.Check(LogLines(setup_, "autoexpdata.log") == 1 && Locked(c_), "once, and the schedule stays on",
              Format("%d runs", LogLines(setup_, "autoexpdata.log")));
     r_.Check(ExitByButton(p_, c_), "退出 ends it");
@@ -222,7 +230,7 @@ class AutoStart {
   Controls c_;
   SYSTEMTIME target_ = {};
   std::string hour_, minute_;
-  DWORD switchedOn_ = 0;
+  bool switchedOn_ = false;
 };
 
 // Five starts at the same moment, none running before: exactly one copy is left. Returns its index.
@@ -232,7 +240,8 @@ int CheckSimultaneousStarts(const Setup& setup, Report& r, Program (&starts)[5])
   if (!r.Check(launched, "five starts made, held before their first instruction")) return -1;
   for (const Program& p : starts) p.Resume();
   int survivor = -1;
-  const bool settled = WaitFor(
+  const bool settled = WaitUntil(
+      "one of five starts left running, its window shown",
       [&] {
         int running = 0;
         for (int i = 0; i < 5; ++i) {
@@ -242,8 +251,7 @@ int CheckSimultaneousStarts(const Setup& setup, Report& r, Program (&starts)[5])
           }
         }
         return running == 1 && starts[survivor].WaitWindows(true, 0);
-      },
-      30000);
+      });
   int cleanExits = 0;
   for (int i = 0; i < 5; ++i) cleanExits += i != survivor && starts[i].WaitExit(0) == 0;
   r.Check(settled && cleanExits == 4, "five starts at once: one copy runs and shows its window, four exit 0",
@@ -258,12 +266,13 @@ int CheckSimultaneousStarts(const Setup& setup, Report& r, Program (&starts)[5])
 void CheckOpenMessage(const Setup& setup, Report& r, Program& p) {
   if (!r.Check(Hide(p), "hidden to the tray")) return;
   Click(setup, TrayIconPoint(), 3);
-  if (!r.Check(WaitFor([] { return OpenPopupMenu() != nullptr; }, 3000), "the tray menu opens")) return;
+  if (!r.Check(WaitUntil("the tray menu open",
+                         [] { return OpenPopupMenu() != nullptr; }), "the tray menu opens")) return;
   Keys(setup, "y");
   HWND about = ProgramDialog(p);
   if (!r.Check(about != nullptr && BothHidden(p), "关于 opens the about message, the window stays hidden")) return;
   if (SecondStart(setup, r, "", "a second start while the about message is open")) {
-    const bool front = WaitFor([&] { return GetForegroundWindow() == about; }, 3000);
+    const bool front = WaitUntil("the message in front", [&] { return GetForegroundWindow() == about; });
     r.Check(front && BothVisible(p) && Visible(about), "the window is shown and the message is in front", Where(p));
   }
   CloseMessage(about);
@@ -276,7 +285,7 @@ void CheckNotAnswering(const Setup& setup, Report& r, Program& p) {
   Program second;
   const DWORD started = GetTickCount();
   second.Launch(setup);
-  HWND dialog = ProgramDialog(second, 15000);
+  HWND dialog = ProgramDialog(second);
   const DWORD shownAfter = GetTickCount() - started;
   r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == kNotAnsweringText,
           "a second start shows that the program is running and does not answer",
@@ -290,10 +299,10 @@ void CheckNotAnswering(const Setup& setup, Report& r, Program& p) {
   if (dialog) Screenshot(setup, "not-answering");
   ResumeThread(p.Thread());
   if (dialog) CloseMessage(dialog);
-  const DWORD code = second.WaitExit(5000);
+  const DWORD code = second.WaitExit();
   r.Check(code == 2, "closed, it exits with exit code 2", Format("exit code %lu", code));
   DWORD ms = 0;
-  r.Check(CopiesRunning() == 1 && Answers(p.form, 3000, &ms) && TrayIconsShown() == 1,
+  r.Check(CopiesRunning() == 1 && Answers(p.form, HangMs(), &ms) && TrayIconsShown() == 1,
           "one copy runs, and answers again", Format("%d processes, WM_NULL %lu ms", CopiesRunning(), ms));
 }
 

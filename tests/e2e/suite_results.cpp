@@ -9,6 +9,7 @@
 
 #include "tests/e2e/e2e.h"
 #include "tests/e2e/probes.h"
+#include "tests/e2e/shell_output.h"
 
 #include <sddl.h>
 #include <tlhelp32.h>
@@ -17,159 +18,12 @@ namespace e2e {
 
 namespace {
 
-// What the program logged, as Wine's ReportEventW prints it.
-struct LoggedEvent {
-  unsigned id = 0;
-  unsigned type = 0;  // EVENTLOG_INFORMATION_TYPE 4, WARNING 2, ERROR 1
-  std::vector<std::string> strings;
-};
-
-std::string EventText(const LoggedEvent& e) {
-  std::string text = Format("%u type %u:", e.id, e.type);
-  for (const std::string& s : e.strings) text += " [" + s + "]";
-  return text;
-}
-
-// Wine's debug output of the program (and of everything else started in the suite's desktop),
-// which run-e2e.sh collects in the working folder.
-class WineLog {
- public:
-  explicit WineLog(const Setup& setup) : path_(setup.workWin + "\\wine-stderr.txt") {}
-
-  // The events logged since the start, in order. Only what was added since the last call is read.
-  const std::vector<LoggedEvent>& Events() const {
-    const std::string text = ReadFrom(offset_);
-    size_t at = 0;
-    while (at < text.size()) {
-      const size_t end = text.find('\n', at);
-      if (end == std::string::npos) break;  // a line still being written
-      Parse(text.substr(at, end - at));
-      at = end + 1;
-    }
-    offset_ += at;
-    return events_;
-  }
-  // Waits for an event of that ID after the first `after` events; its index, or -1.
-  int WaitForEvent(unsigned id, size_t after, DWORD timeoutMs, LoggedEvent* found = nullptr) const {
-    int index = -1;
-    WaitFor(
-        [&] {
-          const std::vector<LoggedEvent>& events = Events();
-          for (size_t i = after; i < events.size(); ++i) {
-            // Complete: every string has arrived.
-            if (events[i].id == id && events[i].strings.size() == kStrings) {
-              index = static_cast<int>(i);
-              if (found) *found = events[i];
-              return true;
-            }
-          }
-          return false;
-        },
-        timeoutMs);
-    return index;
-  }
-
-  size_t Count() const { return Events().size(); }
-
-  static constexpr size_t kStrings = 11;
-
- private:
-  std::string ReadFrom(size_t offset) const {
-    std::string text;
-    FILE* f = fopen(path_.c_str(), "rb");
-    if (!f) return text;
-    if (fseek(f, static_cast<long>(offset), SEEK_SET) == 0) {
-      char buffer[65536];
-      size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    }
-    fclose(f);
-    return text;
-  }
-
-  void Parse(const std::string& line) const {
-    const size_t call = line.find("ReportEventW (");
-    if (call != std::string::npos) {
-      // (handle,type,category,id,sid,count,...)
-      std::vector<std::string> fields;
-      size_t p = call + std::strlen("ReportEventW (");
-      while (fields.size() < 6) {
-        const size_t comma = line.find(',', p);
-        if (comma == std::string::npos) break;
-        fields.push_back(line.substr(p, comma - p));
-        p = comma + 1;
-      }
-      if (fields.size() < 6) return;
-      LoggedEvent e;
-      e.type = static_cast<unsigned>(strtoul(fields[1].c_str(), nullptr, 16));
-      e.id = static_cast<unsigned>(strtoul(fields[3].c_str(), nullptr, 16));
-      expected_ = strtoul(fields[5].c_str(), nullptr, 16);
-      events_.push_back(e);
-      return;
-    }
-    const char* const marker = ":eventlog:ReportEventW L\"";
-    const size_t string = line.find(marker);
-    if (string != std::string::npos && !events_.empty() && events_.back().strings.size() < expected_) {
-      const size_t from = string + std::strlen(marker);
-      const size_t to = line.rfind('"');
-      events_.back().strings.push_back(to > from ? line.substr(from, to - from) : std::string());
-    }
-  }
-
-  std::string path_;
-  mutable size_t offset_ = 0;
-  mutable std::vector<LoggedEvent> events_;
-  mutable size_t expected_ = 0;
-};
-
-bool WriteFile(const std::string& pathWin, const std::string& text) {
-  FILE* f = fopen(pathWin.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  return fclose(f) == 0 && ok;
-}
-
-bool Exists(const std::string& pathWin) { return GetFileAttributesA(pathWin.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 // A script that waits, polling once a second, until a flag file exists; then writes done.
 std::string WaitingScript(const char* flag, const char* done, int exitCode) {
   return Format(
       "@echo off\r\n:wait\r\nif exist %s goto done\r\nping -n 2 127.0.0.1 >nul\r\ngoto wait\r\n:done\r\n"
       "echo done>%s\r\nexit /b %d\r\n",
       flag, done, exitCode);
-}
-
-// The shell's tooltip windows (the balloons and the icon's tip, under Wine windows of explorer).
-std::vector<std::string> TooltipTexts() {
-  std::vector<std::string> texts;
-  for (HWND w : TopLevelOf(0, true)) {
-    if (ClassOf(w) == "tooltips_class32") texts.push_back(TextOf(w));
-  }
-  return texts;
-}
-
-// A balloon (or tip) whose text holds part, waited for.
-bool WaitForTooltip(const std::string& part, DWORD timeoutMs, std::string& seen) {
-  return WaitFor(
-      [&] {
-        seen.clear();
-        for (const std::string& t : TooltipTexts()) {
-          seen += "[" + t + "] ";
-          if (t.find(part) != std::string::npos) return true;
-        }
-        return false;
-      },
-      timeoutMs);
-}
-
-// The icon's tip as the shell shows it when the pointer rests on the icon.
-bool TipShows(const Setup& setup, const std::string& tip, DWORD timeoutMs, std::string& seen) {
-  POINT away{200, 200};
-  MoveMouse(setup, away);
-  MoveMouse(setup, TrayIconPoint());
-  const bool shown = WaitForTooltip(tip, timeoutMs, seen);
-  MoveMouse(setup, away);
-  return shown;
 }
 
 std::string Gbk(const char* text) { return text; }
@@ -437,7 +291,7 @@ void ResultsSuite::Restarted(Program& p, const Controls& c, const LoggedEvent& s
 void ResultsSuite::Run() {
   MessageTable();
   // The program's Wine debug output shows its events.
-  SetEnvironmentVariableA("WINEDEBUG", "-all,+eventlog,fixme+advapi");
+  SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
   Program p;
   if (!r_.Check(p.Start(setup_), "the program starts")) return;
   const Controls c = FindControls(p.form);

@@ -1,7 +1,10 @@
 // The daily schedule with the real 60-second timer: switched on so that its first tick falls in the
 // target minute.
 
+#include <cstring>
+
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/probes.h"
 
 namespace e2e {
 
@@ -10,7 +13,7 @@ namespace {
 // Opens the about message through the tray menu and returns its window.
 HWND OpenAbout(const Setup& setup, const Program& p) {
   Click(setup, TrayIconPoint(), 3);
-  if (!WaitFor([] { return OpenPopupMenu() != nullptr; }, 3000)) return nullptr;
+  if (!WaitUntil("the tray menu open", [] { return OpenPopupMenu() != nullptr; })) return nullptr;
   Keys(setup, "y");
   return ProgramDialog(p);
 }
@@ -30,22 +33,27 @@ void SuiteSchedule(const Setup& setup, Report& r, char separator) {
   r.Check(ShowsClockBetween(clock, before, after, separator),
           Format("status clock written with the regional separator \"%c\"", separator), clock);
 
-  // Switch on at least 12 s before a minute starts; the first tick, 60 s later, then falls well
-  // inside that minute, which is the target.
-  SYSTEMTIME now;
-  WaitFor(
-      [&] {
-        GetLocalTime(&now);
-        return now.wSecond < 48;
-      },
-      15000);
-  const SYSTEMTIME target = AddSeconds(now, 60);
-  const std::string hour = Format("%02u", target.wHour), minute = Format("%02u", target.wMinute);
-  Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(hour.c_str()));
-  Send(c.emin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(minute.c_str()));
-  Send(c.button2, BM_CLICK);
-  const DWORD switchedOn = GetTickCount();
+  // Switched on for the minute after the one the click falls in (read before and after it: a
+  // minute that turned during the click is tried again). The first tick, 60 s after the switch-on,
+  // falls in the target minute, or, late, after it, when the tick catches the target up.
+  SYSTEMTIME target = {}, switchedOn = {};
+  std::string hour, minute;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    GetLocalTime(&switchedOn);
+    target = AddSeconds(switchedOn, 60);
+    hour = Format("%02u", target.wHour);
+    minute = Format("%02u", target.wMinute);
+    Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(hour.c_str()));
+    Send(c.emin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(minute.c_str()));
+    Send(c.button2, BM_CLICK);
+    SYSTEMTIME after;
+    GetLocalTime(&after);
+    if (after.wMinute == switchedOn.wMinute || TextOf(c.button2) != StopCaption) break;
+    Send(c.button2, BM_CLICK);
+  }
   r.Check(TextOf(c.button2) == StopCaption, Format("automatic backup switched on for %s:%s", hour.c_str(), minute.c_str()));
+  // The status clock is written only by a tick: overwritten here, it shows when a tick came.
+  Send(c.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-"));
   Screenshot(setup, setup.suite);
 
   // The tick falls while the about message is open: its loop must keep the timer going.
@@ -53,27 +61,38 @@ void SuiteSchedule(const Setup& setup, Report& r, char separator) {
   if (plain) r.Check(about != nullptr, "about message open while waiting for the tick");
   const std::vector<HWND> windowsBefore = TopLevelOf(0, true);
 
-  const bool ran = WaitFor([&] { return LogLines(setup, "autoexpdata.log") > 0; }, 80000);
-  const DWORD after_ms = GetTickCount() - switchedOn;
+  const bool ran = WaitUntil("autoexpdata.cmd's line in its log",
+                             [&] { return LogLines(setup, "autoexpdata.log") > 0; });
+  SYSTEMTIME seen;
+  GetLocalTime(&seen);
   // The sample script lingers a moment, long enough to see whether it brought up a window.
   const int newWindows = NewWindows(windowsBefore);
+  p.WaitRunsEnded();
   r.Check(ran && LogLines(setup, "autoexpdata.log") == 1, "the first tick runs autoexpdata.cmd once",
-          Format("%d lines after %lu ms", LogLines(setup, "autoexpdata.log"), after_ms));
-  r.Check(WaitFor([&] { return StatusText(c.status) == ClockPrefix + HourMinute(target, separator); }, 3000),
-          "the tick writes the status clock", StatusText(c.status));
+          Format("%d lines, seen at %s", LogLines(setup, "autoexpdata.log"), HourMinute(seen, ':').c_str()));
+  const std::string tickClock = StatusText(c.status);
+  r.Check(ShowsClockBetween(tickClock, target, seen, separator),
+          "the tick writes the status clock, of the target minute or later", tickClock);
   r.Check(newWindows == 0, "the scheduled script shows no window", Format("%d new windows", newWindows));
   if (plain && about) {
     r.Check(IsWindow(about) && Visible(about), "the run started while the about message was open");
     Keys(setup, "Return");
-    r.Check(WaitFor([&] { return !IsWindow(about) || !Visible(about); }, 3000), "about message closed");
+    r.Check(WaitUntil("the about message closed", [&] { return !IsWindow(about) || !Visible(about); }),
+            "about message closed");
   }
 
   if (plain) {
     // The next tick comes a minute later, in the next minute: it refreshes the clock only.
-    const std::string next = ClockPrefix + HourMinute(AddSeconds(target, 60), separator);
-    const bool ticked = WaitFor([&] { return StatusText(c.status) == next; }, 75000);
-    Sleep(3000);
-    r.Check(ticked && LogLines(setup, "autoexpdata.log") == 1, "the next tick does not run it again",
+    Send(c.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-"));
+    const bool ticked = WaitUntil("the next tick to write the status clock", [&] {
+      return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0;
+    });
+    // The tick writes the clock first: once what came after it has been handled, anything it
+    // started exists, and once that has ended, it has logged.
+    Drain(c.emin);
+    p.WaitRunsEnded();
+    r.Check(ticked && StatusText(c.status) != tickClock && LogLines(setup, "autoexpdata.log") == 1,
+            "the next tick, in the next minute, does not run it again",
             Format("clock %s, %d lines", StatusText(c.status).c_str(), LogLines(setup, "autoexpdata.log")));
   }
   r.Check(TextOf(c.button2) == StopCaption, "the schedule is still on");

@@ -26,7 +26,7 @@ HWND OpenMenu(const Setup& setup, Report& r, const char* state) {
   const POINT icon = TrayIconPoint();
   Click(setup, icon, 3);
   HWND menu = nullptr;
-  WaitFor([&] { return (menu = OpenPopupMenu()) != nullptr; }, 3000);
+  WaitUntil("the tray menu open", [&] { return (menu = OpenPopupMenu()) != nullptr; });
   if (!r.Check(menu != nullptr, Format("right click on the icon opens the menu (window %s)", state))) return nullptr;
   // In the screen's corner the menu is moved to fit, so it only has to cover the pointer.
   const RECT m = RectIn(menu, nullptr);
@@ -37,9 +37,9 @@ HWND OpenMenu(const Setup& setup, Report& r, const char* state) {
 
 // Whether the open menu went away; one left hanging is cancelled so later checks start clean.
 bool MenuClosed(const Program& p) {
-  if (WaitFor([] { return OpenPopupMenu() == nullptr; }, 3000)) return true;
+  if (WaitUntil("the menu closed", [] { return OpenPopupMenu() == nullptr; })) return true;
   PostMessageA(p.form, WM_CANCELMODE, 0, 0);
-  WaitFor([] { return OpenPopupMenu() == nullptr; }, 3000);
+  WaitUntil("the menu closed", [] { return OpenPopupMenu() == nullptr; });
   return false;
 }
 
@@ -79,14 +79,12 @@ void CheckTip(const Setup& setup, Report& r) {
   MoveMouse(setup, POINT{icon.x - 3, icon.y - 2});
   MoveMouse(setup, icon);
   HWND tip = nullptr;
-  WaitFor(
-      [&] {
-        for (HWND w : TopLevelOf(0, true)) {
-          if (ClassOf(w) == "tooltips_class32") tip = w;
-        }
-        return tip != nullptr;
-      },
-      4000);
+  WaitUntil("the icon's tip shown", [&] {
+    for (HWND w : TopLevelOf(0, true)) {
+      if (ClassOf(w) == "tooltips_class32") tip = w;
+    }
+    return tip != nullptr;
+  });
   r.Check(tip && TextOf(tip) == AppTitle, "the icon's tip reads Veldrane-数据备份", tip ? TextOf(tip) : "no tip");
   MoveMouse(setup, POINT{200, 200});
 }
@@ -106,7 +104,8 @@ void CheckLeftClicks(const Setup& setup, Report& r, Program& p) {
   for (const Clicks& c : clicks) {
     if (!r.Check(Hide(p), "close hides the window")) continue;
     Click(setup, TrayIconPoint(), 1, c.repeat);
-    r.Check(WaitFor([&] { return BothVisible(p); }, 3000) && SameRect(RectIn(p.form, nullptr), shownAt),
+    r.Check(WaitUntil("both windows shown",
+                      [&] { return BothVisible(p); }) && SameRect(RectIn(p.form, nullptr), shownAt),
             Format("%s on the icon shows the hidden window at its place", c.name));
   }
 }
@@ -122,7 +121,7 @@ void CheckOtherTrayMessages(Report& r, Program& p) {
             Format("tray message 0x%04x does nothing", msg));
   }
   const LRESULT result = Send(p.form, WM_TRAYICON, 0, WM_LBUTTONUP);
-  r.Check(result == 0 && WaitFor([&] { return BothVisible(p); }, 3000),
+  r.Check(result == 0 && WaitUntil("both windows shown", [&] { return BothVisible(p); }),
           "tray message WM_LBUTTONUP with another WParam still shows the window");
 }
 
@@ -132,7 +131,7 @@ void CheckMenuAtPointer(const Setup& setup, Report& r, Program& p) {
   MoveMouse(setup, pointer);
   PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_RBUTTONUP);
   HWND menu = nullptr;
-  WaitFor([&] { return (menu = OpenPopupMenu()) != nullptr; }, 3000);
+  WaitUntil("the tray menu open", [&] { return (menu = OpenPopupMenu()) != nullptr; });
   if (!r.Check(menu != nullptr, "tray message WM_RBUTTONUP opens the menu")) return;
   const RECT m = RectIn(menu, nullptr);
   r.Check(m.left == pointer.x && m.top == pointer.y, "its top-left corner at the pointer (300,200)", RectText(m));
@@ -163,7 +162,8 @@ void CheckShowItem(const Setup& setup, Report& r, Program& p) {
     if (!menu) continue;
     if (byKey) Keys(setup, kItemKeys[ItemShow]);
     else Click(setup, MenuItemPoint(menu, ItemShow));
-    r.Check(WaitFor([&] { return BothVisible(p); }, 3000), Format("显示 chosen by %s shows the window", how));
+    r.Check(WaitUntil("both windows shown",
+                      [&] { return BothVisible(p); }), Format("显示 chosen by %s shows the window", how));
     MenuClosed(p);
   }
 }
@@ -178,8 +178,9 @@ void CheckAboutItem(const Setup& setup, Report& r, Program& p) {
       r.Check(!IsWindowEnabled(p.form), "main window takes no input while it is open");
       Screenshot(setup, "about");
       if (ok) Click(setup, Centre(ok));
-      r.Check(WaitFor([&] { return !IsWindow(about) || !Visible(about); }, 3000), "OK closes it");
-      r.Check(WaitFor([&] { return IsWindowEnabled(p.form) != FALSE; }, 3000) && BothVisible(p),
+      r.Check(WaitUntil("the about message closed",
+                        [&] { return !IsWindow(about) || !Visible(about); }), "OK closes it");
+      r.Check(WaitUntil("the form enabled", [&] { return IsWindowEnabled(p.form) != FALSE; }) && BothVisible(p),
               "main window enabled and shown again");
     }
   }
@@ -190,7 +191,8 @@ void CheckAboutItem(const Setup& setup, Report& r, Program& p) {
     if (r.Check(about != nullptr, "关于 chosen by its key Y opens the about message")) {
       r.Check(BothHidden(p), "the window stays hidden");
       Keys(setup, "Return");
-      r.Check(WaitFor([&] { return !IsWindow(about) || !Visible(about); }, 3000), "Enter closes it");
+      r.Check(WaitUntil("the about message closed",
+                        [&] { return !IsWindow(about) || !Visible(about); }), "Enter closes it");
       r.Check(BothHidden(p), "the window still hidden");
     }
   }
@@ -201,7 +203,7 @@ void CheckExitItem(const Setup& setup, Report& r, Program& p, bool byKey) {
   if (!menu) return;
   if (byKey) Keys(setup, kItemKeys[ItemExit]);
   else Click(setup, MenuItemPoint(menu, ItemExit));
-  const bool ended = WaitFor([&] { return !p.Running(); }, 5000);
+  const bool ended = WaitUntil("the process to end", [&] { return !p.Running(); });
   const bool iconGone = !TrayIconPresent(p.form);
   r.Check(ended && p.WaitExit(0) == 0, Format("退出 chosen by %s ends the process", byKey ? "its key Z" : "a click"),
           Format("exit code %lu", p.WaitExit(0)));

@@ -33,7 +33,7 @@ void CheckStartUp(const Setup& setup, Report& r, Program& p, const Controls& c, 
   const LONG appEx = GetWindowLongA(p.app, GWL_EXSTYLE);
   r.Check(Visible(p.app) && !(appEx & WS_EX_TOOLWINDOW), "application window visible, not a tool window",
           Format("exstyle 0x%lx", appEx));
-  r.Check(WaitFor([&] { return TaskbarButtonCount() == baselineButtons + 1; }, 3000),
+  r.Check(WaitUntil("the program's taskbar button", [&] { return TaskbarButtonCount() == baselineButtons + 1; }),
           "one taskbar button for the program", Format("%d buttons", TaskbarButtonCount()));
 
   RECT formRect = RectIn(p.form, nullptr);
@@ -61,7 +61,8 @@ void CheckStartUp(const Setup& setup, Report& r, Program& p, const Controls& c, 
   }
 
   if (c.ehour) {
-    r.Check(WaitFor([&] { return FocusOf(p.form) == c.ehour; }, 3000), "focus in Ehour after start-up");
+    r.Check(WaitUntil("the focus in Ehour",
+                      [&] { return FocusOf(p.form) == c.ehour; }), "focus in Ehour after start-up");
     r.Check(WholeTextSelected(c.ehour), "Ehour's text selected");
   }
   r.Check(TrayIconPresent(p.form), "tray icon present (form's handle, id 100)");
@@ -82,7 +83,7 @@ void CheckKeyboard(const Setup& setup, Report& r, Program& p, const Controls& c)
   for (const Step& step : steps) {
     HWND expected = c.*(step.expected);
     Keys(setup, step.key);
-    bool ok = WaitFor([&] { return FocusOf(p.form) == expected; }, 2000);
+    bool ok = WaitUntil("the focus moved", [&] { return FocusOf(p.form) == expected; });
     if (ok && ClassOf(expected) == "Edit") ok = WholeTextSelected(expected);
     r.Check(ok, Format("%s moves the focus to %s", step.key, TextOf(expected).c_str()));
   }
@@ -95,7 +96,7 @@ void CheckKeyboard(const Setup& setup, Report& r, Program& p, const Controls& c)
   const Typed typed[] = {{"a", "12"}, {"minus", "12"}, {"0 7", "07"}, {"5", "07"}};
   for (const Typed& t : typed) {
     Keys(setup, t.keys);
-    bool ok = WaitFor([&] { return TextOf(c.ehour) == t.text; }, 1000);
+    bool ok = WaitUntil("the typed text in Ehour", [&] { return TextOf(c.ehour) == t.text; });
     Sleep(150);
     r.Check(ok && TextOf(c.ehour) == t.text, Format("typing \"%s\" into Ehour leaves \"%s\"", t.keys, t.text),
             TextOf(c.ehour));
@@ -103,21 +104,27 @@ void CheckKeyboard(const Setup& setup, Report& r, Program& p, const Controls& c)
   Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("12"));
 }
 
-void CheckButtons(const Setup& setup, Report& r, const Controls& c) {
+void CheckButtons(const Setup& setup, Report& r, const Program& p, const Controls& c) {
   // Immediate backup: once by message, once by a real mouse click.
   const std::vector<HWND> windowsBefore = TopLevelOf(0, true);
   Send(c.button1, BM_CLICK);
-  bool ok = WaitFor([&] { return LogLines(setup, "expdata.log") == 1; }, 10000);
+  bool ok = WaitUntil("expdata.cmd's first line in its log", [&] { return LogLines(setup, "expdata.log") == 1; });
   const std::string log = LogText(setup, "expdata.log");
   r.Check(ok && log.find(setup.workWin) != std::string::npos,
           "立即备份 (message) runs expdata.cmd in the working folder", log);
-  // The sample script lingers a moment after its line: its console must be on the screen.
-  r.Check(WaitFor([&] { return NewWindows(windowsBefore) > 0; }, 1500), "with a visible console window");
+  // The sample script lingers a moment after its line: its console must be on the screen while
+  // it runs.
+  bool console = false;
+  WaitUntil("a console window, or the end of the run", [&] {
+    console = console || NewWindows(windowsBefore) > 0;
+    return console || p.RunsEnded();
+  });
+  r.Check(console, "with a visible console window");
   // The script's console may cover the button for a moment.
   const POINT centre = Centre(c.button1);
-  WaitFor([&] { return WindowFromPoint(centre) == c.button1; }, 5000);
+  WaitUntil("the button uncovered", [&] { return WindowFromPoint(centre) == c.button1; });
   Click(setup, centre);
-  ok = WaitFor([&] { return LogLines(setup, "expdata.log") == 2; }, 10000);
+  ok = WaitUntil("expdata.cmd's second line in its log", [&] { return LogLines(setup, "expdata.log") == 2; });
   r.Check(ok, "立即备份 (mouse click) runs expdata.cmd again", Format("%d lines", LogLines(setup, "expdata.log")));
   r.Check(TextOf(c.button2) == StartCaption && IsWindowEnabled(c.ehour) && IsWindowEnabled(c.emin),
           "立即备份 leaves the schedule stopped");
@@ -129,14 +136,15 @@ void CheckButtons(const Setup& setup, Report& r, const Controls& c) {
   // 立即备份 while the schedule runs: the script starts, the schedule stays as it was.
   const std::string clock = StatusText(c.status);
   Send(c.button1, BM_CLICK);
-  ok = WaitFor([&] { return LogLines(setup, "expdata.log") == 3; }, 10000);
+  ok = WaitUntil("expdata.cmd's third line in its log", [&] { return LogLines(setup, "expdata.log") == 3; });
   r.Check(ok && TextOf(c.button2) == StopCaption && !IsWindowEnabled(c.ehour) && StatusText(c.status) == clock,
           "立即备份 while on runs expdata.cmd and leaves the schedule as it was",
           Format("%d lines", LogLines(setup, "expdata.log")));
   const POINT toggle = Centre(c.button2);
-  WaitFor([&] { return WindowFromPoint(toggle) == c.button2; }, 5000);
+  WaitUntil("the toggle uncovered", [&] { return WindowFromPoint(toggle) == c.button2; });
   Click(setup, toggle);
-  r.Check(WaitFor([&] { return TextOf(c.button2) == StartCaption; }, 3000) && IsWindowEnabled(c.ehour) &&
+  r.Check(WaitUntil("the toggle switched off",
+                    [&] { return TextOf(c.button2) == StartCaption; }) && IsWindowEnabled(c.ehour) &&
               IsWindowEnabled(c.emin),
           "toggle off (mouse click): 启动自动备份, time boxes enabled", TextOf(c.button2));
 }
@@ -159,7 +167,7 @@ void CheckTimeValidation(const Setup& setup, Report& r, Program& p, const Contro
     PostMessageA(c.button2, BM_CLICK, 0, 0);
     const std::string name = Format("switching on at \"%s\":\"%s\"", t.hour, t.minute);
     if (t.accepted) {
-      const bool on = WaitFor([&] { return TextOf(c.button2) == StopCaption; }, 3000);
+      const bool on = WaitUntil("the toggle switched on", [&] { return TextOf(c.button2) == StopCaption; });
       r.Check(on && TextOf(c.ehour) == t.shownHour && TextOf(c.emin) == t.shownMinute,
               name + Format(" is accepted as %s:%s", t.shownHour, t.shownMinute),
               TextOf(c.ehour) + ":" + TextOf(c.emin));
@@ -180,7 +188,7 @@ void CheckTimeValidation(const Setup& setup, Report& r, Program& p, const Contro
             "the schedule stays stopped, the boxes unchanged");
     if (box) {
       Keys(setup, "Return");
-      WaitFor([&] { return !IsWindow(box) || !Visible(box); }, 3000);
+      WaitUntil("the message closed", [&] { return !IsWindow(box) || !Visible(box); });
     }
   }
   Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("12"));
@@ -211,11 +219,13 @@ void CheckHideAndShow(const Setup& setup, Report& r, Program& p, int baselineBut
   POINT closeBox = {};
   if (r.Check(FramePoint(p.form, HTCLOSE, &closeBox), "close box found")) {
     Click(setup, closeBox);
-    r.Check(WaitFor([&] { return BothHidden(p); }, 3000), "a click on the close box hides both windows",
+    r.Check(WaitUntil("both windows hidden",
+                      [&] { return BothHidden(p); }), "a click on the close box hides both windows",
             Format("clicked at %ld,%ld", closeBox.x, closeBox.y));
     r.Check(p.Running() && TrayIconPresent(p.form), "process and tray icon remain");
     PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONUP);
-    r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "tray message WM_LBUTTONUP shows both windows");
+    r.Check(WaitUntil("both windows shown",
+                      [&] { return BothVisible(p); }), "tray message WM_LBUTTONUP shows both windows");
   }
   struct Close {
     const char* how;
@@ -229,17 +239,20 @@ void CheckHideAndShow(const Setup& setup, Report& r, Program& p, int baselineBut
   };
   for (const Close& close : closes) {
     PostMessageA(p.*(close.target), close.msg, close.wp, 0);
-    r.Check(WaitFor([&] { return BothHidden(p); }, 3000), Format("%s hides both windows", close.how));
+    r.Check(WaitUntil("both windows hidden",
+                      [&] { return BothHidden(p); }), Format("%s hides both windows", close.how));
     r.Check(p.Running() && TrayIconPresent(p.form), "process and tray icon remain");
-    r.Check(WaitFor([&] { return TaskbarButtonCount() == baselineButtons; }, 3000), "taskbar button gone",
+    r.Check(WaitUntil("the taskbar button gone",
+                      [&] { return TaskbarButtonCount() == baselineButtons; }), "taskbar button gone",
             Format("%d buttons", TaskbarButtonCount()));
 
     PostMessageA(p.form, WM_TRAYICON, TRAY_ICON_ID, WM_LBUTTONUP);
-    r.Check(WaitFor([&] { return BothVisible(p); }, 3000), "tray message WM_LBUTTONUP shows both windows");
+    r.Check(WaitUntil("both windows shown",
+                      [&] { return BothVisible(p); }), "tray message WM_LBUTTONUP shows both windows");
     r.Check(SameRect(RectIn(p.form, nullptr), shownAt), "shown at the same place and size",
             RectText(RectIn(p.form, nullptr)));
     r.Check(!(GetWindowLongA(p.app, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) &&
-                WaitFor([&] { return TaskbarButtonCount() == baselineButtons + 1; }, 3000),
+                WaitUntil("the program's taskbar button", [&] { return TaskbarButtonCount() == baselineButtons + 1; }),
             "taskbar button back");
   }
 }
@@ -249,7 +262,8 @@ void CheckTaskbarCreated(Report& r, Program& p) {
   const UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(HWND_BROADCAST, taskbarCreated, 0, 0, SMTO_ABORTIFHUNG, 3000, &ignored);
-  r.Check(WaitFor([&] { return TrayIconPresent(p.form); }, 5000), "tray icon back after TaskbarCreated");
+  r.Check(WaitUntil("the tray icon there",
+                    [&] { return TrayIconPresent(p.form); }), "tray icon back after TaskbarCreated");
 }
 
 void CheckMinimise(const Setup& setup, Report& r, Program& p, int baselineButtons) {
@@ -259,19 +273,19 @@ void CheckMinimise(const Setup& setup, Report& r, Program& p, int baselineButton
   } else {
     PostMessageA(p.form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
   }
-  const bool minimised = WaitFor([&] { return IsIconic(p.app) && !Visible(p.form); }, 3000);
+  const bool minimised = WaitUntil("minimised", [&] { return IsIconic(p.app) && !Visible(p.form); });
   r.Check(minimised, "the form's minimise box minimises the application window and takes the form along",
           WindowStates(p));
   r.Check(TaskbarButtonCount() == baselineButtons + 1, "taskbar button stays");
   std::vector<HWND> buttons = TaskbarButtons();
   if (buttons.size() == 1) Click(setup, Centre(buttons[0]));
-  r.Check(WaitFor([&] { return !IsIconic(p.app) && Visible(p.form); }, 3000),
+  r.Check(WaitUntil("restored", [&] { return !IsIconic(p.app) && Visible(p.form); }),
           "a click on the taskbar button restores both");
 }
 
 void CheckExit(Report& r, Program& p, const Controls& c) {
   PostMessageA(c.button3, BM_CLICK, 0, 0);
-  const bool ended = WaitFor([&] { return !p.Running(); }, 5000);
+  const bool ended = WaitUntil("the process to end", [&] { return !p.Running(); });
   // Asked at once: the shell drops the icons of dead windows by itself a little later.
   const bool iconGone = !TrayIconPresent(p.form);
   r.Check(ended && p.WaitExit(0) == 0, "退出 ends the process with exit code 0",
@@ -290,9 +304,9 @@ void CheckShowModes(const Setup& setup, Report& r) {
     Program p;
     if (!r.Check(p.Start(setup, mode.showCmd), Format("started with %s", mode.name))) continue;
     if (mode.showCmd == SW_SHOWMAXIMIZED) {
-      r.Check(WaitFor([&] { return IsZoomed(p.form) && Visible(p.form); }, 3000), "main form maximised");
+      r.Check(WaitUntil("maximised", [&] { return IsZoomed(p.form) && Visible(p.form); }), "main form maximised");
     } else {
-      const bool minimised = WaitFor([&] { return IsIconic(p.app) && !Visible(p.form); }, 3000);
+      const bool minimised = WaitUntil("minimised", [&] { return IsIconic(p.app) && !Visible(p.form); });
       r.Check(minimised, "application window minimised, form not shown", WindowStates(p));
     }
     r.Check(ExitByButton(p, FindControls(p.form)), "退出 ends it");
@@ -312,7 +326,7 @@ void SuiteWindow(const Setup& setup, Report& r) {
   CheckStartUp(setup, r, p, c, before, after, baselineButtons);
   if (!r.Check(c.Complete(), "all controls found")) return;
   CheckKeyboard(setup, r, p, c);
-  CheckButtons(setup, r, c);
+  CheckButtons(setup, r, p, c);
   CheckTimeValidation(setup, r, p, c);
   CheckHideAndShow(setup, r, p, baselineButtons);
   CheckTaskbarCreated(r, p);

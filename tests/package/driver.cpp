@@ -183,9 +183,12 @@ HANDLE StartMsiexec(const Args& args, const std::string& arguments, const std::s
 DWORD FinishMsiexec(HANDLE process) {
   if (!process) return kNotStarted;
   DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(process, 120000) == WAIT_OBJECT_0) {
+  // An install under Wine on a slowed machine takes minutes: only a hang reaches this.
+  const DWORD start = GetTickCount();
+  if (WaitForSingleObject(process, 3 * e2e::HangMs()) == WAIT_OBJECT_0) {
     GetExitCodeProcess(process, &code);
   } else {
+    e2e::RanOut("msiexec to end", GetTickCount() - start);
     TerminateProcess(process, 1);
   }
   CloseHandle(process);
@@ -419,7 +422,7 @@ bool OpenAsShellDoes(const std::string& link) {
     return false;
   }
   DWORD code = STILL_ACTIVE;
-  if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  if (WaitForSingleObject(pi.hProcess, e2e::HangMs()) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   return code == 0;
@@ -440,14 +443,12 @@ class StartedProgram {
   // Opens the shortcut and waits for the program's form to be shown.
   bool Start(const std::string& link) {
     if (!OpenAsShellDoes(link)) return false;
-    const bool shown = e2e::WaitFor(
-        [&] {
-          for (HWND w : e2e::TopLevelOf(0, true)) {
-            if (e2e::ClassOf(w) == "TForm1") form = w;
-          }
-          return form != nullptr;
-        },
-        20000);
+    const bool shown = e2e::WaitUntil("the program's form shown", [&] {
+      for (HWND w : e2e::TopLevelOf(0, true)) {
+        if (e2e::ClassOf(w) == "TForm1") form = w;
+      }
+      return form != nullptr;
+    });
     if (!shown) return false;
     GetWindowThreadProcessId(form, &pid);
     process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
@@ -461,7 +462,7 @@ class StartedProgram {
   bool Exit(HWND button3) {
     PostMessageA(button3, BM_CLICK, 0, 0);
     DWORD code = STILL_ACTIVE;
-    if (WaitForSingleObject(process_, 10000) == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
+    if (WaitForSingleObject(process_, e2e::HangMs()) == WAIT_OBJECT_0) GetExitCodeProcess(process_, &code);
     return code == 0;
   }
 
@@ -531,7 +532,7 @@ void CheckStartThrough(Report& report, const char* which, const std::string& lin
   const std::string log = workdir + "\\expdata.log";
   DeleteFileA(log.c_str());
   PostMessageA(button1, BM_CLICK, 0, 0);
-  e2e::WaitFor([&] { return ReadAll(log).find('\n') != std::string::npos; }, 15000);
+  e2e::WaitUntil("expdata.cmd's line in its log", [&] { return ReadAll(log).find('\n') != std::string::npos; });
   const std::string expected = "expdata " + WithoutSlash(workdir) + "\r\n";
   const std::string written = ReadAll(log);
   report.Check(written == expected, "立即备份 runs the expdata.cmd of the working folder, in that folder",
@@ -641,10 +642,11 @@ void FlowWorkdir(Report& report, const Args& args) {
 }
 
 // The message box that msiexec's basic UI shows with a text that contains `part`; its whole text
-// in `shown`. Waited for up to timeoutMs.
-HWND InstallerMessage(const std::string& part, std::string& shown, DWORD timeoutMs) {
+// in `shown`, waited for.
+HWND InstallerMessage(const std::string& part, std::string& shown) {
   HWND box = nullptr;
-  e2e::WaitFor(
+  e2e::WaitUntil(
+      "msiexec's message with \"" + part + "\"",
       [&] {
         for (HWND w : e2e::TopLevelOf(0, true)) {
           if (e2e::ClassOf(w) != "#32770") continue;
@@ -657,8 +659,7 @@ HWND InstallerMessage(const std::string& part, std::string& shown, DWORD timeout
           }
         }
         return box != nullptr;
-      },
-      timeoutMs);
+      });
   return box;
 }
 
@@ -718,7 +719,7 @@ void FlowUpgrade(Report& report, const Args& args) {
   // With msiexec's basic UI, so that the refusal is shown as whoever runs it sees it.
   HANDLE msiexec = StartMsiexec(args, "/i " + Quoted(args.prevMsi) + " /qb", "downgrade.log");
   std::string shown;
-  HWND box = InstallerMessage(kDowngradeMessage, shown, 30000);
+  HWND box = InstallerMessage(kDowngradeMessage, shown);
   report.Check(box != nullptr, "the lower version says why it refuses", shown);
   CloseInstallerMessage(box);
   const DWORD refused = FinishMsiexec(msiexec);
@@ -818,7 +819,7 @@ void FlowRefused(Report& report, const Args& args) {
   HANDLE msiexec = StartMsiexec(args, "/i " + Quoted(args.msi) + " /qb AUTOTIME=25:00 WORKDIR=\\\\server\\share",
                                 "refused-basic-ui.log");
   std::string shown;
-  HWND box = InstallerMessage("AUTOTIME 的值“25:00”不是有效的时间", shown, 30000);
+  HWND box = InstallerMessage("AUTOTIME 的值“25:00”不是有效的时间", shown);
   report.Check(box != nullptr && shown.find("WORKDIR 的值“\\\\server\\share”是网络路径") != std::string::npos &&
                    shown.find("安装已取消，没有做任何更改。") != std::string::npos,
                "the basic UI shows why, for both values", shown);

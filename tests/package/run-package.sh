@@ -56,8 +56,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wine_timeout 240 explorer "/desktop=package-$flow-$$,1024x768" "$(wine_path "$driver")" "$flow" "${args[@]}" \
+# Only a hang reaches it, also on a loaded or slowed machine.
+limit=$((900 * $(wine_time_scale)))
+wine_timeout "$limit" explorer "/desktop=package-$flow-$$,1024x768" "$(wine_path "$driver")" "$flow" "${args[@]}" \
   2>"$work/wine-stderr.txt" | tee "$work/report.txt"
 status=${PIPESTATUS[0]}
 echo "flow $flow took $(( $(date +%s) - start )) s, with a fresh prefix; msiexec logs in $work"
-wine_driver_verdict "$status" "$work/report.txt" "$work/wine-stderr.txt" "the flow" 240
+wine_driver_verdict "$status" "$work/report.txt" "$work/wine-stderr.txt" "the flow" "$limit"

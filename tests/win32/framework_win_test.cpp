@@ -1,7 +1,7 @@
 // The framework against real windows, under Wine: forms built from descriptions compiled into
 // this program (forms.rc), messages reflected to controls, timers, the window base, the reasons a
 // description is refused, the message dialog's layout, and one copy per session (threads of this
-// process standing in for the starts).
+// process standing in for the starts), and the user's own string values.
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,13 @@
 #include "framework/instance_win.h"
 #include "framework/menus_win.h"
 #include "framework/timer_win.h"
+#include "framework/user_settings_win.h"
 #include "framework/window_win.h"
 
 namespace {
+
+// Only a hang reaches this, however loaded the machine.
+const DWORD kHangMs = 120000;
 
 // Runs the thread's messages until cond holds or timeoutMs has passed.
 template <class Cond>
@@ -122,7 +126,7 @@ TEST_F(FormTest, NotificationsFromWindowsNotOursAreLeftAlone) {
 
 TEST_F(FormTest, TheTimerTicksThroughTheFormsWindowUntilDisabled) {
   ASSERT_TRUE(form.Tick->SetEnabled(true));
-  ASSERT_TRUE(Pump([&] { return form.ticks.size() >= 2; }, 3000));
+  ASSERT_TRUE(Pump([&] { return form.ticks.size() >= 2; }, kHangMs));
   EXPECT_EQ(form.ticks.front(), form.Tick);
   form.Tick->SetEnabled(false);
   Pump([] { return false; }, 10);  // a tick already queued may still come
@@ -419,7 +423,7 @@ TEST(SingleInstance, ALaterStartAsksTheRunningCopysWindowAndLeaves) {
     fw::TSingleInstance second(name.c_str());
     later = second.ClaimOrShowRunning(kCopyClass);
   });
-  Pump([&] { return start.Done(); }, 10000);
+  Pump([&] { return start.Done(); }, kHangMs);
   start.Join();
   EXPECT_EQ(later, fw::TSingleInstance::Claim::OtherShown);
   EXPECT_EQ(requestsAnswered, 1);
@@ -437,12 +441,14 @@ TEST(SingleInstance, ACopyThatEndsWithoutReleasingTheNameIsTakenOver) {
     SetEvent(claimed);
     Sleep(300);
   });
-  ASSERT_EQ(WaitForSingleObject(claimed, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_EQ(WaitForSingleObject(claimed, kHangMs), static_cast<DWORD>(WAIT_OBJECT_0));
   {
     const DWORD before = GetTickCount();
     fw::TSingleInstance later(name.c_str());
     EXPECT_EQ(later.ClaimOrShowRunning(kCopyClass), fw::TSingleInstance::Claim::First);
-    EXPECT_LT(GetTickCount() - before, 3000u);  // when the first ended, not after the whole wait
+    // When the first ended, not after the whole wait for an answer (5 s), which only a stall of
+    // more than 4.7 s beside the first thread's 300 ms could reach.
+    EXPECT_LT(GetTickCount() - before, 5000u);
   }
   first.Join();
   CloseHandle(claimed);
@@ -455,6 +461,74 @@ TEST(SingleInstance, ANameHeldByAnotherKindOfObjectStartsNoCopy) {
   fw::TSingleInstance start(name.c_str());
   EXPECT_EQ(start.ClaimOrShowRunning(kCopyClass), fw::TSingleInstance::Claim::OtherNotAnswering);
   CloseHandle(squatter);
+}
+
+// --- the user's own string values ---
+
+#define SETTINGS_KEY "Software\\Veldrane\\FrameworkWinTest"
+
+struct RawValue {
+  const char* name;
+  DWORD type;
+  const char* bytes;
+  DWORD size;  // 0: the text and its terminator
+};
+
+void PutRaw(const RawValue& v) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, SETTINGS_KEY, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExA(key, v.name, 0, v.type, reinterpret_cast<const BYTE*>(v.bytes),
+                 v.size ? v.size : static_cast<DWORD>(lstrlenA(v.bytes) + 1));
+  RegCloseKey(key);
+}
+
+TEST(UserSettings, WritesAndReadsBackMakingTheKey) {
+  RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY);
+  const fw::TUserSettings settings(SETTINGS_KEY);
+  char value[33] = "unchanged";
+  EXPECT_FALSE(settings.ReadString("Value", value, sizeof value));  // no key yet
+  EXPECT_STREQ("", value);
+  EXPECT_TRUE(settings.WriteString("Value", "2026-12-19 02:30 missed"));
+  EXPECT_TRUE(settings.ReadString("Value", value, sizeof value));
+  EXPECT_STREQ("2026-12-19 02:30 missed", value);
+  EXPECT_TRUE(settings.WriteString("Value", "x"));
+  EXPECT_TRUE(settings.ReadString("Value", value, 2));
+  EXPECT_STREQ("x", value);
+  RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY);
+}
+
+TEST(UserSettings, AValueOfAnotherTypeOrTooLongIsNoValue) {
+  RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY);
+  static char huge[5001];
+  for (int i = 0; i < 5000; ++i) huge[i] = 'a';
+  const RawValue values[] = {
+      {"Dword", REG_DWORD, "\x01\x00\x00\x00", 4},
+      {"Binary", REG_BINARY, "2026-12-19 02:30 missed", 0},
+      {"Expand", REG_EXPAND_SZ, "%TEMP%", 0},
+      {"Multi", REG_MULTI_SZ, "a\0b\0", 5},
+      {"TooLong", REG_SZ, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0},  // 33
+      {"TooLongNoTerminator", REG_SZ, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 33},
+      {"Huge", REG_SZ, huge, 0},
+      {"AfterNul", REG_SZ, "ok\0more", 8},
+      // Read as they are:
+      {"Exact", REG_SZ, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 0},  // 32
+      {"NoTerminator", REG_SZ, "abc", 3},
+      {"Empty", REG_SZ, "", 0},
+  };
+  const char* const expected[] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                  "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "abc", ""};
+  const fw::TUserSettings settings(SETTINGS_KEY);
+  for (int i = 0; i < 11; ++i) {
+    PutRaw(values[i]);
+    char value[33] = "unchanged";
+    const bool read = settings.ReadString(values[i].name, value, sizeof value);
+    EXPECT_EQ(expected[i] != nullptr, read) << values[i].name;
+    EXPECT_STREQ(expected[i] ? expected[i] : "", value) << values[i].name;
+  }
+  RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY);
 }
 
 }  // namespace

@@ -23,4 +23,5 @@ cleanup() {
 }
 trap cleanup EXIT
 
-wine_timeout 240 "$(wine_path "$exe")" --gtest_color=no
+# Only a hang reaches it, also on a loaded or slowed machine.
+wine_timeout $((600 * $(wine_time_scale))) "$(wine_path "$exe")" --gtest_color=no

@@ -62,6 +62,7 @@ TEST_F(MainForm, HoldsEveryComponentUnderItsParentInOrder) {
       {"Button1", "TButton", "GroupBox1"},
       {"Button3", "TButton", "GroupBox1"},
       {"Timer2", "TTimer", "Form1"},
+      {"CatchUpTimer", "TTimer", "Form1"},
       {"PopupMenu1", "TPopupMenu", "Form1"},
       {"N1", "TMenuItem", "PopupMenu1"},
       {"N3", "TMenuItem", "PopupMenu1"},
@@ -131,6 +132,8 @@ TEST_F(MainForm, CarriesTheLayoutValues) {
       Str("Button3", "Caption", u8"退出"), Int("Button3", "TabOrder", 4), Id("Button3", "OnClick", "Button3Click"),
 
       Id("Timer2", "Enabled", "False"), Int("Timer2", "Interval", 60000), Id("Timer2", "OnTimer", "Timer2Timer"),
+      // The catch-up's delay is set from the program's constant when it starts.
+      Id("CatchUpTimer", "Enabled", "False"), Id("CatchUpTimer", "OnTimer", "CatchUpTimerTimer"),
 
       Str("N1", "Caption", u8"显示"), Id("N1", "OnClick", "N1Click"),
       Str("N3", "Caption", u8"关于"), Id("N3", "OnClick", "N3Click"),

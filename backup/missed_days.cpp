@@ -1,0 +1,172 @@
+#include "backup/missed_days.h"
+
+namespace backup {
+
+namespace {
+
+constexpr std::int64_t SecondsPerDay = 86400;
+
+std::int64_t DayNumber(const LocalTime& t) {
+  const std::int64_t s = WallSeconds(t);
+  return s >= 0 ? s / SecondsPerDay : (s - SecondsPerDay + 1) / SecondsPerDay;
+}
+
+// The latest beginning of the daily minute at or before now.
+LocalTime LatestDailyTime(const LocalTime& now, int hour, int minute) {
+  const std::int64_t start = DayNumber(now) * SecondsPerDay + hour * 3600 + minute * 60;
+  return FromWallSeconds(start <= WallSeconds(now) ? start : start - SecondsPerDay);
+}
+
+bool SameMinute(const LocalTime& a, const LocalTime& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute;
+}
+
+// Outcomes after which the daily script was started for that minute.
+bool RanFor(DailyOutcome outcome) {
+  return outcome != DailyOutcome::Adopted && outcome != DailyOutcome::Missed;
+}
+
+}  // namespace
+
+bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome) {
+  if (record.kind != RunKind::Daily) return false;
+  switch (record.outcome) {
+    case Outcome::Running: outcome = DailyOutcome::Started; return true;
+    case Outcome::Succeeded: outcome = DailyOutcome::Succeeded; return true;
+    case Outcome::Failed: outcome = DailyOutcome::Failed; return true;
+    case Outcome::ScriptNotFound: outcome = DailyOutcome::ScriptNotFound; return true;
+    case Outcome::NotStarted: outcome = DailyOutcome::NotStarted; return true;
+    case Outcome::Skipped: outcome = DailyOutcome::Skipped; return true;
+    case Outcome::PossiblyStuck: outcome = DailyOutcome::PossiblyStuck; return true;
+    case Outcome::CaughtUp: outcome = DailyOutcome::CaughtUp; return true;
+    case Outcome::Missed: return false;
+  }
+  return false;
+}
+
+Due WhatIsDue(const DueInput& in) {
+  Due due;
+  const LocalTime latest = LatestDailyTime(in.now, in.hour, in.minute);
+  if (!in.haveRecord) {
+    due.action = Due::Action::Adopt;
+    due.day = latest;
+    return due;
+  }
+  const std::int64_t latestDay = DayNumber(latest);
+  const std::int64_t lastDay = DayNumber(in.last.scheduled);
+  if (latestDay > lastDay) {
+    due.day = latest;
+    // Off until now: nothing of those days is the schedule's.
+    if (in.why == LookReason::SwitchOn) {
+      due.action = Due::Action::Adopt;
+    } else {
+      due.action = in.catchUp ? Due::Action::RecordMissedAndCatchUp : Due::Action::RecordMissed;
+    }
+    return due;
+  }
+  // Reported before and not run: an earlier start without catch-up, or one that ended before the
+  // delay was over.
+  if (latestDay == lastDay && in.last.outcome == DailyOutcome::Missed && in.catchUp &&
+      in.why != LookReason::SwitchOn) {
+    due.action = Due::Action::CatchUp;
+    due.day = in.last.scheduled;
+  }
+  return due;
+}
+
+MissedDays::MissedDays(DailySchedule& schedule, Clock& clock, RunStore& store, MissedDayView& view)
+    : schedule_(schedule), clock_(clock), store_(store), view_(view) {}
+
+void MissedDays::LoadOnce() {
+  if (loaded_) return;
+  loaded_ = true;
+  haveRecord_ = store_.Load(last_);
+  // A day an earlier copy ran is never run again by the tick, whatever the clock does.
+  if (haveRecord_ && RanFor(last_.outcome)) schedule_.MarkStarted(last_.scheduled);
+}
+
+void MissedDays::Keep(const LocalTime& day, DailyOutcome outcome) {
+  last_.scheduled = day;
+  last_.scheduled.second = 0;
+  last_.outcome = outcome;
+  haveRecord_ = true;
+  store_.Save(last_);
+}
+
+void MissedDays::Look(LookReason why) {
+  if (!schedule_.On()) return;
+  LoadOnce();
+  DueInput in;
+  if (!schedule_.Target(in.hour, in.minute)) return;
+  in.haveRecord = haveRecord_;
+  in.last = last_;
+  in.now = clock_.Now();
+  in.catchUp = catchUp_;
+  in.why = why;
+  const Due due = WhatIsDue(in);
+  switch (due.action) {
+    case Due::Action::Nothing:
+      return;
+    case Due::Action::Adopt:
+      Keep(due.day, DailyOutcome::Adopted);
+      return;
+    case Due::Action::RecordMissed:
+      Keep(due.day, DailyOutcome::Missed);
+      view_.ReportMissed(due.day, in.now, false);
+      return;
+    case Due::Action::RecordMissedAndCatchUp: {
+      Keep(due.day, DailyOutcome::Missed);
+      const bool planned = PlanCatchUp(due.day);
+      view_.ReportMissed(due.day, in.now, planned);
+      return;
+    }
+    case Due::Action::CatchUp:
+      PlanCatchUp(due.day);
+      return;
+  }
+}
+
+bool MissedDays::PlanCatchUp(const LocalTime& day) {
+  if (!pending_) {
+    if (!view_.StartCatchUpTimer()) return false;
+    pending_ = true;
+  }
+  pendingDay_ = day;
+  return true;
+}
+
+void MissedDays::CatchUpTimer() {
+  view_.StopCatchUpTimer();
+  if (!pending_) return;
+  pending_ = false;
+  // Still the day reported and nothing handled since (a daily minute that came during the delay
+  // ran that day's backup itself).
+  if (!schedule_.On() || !haveRecord_ || last_.outcome != DailyOutcome::Missed ||
+      !SameMinute(last_.scheduled, pendingDay_)) {
+    return;
+  }
+  Keep(pendingDay_, DailyOutcome::CaughtUp);
+  schedule_.MarkStarted(pendingDay_);
+  view_.StartCatchUp(pendingDay_);
+}
+
+void MissedDays::SwitchedOff() {
+  if (pending_) view_.StopCatchUpTimer();
+  pending_ = false;
+}
+
+void MissedDays::Handled(const LocalTime& day, DailyOutcome outcome) {
+  if (!schedule_.On()) return;
+  LoadOnce();
+  // The end of a run for an earlier daily time (a long catch-up) does not take the place of a
+  // later one handled meanwhile. What happens at a start is kept even when it lies earlier: the
+  // clock has been set back, and the start is what the clock says now.
+  const bool end = outcome == DailyOutcome::Succeeded || outcome == DailyOutcome::Failed ||
+                   outcome == DailyOutcome::PossiblyStuck;
+  LocalTime minute = day;
+  minute.second = 0;
+  if (end && haveRecord_ && WallSeconds(minute) < WallSeconds(last_.scheduled)) return;
+  Keep(day, outcome);
+}
+
+}  // namespace backup

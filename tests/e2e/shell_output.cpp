@@ -1,0 +1,115 @@
+#include "tests/e2e/shell_output.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace e2e {
+
+std::string EventText(const LoggedEvent& e) {
+  std::string text = Format("%u type %u:", e.id, e.type);
+  for (const std::string& s : e.strings) text += " [" + s + "]";
+  return text;
+}
+
+std::vector<LoggedEvent> WineLog::Events() const {
+    std::vector<LoggedEvent> events;
+    const std::string text = ReadAll(path_);
+    size_t at = 0;
+    LoggedEvent* open = nullptr;
+    size_t expected = 0;
+    while (at < text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) break;  // a line still being written
+      const std::string line = text.substr(at, end - at);
+      at = end + 1;
+      const size_t call = line.find("ReportEventW (");
+      if (call != std::string::npos) {
+        // (handle,type,category,id,sid,count,...)
+        std::vector<std::string> fields;
+        size_t p = call + std::strlen("ReportEventW (");
+        while (fields.size() < 6) {
+          const size_t comma = line.find(',', p);
+          if (comma == std::string::npos) break;
+          fields.push_back(line.substr(p, comma - p));
+          p = comma + 1;
+        }
+        if (fields.size() < 6) continue;
+        LoggedEvent e;
+        e.type = static_cast<unsigned>(strtoul(fields[1].c_str(), nullptr, 16));
+        e.id = static_cast<unsigned>(strtoul(fields[3].c_str(), nullptr, 16));
+        expected = strtoul(fields[5].c_str(), nullptr, 16);
+        events.push_back(e);
+        open = &events.back();
+        continue;
+      }
+      const size_t string = line.find(":eventlog:ReportEventW L\"");
+      if (string != std::string::npos && open && open->strings.size() < expected) {
+        const size_t from = string + std::strlen(":eventlog:ReportEventW L\"");
+        const size_t to = line.rfind('"');
+        open->strings.push_back(to > from ? line.substr(from, to - from) : std::string());
+      }
+    }
+    return events;
+}
+
+int WineLog::WaitForEvent(unsigned id, size_t after, DWORD timeoutMs, LoggedEvent* found) const {
+    int index = -1;
+    WaitFor(
+        [&] {
+          const std::vector<LoggedEvent> events = Events();
+          for (size_t i = after; i < events.size(); ++i) {
+            // Complete: every string has arrived.
+            if (events[i].id == id && events[i].strings.size() == kStrings) {
+              index = static_cast<int>(i);
+              if (found) *found = events[i];
+              return true;
+            }
+          }
+          return false;
+        },
+        timeoutMs);
+    return index;
+}
+
+
+bool WriteFile(const std::string& pathWin, const std::string& text) {
+  FILE* f = fopen(pathWin.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+  return fclose(f) == 0 && ok;
+}
+
+bool Exists(const std::string& pathWin) { return GetFileAttributesA(pathWin.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::vector<std::string> TooltipTexts() {
+  std::vector<std::string> texts;
+  for (HWND w : TopLevelOf(0, true)) {
+    if (ClassOf(w) == "tooltips_class32") texts.push_back(TextOf(w));
+  }
+  return texts;
+}
+
+bool WaitForTooltip(const std::string& part, DWORD timeoutMs, std::string& seen) {
+  return WaitFor(
+      [&] {
+        seen.clear();
+        for (const std::string& t : TooltipTexts()) {
+          seen += "[" + t + "] ";
+          if (t.find(part) != std::string::npos) return true;
+        }
+        return false;
+      },
+      timeoutMs);
+}
+
+bool TipShows(const Setup& setup, const std::string& tip, DWORD timeoutMs, std::string& seen) {
+  POINT away{200, 200};
+  MoveMouse(setup, away);
+  MoveMouse(setup, TrayIconPoint());
+  const bool shown = WaitForTooltip(tip, timeoutMs, seen);
+  MoveMouse(setup, away);
+  return shown;
+}
+
+
+}  // namespace e2e

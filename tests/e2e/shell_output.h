@@ -1,0 +1,54 @@
+#pragma once
+
+// What the program showed and logged, as the suites read it from outside: the events Wine prints
+// for ReportEventW, and the shell's tooltip windows (the balloons and the icon's tip).
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e.h"
+
+namespace e2e {
+
+// What the program logged, as Wine's ReportEventW prints it.
+struct LoggedEvent {
+  unsigned id = 0;
+  unsigned type = 0;  // EVENTLOG_INFORMATION_TYPE 4, WARNING 2, ERROR 1
+  std::vector<std::string> strings;
+};
+
+std::string EventText(const LoggedEvent& e);
+
+// Wine's debug output of the program (and of everything else started in the suite's desktop),
+// which run-e2e.sh collects in the working folder. The driver sets WINEDEBUG for the programs it
+// starts (WineLog::Debug).
+class WineLog {
+ public:
+  explicit WineLog(const Setup& setup) : path_(setup.workWin + "\\wine-stderr.txt") {}
+
+  static constexpr const char* Debug = "-all,+eventlog,fixme+advapi";
+  static constexpr size_t kStrings = 11;
+
+  // The events logged since the start, in order.
+  std::vector<LoggedEvent> Events() const;
+  // Waits for an event of that ID after the first `after` events; its index, or -1.
+  int WaitForEvent(unsigned id, size_t after, DWORD timeoutMs, LoggedEvent* found = nullptr) const;
+  size_t Count() const { return Events().size(); }
+
+ private:
+  std::string path_;
+};
+
+bool WriteFile(const std::string& pathWin, const std::string& text);
+bool Exists(const std::string& pathWin);
+
+// The shell's tooltip windows (the balloons and the icon's tip, under Wine windows of explorer).
+std::vector<std::string> TooltipTexts();
+// A balloon (or tip) whose text holds part, waited for; what was seen in `seen`.
+bool WaitForTooltip(const std::string& part, DWORD timeoutMs, std::string& seen);
+// The icon's tip as the shell shows it when the pointer rests on the icon.
+bool TipShows(const Setup& setup, const std::string& tip, DWORD timeoutMs, std::string& seen);
+
+}  // namespace e2e
