@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const std::string suite = argc > 1 ? argv[1] : "";
   const bool atDpi = suite == "dpi" || suite == "pictures";
   if (argc != (atDpi ? 6 : 5)) {
-    fprintf(stderr, "usage: e2e_driver window|tray|schedule|schedule-dot|faults|soak|instance EXE WORKDIR SHOTDIR\n"
+    fprintf(stderr, "usage: e2e_driver window|tray|schedule|schedule-dot|faults|soak|instance|locale EXE WORKDIR SHOTDIR\n"
                     "       e2e_driver dpi|pictures EXE WORKDIR SHOTDIR DPI\n");
     return 2;
   }
@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
     SuitePictures(setup, report, atoi(argv[5]));
   } else if (setup.suite == "instance") {
     SuiteInstance(setup, report);
+  } else if (setup.suite == "locale") {
+    SuiteLocale(setup, report);
   } else {
     report.Check(false, "known suite", setup.suite);
   }
