@@ -11,6 +11,7 @@
 #include "framework/dialogs_win.h"
 #include "framework/instance_win.h"
 #include "ui/schedule_time.h"
+#include "veldrane_version.h"
 
 const char* const InstanceName = "Veldrane.VeldraneBackup";
 const char* const FormClassName = "TForm1";
@@ -27,7 +28,8 @@ const UINT kTrayIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 // Whole 64-byte tips, so that no byte of an earlier tip stays behind.
 const char kAddTip[64] = "Veldrane-数据备份";
 const char kDeleteTip[64] = "Icon";
-const char kAboutText[] = "Veldrane 数据备份  版权所有 (C) Veldrane 支付系统  V1.0 Beta";
+// Ends with the version the program is built as, the one of its version resource and package.
+const char kAboutText[] = "Veldrane 数据备份  版权所有 (C) Veldrane 支付系统  V" VELDRANE_VERSION_TEXT;
 
 // The schedule's window operations and clock, on the form's components.
 class FormScheduleView : public backup::ScheduleView, public backup::Clock {
