@@ -9,7 +9,7 @@
 #   BENCH_WIN32=DIR          the Win32 build to take the floor and the driver from (BUILD/win32)
 #   BENCH_NATIVE=0           skip the Google Benchmark of the hot paths
 # Writes BUILD/bench/results.txt (one line per run), then scripts/bench-report.sh makes the table
-# (BUILD/bench/table.md) and puts it into README.md.
+# (BUILD/bench/table.md) and writes docs/performance.md with it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,9 +24,9 @@ program=$(realpath -m "${BENCH_PROGRAM:-$win/app/VeldraneBackup.exe}")
 
 [ -f "$win/build.ninja" ] || [ -f "$win/Makefile" ] || { echo "No Win32 build in $win (make win32)" >&2; exit 1; }
 [ -f "$program" ] || { echo "No program at $program" >&2; exit 1; }
-# What is measured: the tree as it is now (the README's own figures do not count as a change).
+# What is measured: the tree as it is now (the page of figures it writes does not count as a change).
 commit=$(git rev-parse --short HEAD 2>/dev/null || echo "no commit")
-git diff --quiet HEAD -- . ':(exclude)README.md' 2>/dev/null || commit="$commit with uncommitted changes"
+git diff --quiet HEAD -- . ':(exclude)docs/performance.md' 2>/dev/null || commit="$commit with uncommitted changes"
 run_date=$(date -u +%Y-%m-%d)
 cmake --build "$win" --target bench_floor bench_driver
 floor="$win/bench/bench_floor.exe"
@@ -56,6 +56,7 @@ rm -f "$out/results.txt" "$out/hot_paths.csv" "$out/run/response.log"
   printf 'commit=%q\nrun_date=%q\nidle=%q\nprogram_size=%q\nfloor_size=%q\n' \
     "$commit" "$run_date" "$idle" "$program_size" "$floor_size"
   printf 'program_icons=%q\nfloor_icons=%q\n' "$program_icons" "$floor_icons"
+  printf 'pairs=%q\nstartup_pairs=%q\nnative=%q\n' "$pairs" "$startup_pairs" "${BENCH_NATIVE:-1}"
   printf 'machine=%q\n' "Debian $(cat /etc/debian_version 2>/dev/null), $(wine --version), Xvfb, $(nproc) cores"
 } >"$out/run.env"
 wine_prefix "$build/bench-wine"
