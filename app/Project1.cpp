@@ -24,13 +24,13 @@ const wchar_t kCodePageMessage[] =
     L"程序窗口里的文字会显示成乱码。\r\n"
     L"请系统管理员设置：控制面板 > 区域 > 管理 > 非 Unicode 程序的语言 > 更改系统区域设置："
     L"中文(简体，中国)，然后按提示重新启动电脑。\r\n"
-    L"按“确定”后程序照常启动。\r\n\r\n"
+    L"程序照常工作，包括自动备份；按“确定”后显示程序窗口。\r\n\r\n"
     L"This program's texts are in Simplified Chinese (code page 936), but the language for non-Unicode "
     L"programs of this computer is another, so the program's window will be unreadable.\r\n"
     L"Ask the system administrator to set: Control Panel > Region > Administrative > Language for "
     L"non-Unicode programs > Change system locale: Chinese (Simplified, PRC), then restart the computer "
     L"when asked.\r\n"
-    L"After OK the program starts as usual.";
+    L"The program works as usual, the daily backup included; after OK its window opens.";
 
 // What the command line asked for, once the form exists and before the message loop.
 void ApplyStartRequest(const backup::StartRequest& request) {
@@ -67,8 +67,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   fw::Application.Initialize();
   fw::Application.SetTitle(kTitle);
   fw::Application.CreateForm(Form1);
-  if (GetACP() != kChineseCodePage) fw::ShowWideMessage(kWideTitle, kCodePageMessage);
   ApplyStartRequest(request);
+  // After the request, so that a daily backup asked for is on while nobody has answered it.
+  if (GetACP() != kChineseCodePage) fw::ShowWideMessage(kWideTitle, kCodePageMessage);
   fw::Application.Run();
   return 0;
 }

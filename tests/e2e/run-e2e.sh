@@ -14,7 +14,7 @@ source "$root/scripts/wine-env.sh"
 
 # Well above what each suite (each DPI of one) needs, so that only a hang hits it.
 case "$suite" in
-  window | tray | dpi | pictures | locale) limit=150 ;;
+  window | tray | dpi | pictures) limit=150 ;;
   schedule) limit=240 ;;
   schedule-dot) limit=150 ;;
   *) limit=360 ;;
