@@ -15,6 +15,23 @@ const char kRunningNotAnswering[] =
 // The exit code of a start that found a running copy which did not answer.
 const int kExitRunningNotAnswering = 2;
 
+// Every text of the program is in code page 936. Where the language for non-Unicode programs is
+// another, the window is unreadable; this says so in UTF-16, in Chinese and in English.
+const UINT kChineseCodePage = 936;
+const wchar_t kWideTitle[] = L"Veldrane-数据备份";
+const wchar_t kCodePageMessage[] =
+    L"本程序的文字是简体中文（代码页 936），但这台电脑的“非 Unicode 程序的语言”不是简体中文，"
+    L"程序窗口里的文字会显示成乱码。\r\n"
+    L"请系统管理员设置：控制面板 > 区域 > 管理 > 非 Unicode 程序的语言 > 更改系统区域设置："
+    L"中文(简体，中国)，然后按提示重新启动电脑。\r\n"
+    L"程序照常工作，包括自动备份；按“确定”后显示程序窗口。\r\n\r\n"
+    L"This program's texts are in Simplified Chinese (code page 936), but the language for non-Unicode "
+    L"programs of this computer is another, so the program's window will be unreadable.\r\n"
+    L"Ask the system administrator to set: Control Panel > Region > Administrative > Language for "
+    L"non-Unicode programs > Change system locale: Chinese (Simplified, PRC), then restart the computer "
+    L"when asked.\r\n"
+    L"The program works as usual, the daily backup included; after OK its window opens.";
+
 // What the command line asked for, once the form exists and before the message loop.
 void ApplyStartRequest(const backup::StartRequest& request) {
   using Kind = backup::StartRequest::Kind;
@@ -56,6 +73,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
   fw::Application.SetTitle(kTitle);
   fw::Application.CreateForm(Form1);
   ApplyStartRequest(request);
+  // After the request, so that a daily backup asked for is on while nobody has answered it.
+  if (GetACP() != kChineseCodePage) fw::ShowWideMessage(kWideTitle, kCodePageMessage);
   fw::Application.Run();
   return 0;
 }

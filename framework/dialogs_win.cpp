@@ -152,4 +152,8 @@ void ShowMessage(const std::string& text) {
   for (HWND hwnd : message.disabled) EnableWindow(hwnd, TRUE);
 }
 
+void ShowWideMessage(const wchar_t* caption, const wchar_t* text) {
+  MessageBoxW(Application.Handle(), text, caption, MB_OK | MB_ICONWARNING);
+}
+
 }  // namespace fw

@@ -8,4 +8,9 @@ namespace fw {
 // the screen. The program's other windows take no input meanwhile; timers go on ticking.
 void ShowMessage(const std::string& text);
 
+// A modal message for a text that must read right whatever the system's ANSI code page is (the
+// texts above are code page 936): the system's message box in UTF-16, with the warning icon and
+// its "OK", owned by the application window.
+void ShowWideMessage(const wchar_t* caption, const wchar_t* text);
+
 }  // namespace fw

@@ -17,6 +17,7 @@
 #include "framework/tray_icon_win.h"
 #include "framework/user_settings_win.h"
 #include "ui/schedule_time.h"
+#include "veldrane_version.h"
 
 const char* const InstanceName = "Veldrane.VeldraneBackup";
 const char* const FormClassName = "TForm1";
@@ -34,7 +35,8 @@ const UINT kTrayIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
 const char kDeleteTip[64] = "Icon";
 // The event source the installer registers.
 const wchar_t kEventSource[] = L"VeldraneBackup";
-const char kAboutText[] = "Veldrane 数据备份  版权所有 (C) Veldrane 支付系统  V1.0 Beta";
+// Ends with the version the program is built as, the one of its version resource and package.
+const char kAboutText[] = "Veldrane 数据备份  版权所有 (C) Veldrane 支付系统  V" VELDRANE_VERSION_TEXT;
 
 // The schedule's window operations and clock, on the form's components.
 class FormScheduleView : public backup::ScheduleView, public backup::Clock {

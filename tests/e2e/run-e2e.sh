@@ -57,7 +57,16 @@ done
 
 cp "$root/res/app.ico" "$work/app.ico"  # the images the icon checks compare with
 
-if [ -n "$dpis" ]; then
+# The locale suite: a language for non-Unicode programs other than Chinese (code page 1252), in
+# a prefix of its own, so that the others' regional settings stay as they are.
+# Windows of every language (Vista and later) has SimSun and links the dialog fonts to it, so
+# that Chinese in a UTF-16 message shows; Wine links Tahoma to SimSun too, here the Chinese font
+# that the machine has.
+if [ "$suite" = locale ]; then
+  wine_locale=en_US.UTF-8
+  wine_prefix "$base/wine-prefix-locale"
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+elif [ -n "$dpis" ]; then
   wine_prefix "$base/wine-prefix-dpi"
 else
   wine_prefix "$base/wine-prefix"

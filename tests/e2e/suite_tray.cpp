@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tests/e2e/e2e.h"
+#include "veldrane_version.h"
 
 namespace e2e {
 
@@ -58,10 +59,11 @@ HWND CheckAbout(Report& r, HWND about) {
       buttons.push_back(w);
     }
   }
-  const std::string version = "V1.0 Beta";
+  // The version this build was made as, which the exe's version resource also carries.
+  const std::string version = "V" VELDRANE_VERSION_TEXT;
   const bool endsWithVersion = text.size() >= version.size() &&
                                text.compare(text.size() - version.size(), version.size(), version) == 0;
-  r.Check(endsWithVersion && text.find('\n') == std::string::npos, "about text is one line ending with V1.0 Beta",
+  r.Check(endsWithVersion && text.find('\n') == std::string::npos, "about text is one line ending with " + version,
           text);
   r.Check(!icon, "about message without an icon");
   r.Check(buttons.size() == 1 && TextOf(buttons[0]) == "OK", "a single button reading OK",

@@ -227,8 +227,8 @@ std::string ProductInfo(const std::string& code, const char* property) {
   return buf;
 }
 
-// The Add/Remove Programs entry, in whichever registry view Windows Installer wrote it.
-std::string UninstallDisplayName(const std::string& code) {
+// A value of the Add/Remove Programs entry, in whichever registry view Windows Installer wrote it.
+std::string UninstallValue(const std::string& code, const char* name) {
   const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + code;
   for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
     HKEY h = nullptr;
@@ -236,12 +236,14 @@ std::string UninstallDisplayName(const std::string& code) {
     char buf[512] = "";
     DWORD size = sizeof buf - 1;
     DWORD type = 0;
-    const LONG r = RegQueryValueExA(h, "DisplayName", nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+    const LONG r = RegQueryValueExA(h, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
     RegCloseKey(h);
     if (r == ERROR_SUCCESS) return buf;
   }
   return "<none>";
 }
+
+std::string UninstallDisplayName(const std::string& code) { return UninstallValue(code, "DisplayName"); }
 
 // Where the package keeps the working folder for upgrades (and its other key paths).
 bool OurRegistryKey() {
@@ -296,6 +298,18 @@ bool CheckOneProduct(Report& report, const std::string& version, const std::stri
   const std::string installed = codes.empty() ? "-" : ProductInfo(code, INSTALLPROPERTY_VERSIONSTRING);
   return report.Check(codes.size() == 1 && installed == version, "one product registered " + when + ", version " + version,
                       Format("%d with the UpgradeCode; version %s", static_cast<int>(codes.size()), installed.c_str()));
+}
+
+// Add/Remove Programs names the install folder (not the working folder) and, as its help link,
+// the operator guide installed there; Windows Installer's own record says the same.
+bool CheckArpLocation(Report& report, const std::string& code, const std::string& when) {
+  const std::string location = UninstallValue(code, "InstallLocation");
+  const std::string help = UninstallValue(code, "HelpLink");
+  return report.Check(SamePath(location, InstallDir()) && ProductInfo(code, INSTALLPROPERTY_INSTALLLOCATION) == location &&
+                          SamePath(help, InstalledGuide()) && ProductInfo(code, INSTALLPROPERTY_HELPLINK) == help &&
+                          Exists(help),
+                      "Add/Remove Programs " + when + ": the install folder, and the installed operator guide as help",
+                      "InstallLocation " + location + ", HelpLink " + help);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -569,6 +583,8 @@ void FlowDefault(Report& report, const Args& args) {
                Format("name %s, publisher %s, icon %s", ProductInfo(code, INSTALLPROPERTY_INSTALLEDPRODUCTNAME).c_str(),
                       ProductInfo(code, INSTALLPROPERTY_PUBLISHER).c_str(), icon.c_str()));
 
+  CheckArpLocation(report, code, "after the install");
+
   std::string menu;
   std::string startup;
   CheckShortcut(report, "Start-menu", MenuShortcuts(), kAutoArguments, InstallDir(), menu);
@@ -591,6 +607,7 @@ void FlowDefault(Report& report, const Args& args) {
   CheckMsiexec(report, args, "silent repair", "/i " + Quoted(args.msi) + " REINSTALL=ALL REINSTALLMODE=amus /qn",
                "repair.log");
   report.Check(ReadAll(InstalledGuide()) == guide, "the repair puts back the deleted guide");
+  CheckArpLocation(report, code, "after the repair");
   CheckAutoTime(report, kAutoArguments, "02:30", "the repair without AUTOTIME keeps the time");
   CheckScripts(report, scripts, "by the repair");
 
@@ -628,6 +645,8 @@ void FlowWorkdir(Report& report, const Args& args) {
   const bool menuOk = CheckShortcut(report, "Start-menu", MenuShortcuts(), "", workdir, menu);
   report.Check(RememberedValue("AutoTime") == "off", "no time is remembered", "AutoTime " + RememberedValue("AutoTime"));
   report.Check(StartupShortcuts().empty(), "no Startup shortcut without Autostart", Joined(StartupShortcuts()));
+  const std::vector<std::string> codes = RelatedProducts();
+  if (codes.size() == 1) CheckArpLocation(report, codes[0], "with a WORKDIR");
 
   SiteScripts scripts;
   report.Check(scripts.PlaceIn(workdir), "the site's scripts placed in the working folder");

@@ -1,0 +1,145 @@
+// A start where the language for non-Unicode programs is not Chinese (the shell runs this suite's
+// Wine with another locale): one message in UTF-16, in Chinese and in English, says what to set;
+// the start is otherwise as it is everywhere, and a daily backup asked for runs while nobody has
+// answered the message.
+
+#include "tests/e2e/e2e.h"
+
+namespace e2e {
+
+namespace {
+
+const wchar_t* const kWideTitle = L"Veldrane-数据备份";
+// What the message must say in each language: why, where to set it, to what, and the restart.
+const wchar_t* const kMustSay[] = {
+    L"代码页 936",
+    L"控制面板 > 区域 > 管理 > 非 Unicode 程序的语言",
+    L"中文(简体，中国)",
+    L"重新启动电脑",
+    L"code page 936",
+    L"Control Panel > Region > Administrative > Language for non-Unicode programs",
+    L"Chinese (Simplified, PRC)",
+    L"restart the computer",
+};
+// The system message box's text control.
+const int kMessageTextId = 0xFFFF;
+// The first tick comes 60 s after the switch-on; a slow machine only makes it later.
+const DWORD kFirstTickMs = 180000;
+
+std::wstring WideTextOf(HWND w) {
+  wchar_t buf[2048] = L"";
+  DWORD_PTR len = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXT, sizeof buf / sizeof buf[0], reinterpret_cast<LPARAM>(buf), SMTO_NORMAL,
+                           5000, &len)) {
+    return L"<no answer>";
+  }
+  return std::wstring(buf, len < sizeof buf / sizeof buf[0] ? len : sizeof buf / sizeof buf[0] - 1);
+}
+
+// For the report, which prints code page 936.
+std::string Gbk(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int n = WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(936, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+bool CloseByOk(HWND dialog) {
+  HWND ok = GetDlgItem(dialog, IDOK);
+  if (ok) PostMessageA(ok, BM_CLICK, 0, 0);
+  return ok && WaitFor([&] { return !IsWindow(dialog) || !Visible(dialog); }, 5000);
+}
+
+bool Locked(const Controls& c) {
+  return TextOf(c.button2) == StopCaption && !IsWindowEnabled(c.ehour) && !IsWindowEnabled(c.emin);
+}
+
+enum class Asked { Plain, NotUnderstood, DailyBackup };
+
+// One start: what it asks for comes first (the command line's own message), then the code page
+// message, then the window with no further message.
+void StartUnderOtherLocale(const Setup& setup, Report& r, Asked asked) {
+  std::string arguments;
+  std::string hour = "12";
+  std::string minute = "00";
+  SYSTEMTIME target = {};
+  if (asked == Asked::NotUnderstood) arguments = "/start";
+  if (asked == Asked::DailyBackup) {
+    // The switch-on well inside the minute before the target.
+    SYSTEMTIME now;
+    WaitFor(
+        [&] {
+          GetLocalTime(&now);
+          return now.wSecond < 45;
+        },
+        20000);
+    target = AddSeconds(now, 60);
+    arguments = Format("/auto %u:%02u", target.wHour, target.wMinute);
+    hour = Format("%02u", target.wHour);
+    minute = Format("%02u", target.wMinute);
+  }
+  const std::string name = arguments.empty() ? "a plain start" : Format("a start with \"%s\"", arguments.c_str());
+
+  Program p;
+  if (!r.Check(p.Launch(setup, arguments) && p.WaitWindows(false, 20000), name + ": started")) return;
+  HWND dialog = ProgramDialog(p, 10000);
+  if (asked == Asked::NotUnderstood) {
+    r.Check(dialog && WideTextOf(dialog) != kWideTitle, name + ": first the command line's own message, as under 936",
+            dialog ? "" : "none");
+    if (!dialog || !r.Check(CloseByOk(dialog), name + ": OK closes it")) return;
+    dialog = ProgramDialog(p, 10000);
+  }
+  if (!r.Check(dialog != nullptr, name + ": a message before the window")) return;
+  r.Check(!Visible(p.form), name + ": the window comes after it");
+  const std::wstring caption = WideTextOf(dialog);
+  const std::wstring text = WideTextOf(GetDlgItem(dialog, kMessageTextId));
+  std::wstring missing;
+  for (const wchar_t* phrase : kMustSay) {
+    if (text.find(phrase) == std::wstring::npos) missing += std::wstring(missing.empty() ? L"" : L" | ") + phrase;
+  }
+  const bool first = asked == Asked::Plain;
+  r.Check(caption == kWideTitle, name + ": captioned Veldrane-数据备份, read as UTF-16", Gbk(caption));
+  r.Check(missing.empty(), name + ": it says in Chinese and in English what to set, and to restart",
+          !missing.empty() ? "missing: " + Gbk(missing) : first ? Gbk(text) : std::string());
+  if (first) Screenshot(setup, "code-page-message");
+
+  if (asked == Asked::DailyBackup) {
+    const Controls c = FindControls(p.form, hour, minute, StopCaption);
+    r.Check(c.Complete() && Locked(c), name + ": while it is open the daily backup is on (boxes locked, 关闭自动备份)");
+    const DWORD start = GetTickCount();
+    const bool ran = WaitFor([&] { return LogLines(setup, "autoexpdata.log") > 0; }, kFirstTickMs);
+    r.Check(ran && IsWindow(dialog) && Visible(dialog),
+            name + ": autoexpdata.cmd runs at its minute while nobody has answered the message",
+            ran ? Format("%lu s after the message was found", (GetTickCount() - start) / 1000)
+                : Format("waited %lu s for autoexpdata.log", kFirstTickMs / 1000));
+  }
+  if (!r.Check(CloseByOk(dialog), name + ": OK closes it")) return;
+
+  const bool shown = p.WaitWindows(true, 20000);
+  // Run shows the window only after every message of the start: one more would be open now.
+  HWND more = shown ? ProgramDialog(p, 0) : nullptr;
+  r.Check(shown && !more, name + ": then the window, and no further message",
+          more ? Gbk(WideTextOf(more)) : (shown ? "" : "not shown"));
+  if (asked == Asked::DailyBackup) {
+    const Controls c = FindControls(p.form, hour, minute, StopCaption);
+    r.Check(c.Complete() && Locked(c) && LogLines(setup, "autoexpdata.log") == 1,
+            name + ": the daily backup stays on, having run once", Format("%d runs", LogLines(setup, "autoexpdata.log")));
+    r.Check(ExitByButton(p, c), name + ": 退出 ends it with exit code 0");
+  } else {
+    const Controls c = FindControls(p.form);
+    r.Check(c.Complete() && TextOf(c.button2) == StartCaption && IsWindowEnabled(c.ehour) && IsWindowEnabled(c.emin),
+            name + ": the plain start: 12:00, 启动自动备份, the boxes open");
+    r.Check(ExitByButton(p, c), name + ": 退出 ends it with exit code 0");
+  }
+}
+
+}  // namespace
+
+void SuiteLocale(const Setup& setup, Report& r) {
+  const UINT codePage = GetACP();
+  if (!r.Check(codePage != 936, "the system's ANSI code page is not 936", Format("%u", codePage))) return;
+  for (Asked asked : {Asked::Plain, Asked::NotUnderstood, Asked::DailyBackup}) StartUnderOtherLocale(setup, r, asked);
+}
+
+}  // namespace e2e
