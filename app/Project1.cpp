@@ -18,13 +18,18 @@ const int kExitRunningNotAnswering = 2;
 // What the command line asked for, once the form exists and before the message loop.
 void ApplyStartRequest(const backup::StartRequest& request) {
   using Kind = backup::StartRequest::Kind;
-  if (request.kind == Kind::NotUnderstood) {
-    fw::ShowMessage(backup::NotUnderstoodMessage(request));
-  } else if (request.kind == Kind::AutoBackup) {
-    // As the operator would: the time typed into the boxes, then 启动自动备份 pressed.
-    Form1->Ehour->SetText(request.hour);
-    Form1->Emin->SetText(request.minute);
-    Form1->Button2Click(Form1->Button2);
+  switch (request.kind) {
+    case Kind::Plain:
+      break;
+    case Kind::AutoBackup:
+      Form1->StartDailyBackupAt(request.time.hour, request.time.minute, request.catchUp);
+      break;
+    case Kind::Usage:
+      fw::ShowMessage(backup::UsageMessage());
+      break;
+    case Kind::NotUnderstood:
+      fw::ShowMessage(backup::NotUnderstoodMessage(request));
+      break;
   }
 }
 

@@ -1,18 +1,13 @@
 #include "backup/command_line.h"
 
+#include "backup/ascii.h"
+
 namespace backup {
 
 namespace {
 
-// Words longer than this are shown cut short in the message.
-constexpr std::size_t ShownWordLength = 24;
-
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The words are read as positions in the one text: [begin, end).
+// The words are read as positions in the one text: [begin, end). Splitting at ASCII spaces and
+// tabs is safe in code page 936: the second byte of a character is never below 0x40.
 struct Word {
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -22,110 +17,162 @@ struct Word {
 // The word that starts at or after `at`, empty when there is none.
 Word NextWord(const std::string& text, std::size_t at) {
   Word word;
-  while (at < text.size() && IsSpace(text[at])) ++at;
+  while (at < text.size() && IsBlank(text[at])) ++at;
   word.begin = at;
-  while (at < text.size() && !IsSpace(text[at])) ++at;
+  while (at < text.size() && !IsBlank(text[at])) ++at;
   word.end = at;
   return word;
 }
 
-bool IsAutoSwitch(const std::string& text, const Word& word) {
-  if (word.Size() != 5 || (text[word.begin] != '/' && text[word.begin] != '-')) return false;
-  const char* const name = "auto";
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (Lower(text[word.begin + 1 + i]) != name[i]) return false;
-  }
-  return true;
+// "/name" or "-name", the name in any case, the whole word.
+bool IsSwitch(const std::string& text, const Word& word, const char* name) {
+  return word.Size() >= 2 && (text[word.begin] == '/' || text[word.begin] == '-') &&
+         SameWord(std::string_view(text.data() + word.begin + 1, word.Size() - 1), name);
 }
 
-// H:MM or HH:MM in ASCII digits.
-bool IsTime(const std::string& text, const Word& word, std::string& hour, std::string& minute) {
-  const std::size_t colon = text.find(':', word.begin) - word.begin;
-  if ((colon != 1 && colon != 2) || word.Size() != colon + 3) return false;
-  for (std::size_t i = 0; i < word.Size(); ++i) {
-    if (i != colon && !IsDigit(text[word.begin + i])) return false;
+// One character of code page 936 as a message may show it: its length in bytes at text[at],
+// and whether it is printable (else it is shown as '?', one byte at a time).
+std::size_t ShownCharacter(const std::string& text, std::size_t at, bool& printable) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c < 0x80) {
+    printable = c >= 0x20 && c != 0x7F;
+    return 1;
   }
-  hour.assign(text, word.begin, colon);
-  minute.assign(text, word.begin + colon + 1, 2);
-  return true;
+  // A lead byte 81-FE and a second byte 40-7E or 80-FE: a character the message shows as typed.
+  const unsigned char second = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+  printable = c >= 0x81 && c <= 0xFE && ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFE));
+  return printable ? 2 : 1;
 }
 
-// Not understood, with text[begin, end) as the words shown: each run of spaces as one space, cut
-// short when long. Only ever called with printable ASCII (the whole line has been checked by then).
-StartRequest NotUnderstood(StartRequest::Problem problem, const std::string& text = std::string(),
-                           std::size_t begin = 0, std::size_t end = 0) {
+// Not understood, with text[begin, end) as the words shown (see StartRequest::words). begin and
+// end are at words' edges, so no space is kept at either end.
+StartRequest NotUnderstood(StartRequest::Problem problem, const std::string& text, std::size_t begin,
+                           std::size_t end) {
   StartRequest request;
   request.kind = StartRequest::Kind::NotUnderstood;
   request.problem = problem;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (!IsSpace(text[i])) {
-      request.words += text[i];
-    } else if (!IsSpace(text[i - 1])) {
-      request.words += ' ';
+  std::string& shown = request.words;
+  for (std::size_t at = begin, length = 0; at < end; at += length) {
+    bool printable = false;
+    length = ShownCharacter(text, at, printable);
+    const bool space = IsBlank(text[at]);
+    if (space && IsBlank(text[at - 1])) continue;
+    if (shown.size() + (printable && !space ? length : 1) > ShownWordsLength) {
+      if (!shown.empty() && shown.back() == ' ') shown.pop_back();
+      shown += "...";
+      break;
+    }
+    if (space) {
+      shown += ' ';
+    } else if (printable) {
+      shown.append(text, at, length);
+    } else {
+      shown += '?';
     }
   }
-  if (request.words.size() > ShownWordLength) {
-    request.words.resize(ShownWordLength);
-    request.words += "...";
-  }
   return request;
+}
+
+// The whole line's problem, with the line shown from its first word to its last.
+StartRequest LineNotUnderstood(StartRequest::Problem problem, const std::string& text) {
+  const Word first = NextWord(text, 0);
+  std::size_t last = text.size();
+  while (last > first.begin && IsBlank(text[last - 1])) --last;
+  return NotUnderstood(problem, text, first.begin, last);
 }
 
 }  // namespace
 
 StartRequest ReadCommandLine(const std::string& commandLine) {
   using Problem = StartRequest::Problem;
-  if (commandLine.size() > MaxCommandLineLength) return NotUnderstood(Problem::TooLong);
+  if (commandLine.size() > MaxCommandLineLength) return LineNotUnderstood(Problem::TooLong, commandLine);
   for (char c : commandLine) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"') return NotUnderstood(Problem::Quote);
-    if (u >= 0x80) return NotUnderstood(Problem::NotAscii);
-    if ((u < 0x20 && c != '\t') || u == 0x7F) return NotUnderstood(Problem::ControlCharacter);
+    if (c == '"') return LineNotUnderstood(Problem::Quote, commandLine);
+    if ((u < 0x20 && c != '\t') || u == 0x7F) return LineNotUnderstood(Problem::ControlCharacter, commandLine);
   }
 
   const Word first = NextWord(commandLine, 0);
-  if (first.Size() == 0) return StartRequest();
-  if (!IsAutoSwitch(commandLine, first)) {
-    return NotUnderstood(Problem::UnknownSwitch, commandLine, first.begin, first.end);
+  if (IsSwitch(commandLine, first, "?") || IsSwitch(commandLine, first, "help")) {
+    StartRequest usage;
+    usage.kind = StartRequest::Kind::Usage;
+    return usage;
   }
-  const Word time = NextWord(commandLine, first.end);
-  if (time.Size() == 0) return NotUnderstood(Problem::MissingTime, commandLine, first.begin, first.end);
+
+  // The switches in either order: /auto with its time, and /catchup beside it.
   StartRequest request;
-  if (!IsTime(commandLine, time, request.hour, request.minute)) {
-    return NotUnderstood(Problem::BadTime, commandLine, time.begin, time.end);
+  bool autoSeen = false;
+  Word catchUp;
+  for (Word word = first; word.Size() != 0; word = NextWord(commandLine, word.end)) {
+    if (!autoSeen && IsSwitch(commandLine, word, "auto")) {
+      const Word time = NextWord(commandLine, word.end);
+      if (time.Size() == 0 || IsSwitch(commandLine, time, "catchup")) {
+        return NotUnderstood(Problem::MissingTime, commandLine, word.begin, word.end);
+      }
+      const std::string written(commandLine, time.begin, time.Size());
+      switch (ReadWrittenTime(written, TextEncoding::CodePage936, request.time)) {
+        case TimeReading::Valid:
+          break;
+        case TimeReading::NotATime:
+          return NotUnderstood(Problem::BadTime, commandLine, time.begin, time.end);
+        case TimeReading::NeverComes:
+          return NotUnderstood(Problem::TimeNeverComes, commandLine, time.begin, time.end);
+      }
+      autoSeen = true;
+      word = time;
+    } else if (!request.catchUp && IsSwitch(commandLine, word, "catchup")) {
+      request.catchUp = true;
+      catchUp = word;
+    } else if (autoSeen) {
+      // From this word to the end of the last one.
+      std::size_t last = commandLine.size();
+      while (IsBlank(commandLine[last - 1])) --last;
+      return NotUnderstood(Problem::ExtraWords, commandLine, word.begin, last);
+    } else {
+      return NotUnderstood(Problem::UnknownSwitch, commandLine, word.begin, word.end);
+    }
   }
-  const Word more = NextWord(commandLine, time.end);
-  if (more.Size() != 0) {
-    // From the next word to the end of the last one.
-    std::size_t last = commandLine.size();
-    while (IsSpace(commandLine[last - 1])) --last;
-    return NotUnderstood(Problem::ExtraWords, commandLine, more.begin, last);
+  if (!autoSeen) {
+    if (request.catchUp) return NotUnderstood(Problem::CatchUpWithoutTime, commandLine, catchUp.begin, catchUp.end);
+    return StartRequest();
   }
   request.kind = StartRequest::Kind::AutoBackup;
   return request;
 }
 
+namespace {
+
+// The program starts with the automatic backup switched off.
+const char* const kStartsPlainly = "程序照常启动，自动备份没有开启。";
+
+}  // namespace
+
 std::string NotUnderstoodMessage(const StartRequest& request) {
   using Problem = StartRequest::Problem;
-  // What was not understood: the words (empty for the problems of the whole line) between these two.
+  if (request.problem == Problem::TimeNeverComes) {
+    // The time ... in the command line does not exist: hour 0-23, minute 00-59. It comes from the
+    // program's shortcut, which the system administrator has to correct: tell the administrator.
+    return "命令行中的时间“" + request.words +
+           "”不存在：时只能是 0-23，分只能是 00-59。\r\n"
+           "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n" +
+           kStartsPlainly;
+  }
+  static_assert(MaxCommandLineLength == 256, "the message below names the limit");
+  // What was not understood: the words between these two.
   const char* before = "";
-  const char* after = "";
+  const char* after = "”";
   switch (request.problem) {
     case Problem::TooLong:
-      before = "命令行太长";  // the command line is too long
+      before = "命令行太长，最多只能有 256 个字符：“";  // at most 256 characters
       break;
     case Problem::Quote:
-      before = "命令行里有引号";  // the command line has quotes
+      before = "命令行里不能有引号：“";  // the command line may not have quotes
       break;
     case Problem::ControlCharacter:
-      before = "命令行里有控制字符";  // ... control characters
-      break;
-    case Problem::NotAscii:
-      before = "命令行里有非 ASCII 字符";  // ... characters that are not ASCII
+      before = "命令行里有看不见的字符（下面显示为 ?）：“";  // invisible characters, shown as ?
       break;
     case Problem::UnknownSwitch:
       before = "不认识的参数“";  // an unknown argument
-      after = "”";
       break;
     case Problem::MissingTime:
       before = "“";
@@ -137,20 +184,39 @@ std::string NotUnderstoodMessage(const StartRequest& request) {
       break;
     case Problem::ExtraWords:
       before = "时间后面多了“";  // more words after the time
-      after = "”";
       break;
+    case Problem::CatchUpWithoutTime:
+      before = "“";
+      after = "”只能和 /auto HH:MM 一起使用";  // only together with /auto HH:MM
+      break;
+    case Problem::TimeNeverComes:
     case Problem::None:
+      after = "";
       break;
   }
-  // Not understood: ... / accepted: /auto HH:MM or /auto H:MM (e.g. /auto 02:30), or no argument.
-  // The program starts with the automatic backup switched off.
+  // Not understood: ... / accepted: /auto HH:MM or /auto H:MM (e.g. /auto 02:30), /catchup may
+  // follow; or no argument. Digits and colon full-width or half-width; /? shows the usage.
   std::string message = "无法识别命令行：";
   message += before;
   message += request.words;
   message += after;
   message +=
-      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），或者不带参数。\r\n"
-      "程序照常启动，自动备份没有开启。";
+      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
+      "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n";
+  message += kStartsPlainly;
+  return message;
+}
+
+std::string UsageMessage() {
+  // How the program can be started: no argument, /auto HH:MM, /auto HH:MM /catchup, /? or /help.
+  std::string message =
+      "Veldrane-数据备份 可以这样启动：\r\n\r\n"
+      "不带参数：照常启动，自动备份没有开启。\r\n"
+      "/auto HH:MM：启动并开启每天的自动备份，例如 /auto 02:30；也可以写成 H:MM，数字和冒号用全角或半角都可以。\r\n"
+      "/auto HH:MM /catchup：同上，程序没有运行时错过的自动备份补做一次。\r\n"
+      "/? 或 /help：显示这个说明。\r\n\r\n"
+      "参数前的 / 也可以写成 -，大小写都可以。\r\n";
+  message += kStartsPlainly;
   return message;
 }
 

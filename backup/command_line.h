@@ -3,38 +3,63 @@
 // The program's command line, read once at start-up into a value:
 //   (nothing)            the plain start
 //   /auto HH:MM          start with the daily backup switched on at HH:MM (also -auto, any case,
-//   /auto H:MM           one or two hour digits, spaces and tabs around the words ignored)
+//   /auto H:MM           one or two hour digits, spaces and tabs around the words ignored; digits
+//                        and colon also full-width, as the one time rule reads them)
+//   /auto HH:MM /catchup the same, and a daily time missed while the program was not running is
+//   /catchup /auto HH:MM caught up once (either order; /catchup without /auto is not understood)
+//   /? or /help          the usage in a message, then the plain start (also -? and -help, any
+//                        case; nothing after it is read)
 // Anything else is not understood: the program says so and starts plainly. The text itself is
-// never passed on to anything.
+// never passed on to anything. It arrives in code page 936.
 
 #include <cstddef>
 #include <string>
 
+#include "backup/time_of_day.h"
+
 namespace backup {
 
 struct StartRequest {
-  enum class Kind { Plain, AutoBackup, NotUnderstood };
+  enum class Kind { Plain, AutoBackup, Usage, NotUnderstood };
   // What was not understood, for the message.
-  enum class Problem { None, TooLong, Quote, ControlCharacter, NotAscii, UnknownSwitch, MissingTime, BadTime, ExtraWords };
+  enum class Problem {
+    None,
+    TooLong,
+    Quote,
+    ControlCharacter,
+    UnknownSwitch,
+    MissingTime,
+    BadTime,
+    TimeNeverComes,  // the form of a time, but one that never comes (25:00)
+    ExtraWords,
+    CatchUpWithoutTime,
+  };
 
   Kind kind = Kind::Plain;
-  // AutoBackup: the boxes' texts as given, one or two ASCII digits and exactly two. Whether the time
-  // can come (hour 0-23, minute 0-59) is the switch-on's check, as for a time typed by hand.
-  std::string hour;
-  std::string minute;
-  // NotUnderstood: the problem, and the words it is about as far as they can be shown safely
-  // (printable ASCII only, cut short when long; empty for the problems of the whole line).
+  // AutoBackup: the time, read by the one time rule, and whether /catchup was given beside it.
+  TimeOfDay time;
+  bool catchUp = false;
+  // NotUnderstood: the problem, and the words it is about as typed, as far as they can be shown
+  // safely: each run of spaces as one space, a byte that is no printable character (control
+  // characters, DEL, a byte above ASCII that does not begin a code page 936 character) as '?',
+  // cut at a character after ShownWordsLength bytes with "..." added.
   Problem problem = Problem::None;
   std::string words;
 };
 
 // The longest command line read; a longer one is not understood as a whole.
 constexpr std::size_t MaxCommandLineLength = 256;
+// The most bytes of the words a message shows before "...".
+constexpr std::size_t ShownWordsLength = 24;
 
 StartRequest ReadCommandLine(const std::string& commandLine);
 
 // The one message for a command line that was not understood (code page 936): what was not
-// understood, the accepted form, and that the program starts without the daily backup.
+// understood, the accepted forms, and that the program starts without the daily backup. A time
+// that never comes has its own: the shortcut that gave it must be fixed by the administrator.
 std::string NotUnderstoodMessage(const StartRequest& request);
+
+// The usage, for /? and /help (code page 936).
+std::string UsageMessage();
 
 }  // namespace backup

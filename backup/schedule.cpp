@@ -1,6 +1,7 @@
 #include "backup/schedule.h"
 
 #include "backup/commands.h"
+#include "backup/time_of_day.h"
 
 namespace backup {
 
@@ -35,20 +36,16 @@ std::int64_t WallSeconds(const LocalTime& t) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// One or two digits, at most maxValue.
-bool ParseBox(const std::string& text, int maxValue, int& value) {
-  if (text.empty() || text.size() > 2) return false;
-  value = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return false;
-    value = value * 10 + (c - '0');
-  }
-  return value <= maxValue;
-}
-
-// The target as the tick compares it: exactly two digits each, as the switch-on leaves them.
+// The target as the tick compares it: exactly two ASCII digits each, as the switch-on leaves them.
 bool ParseTarget(const std::string& hour, const std::string& minute, int& h, int& m) {
-  return hour.size() == 2 && minute.size() == 2 && ParseBox(hour, 23, h) && ParseBox(minute, 59, m);
+  TimeOfDay time;
+  if (hour.size() != 2 || minute.size() != 2 ||
+      ReadHourMinute(hour, minute, MinuteDigits::Two, TextEncoding::CodePage936, time) != TimeReading::Valid) {
+    return false;
+  }
+  h = time.hour;
+  m = time.minute;
+  return true;
 }
 
 }  // namespace
@@ -58,11 +55,12 @@ void FilterTimeKey(char& key) {
 }
 
 bool NormalizeTimeBoxes(std::string& hour, std::string& minute) {
-  int h = 0;
-  int m = 0;
-  if (!ParseBox(hour, 23, h) || !ParseBox(minute, 59, m)) return false;
-  if (hour.size() == 1) hour.insert(hour.begin(), '0');
-  if (minute.size() == 1) minute.insert(minute.begin(), '0');
+  TimeOfDay time;
+  if (ReadHourMinute(hour, minute, MinuteDigits::OneOrTwo, TextEncoding::CodePage936, time) != TimeReading::Valid) {
+    return false;
+  }
+  hour = TwoDigits(time.hour);
+  minute = TwoDigits(time.minute);
   return true;
 }
 

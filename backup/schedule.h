@@ -54,8 +54,9 @@ extern const char* const InvalidTimeMessage;       // "请输入有效的时间�
 void FilterTimeKey(char& key);
 
 // The check made when the automatic backup is switched on: hour 0-23 and minute 0-59, one or two
-// digits each. On success a one-digit value gets its leading zero ("9" -> "09") and true is
-// returned; otherwise both texts are left as they were and false is returned.
+// digits each (the one rule of backup/time_of_day.h). On success both become two ASCII digits
+// ("9" -> "09") and true is returned; otherwise both texts are left as they were and false is
+// returned.
 bool NormalizeTimeBoxes(std::string& hour, std::string& minute);
 
 // The daily automatic backup: the toggle and the minute tick.

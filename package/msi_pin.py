@@ -5,21 +5,29 @@ moment of the build, made to follow from what is built instead.
   msi_pin.py product-code UPGRADECODE VERSION
       the product code of that version: a name-based (SHA-1) UUID in the UpgradeCode's namespace
   msi_pin.py pin MSI EPOCH UPGRADECODE
-      rewrites MSI in place: the summary's times become EPOCH, every cabinet's file times too (as
+      rewrites MSI's fields where they are: the summary's times become EPOCH, every cabinet's file times too (as
       local times of China, UTC+8), the compound file's own times 0, and then the package code a
       name-based UUID of the SHA-256 of the whole file with that code still all zeros; prints it
 
 Only fields of a fixed size are rewritten, in the sectors where they are: the file keeps its
-layout, every other byte stays as the tools wrote it. Standard library only.
+layout, every other byte stays as the tools wrote it. Everything is read and checked before
+anything is written, and the result replaces the file whole: a file that is not what the tools
+write (a broken sector chain, a cabinet of another version, no summary) gives an error and stays
+as it was, byte for byte. Standard library only.
 """
 import datetime
 import hashlib
+import os
 import struct
 import sys
 import uuid
 
 CFB_SIGNATURE = bytes.fromhex("d0cf11e0a1b11ae1")
 END_OF_CHAIN_LIMIT = 0xFFFFFFFA  # values from here up are markers, not sector numbers
+END_OF_CHAIN = 0xFFFFFFFE
+HEADER_SIZE = 512
+# (major version, sector size shift): the two layouts there are.
+LAYOUTS = {(3, 9), (4, 12)}
 STREAM, ROOT = 2, 5
 
 SUMMARY_STREAM = "\x05SummaryInformation"
@@ -39,6 +47,13 @@ class Fault(Exception):
     pass
 
 
+def unpack(fmt, data, at, what):
+    """struct.unpack_from, with a Fault when the field lies outside data."""
+    if at < 0 or at + struct.calcsize(fmt) > len(data):
+        raise Fault("%s beyond the end of its data" % what)
+    return struct.unpack_from(fmt, data, at)
+
+
 class CompoundFile:
     """The sectors of an OLE compound file, read and written in place."""
 
@@ -46,9 +61,14 @@ class CompoundFile:
         self.data = data
         if data[:8] != CFB_SIGNATURE:
             raise Fault("not a compound file")
-        self.major = struct.unpack_from("<H", data, 26)[0]
-        self.sector_size = 1 << struct.unpack_from("<H", data, 30)[0]
-        self.mini_size = 1 << struct.unpack_from("<H", data, 32)[0]
+        if len(data) < HEADER_SIZE:
+            raise Fault("a compound file header cut short (%d bytes)" % len(data))
+        self.major, byte_order, sector_shift, mini_shift = struct.unpack_from("<HHHH", data, 26)
+        if byte_order != 0xFFFE or (self.major, sector_shift) not in LAYOUTS or mini_shift != 6:
+            raise Fault("a compound file of an unknown layout (version %d, sectors of 2^%d bytes)"
+                        % (self.major, sector_shift))
+        self.sector_size = 1 << sector_shift
+        self.mini_size = 1 << mini_shift
         (fat_count, dir_start, self.cutoff, minifat_start, _minifat_count, difat_start,
          _difat_count) = struct.unpack_from("<I I 4x I I I I I", data, 44)
         difat = list(struct.unpack_from("<109I", data, 76))
@@ -57,6 +77,8 @@ class CompoundFile:
         while sector < END_OF_CHAIN_LIMIT:
             if sector in seen:
                 raise Fault("a loop in the DIFAT")
+            if len(seen) >= len(data) // self.sector_size:
+                raise Fault("a DIFAT longer than the file")
             seen.add(sector)
             entries = self._words(sector)
             difat += entries[:-1]
@@ -69,6 +91,8 @@ class CompoundFile:
         for sector in self.chain(minifat_start):
             self.minifat += self._words(sector)
         self.entries = [self._entry(i) for i in range(len(self.dir_sectors) * self.sector_size // 128)]
+        if not self.entries or self.entries[0]["type"] != ROOT:
+            raise Fault("a directory without its root entry")
         self.ministream = self.chain(self.entries[0]["start"])
 
     def _offset(self, sector):
@@ -85,10 +109,14 @@ class CompoundFile:
         sectors = []
         sector = start
         while sector < END_OF_CHAIN_LIMIT:
-            if sector >= len(table) or len(sectors) > len(table):
-                raise Fault("a broken sector chain")
+            if sector >= len(table):
+                raise Fault("a sector chain past the end of its table (sector %d)" % sector)
+            if len(sectors) >= len(table):
+                raise Fault("a loop in a sector chain (at sector %d)" % sector)
             sectors.append(sector)
             sector = table[sector]
+        if sectors and sector != END_OF_CHAIN:
+            raise Fault("a sector chain ending in 0x%08X instead of its end mark" % sector)
         return sectors
 
     def entry_offset(self, index):
@@ -122,6 +150,8 @@ class CompoundFile:
                 break
             if unit == self.mini_size:
                 at = sector * unit
+                if at // self.sector_size >= len(self.ministream):
+                    raise Fault("stream %r has a mini sector past the end of the mini stream" % entry["name"])
                 offset = self._offset(self.ministream[at // self.sector_size]) + at % self.sector_size
             else:
                 offset = self._offset(sector)
@@ -155,6 +185,8 @@ def filetime(epoch):
 def dos_date_time(epoch):
     local = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=epoch) + DOS_TIME_OFFSET
     local = max(local, datetime.datetime(1980, 1, 1))
+    if local.year > 2107:
+        raise Fault("a time after 2107, which a cabinet cannot hold")
     date = (local.year - 1980) << 9 | local.month << 5 | local.day
     time = local.hour << 11 | local.minute << 5 | local.second // 2
     return date, time
@@ -163,9 +195,9 @@ def dos_date_time(epoch):
 def pin_cabinet(cab, epoch):
     """Every file's date and time in a cabinet (they are outside its data checksums)."""
     cab = bytearray(cab)
-    files_at, = struct.unpack_from("<I", cab, 16)
-    minor, major = cab[24], cab[25]
-    file_count, flags = struct.unpack_from("<HH", cab, 28)
+    files_at, = unpack("<I", cab, 16, "a cabinet's header")
+    minor, major = unpack("<BB", cab, 24, "a cabinet's header")
+    file_count, _flags = unpack("<HH", cab, 28, "a cabinet's header")
     if (major, minor) != (1, 3):
         raise Fault("a cabinet of version %d.%d" % (major, minor))
     date, time = dos_date_time(epoch)
@@ -174,7 +206,9 @@ def pin_cabinet(cab, epoch):
         if at + 16 > len(cab):
             raise Fault("a cabinet's file list beyond its end")
         struct.pack_into("<HH", cab, at + 10, date, time)
-        end = cab.index(0, at + 16)
+        end = cab.find(0, at + 16)
+        if end < 0:
+            raise Fault("a cabinet's file name without its end")
         at = end + 1
     return bytes(cab)
 
@@ -184,17 +218,18 @@ class SummaryInformation:
 
     def __init__(self, stream):
         self.stream = bytearray(stream)
-        byte_order, = struct.unpack_from("<H", stream, 0)
-        sets, = struct.unpack_from("<I", stream, 24)
+        what = "the summary"
+        byte_order, = unpack("<H", stream, 0, what)
+        sets, = unpack("<I", stream, 24, what)
         if byte_order != 0xFFFE or sets < 1 or stream[28:44] != SUMMARY_FMTID:
             raise Fault("not a summary information stream")
-        self.section, = struct.unpack_from("<I", stream, 44)
-        count, = struct.unpack_from("<I", stream, self.section + 4)
+        self.section, = unpack("<I", stream, 44, what)
+        count, = unpack("<I", stream, self.section + 4, what)
         self.values = {}
         for n in range(count):
-            pid, offset = struct.unpack_from("<II", stream, self.section + 8 + 8 * n)
+            pid, offset = unpack("<II", stream, self.section + 8 + 8 * n, what)
             at = self.section + offset
-            vtype, = struct.unpack_from("<H", stream, at)
+            vtype, = unpack("<H", stream, at, "summary property %d" % pid)
             self.values[pid] = (vtype, at + 4)
 
     def set_filetime(self, pid, value):
@@ -202,15 +237,18 @@ class SummaryInformation:
             vtype, at = self.values[pid]
             if vtype != VT_FILETIME:
                 raise Fault("summary property %d is not a time" % pid)
+            unpack("<Q", self.stream, at, "summary property %d" % pid)
+            if not 0 <= value < 1 << 64:
+                raise Fault("a time before 1601")
             struct.pack_into("<Q", self.stream, at, value)
 
     def set_code(self, code):
         vtype, at = self.values.get(PID_REVNUMBER, (None, 0))
         if vtype != VT_LPSTR:
             raise Fault("the summary has no package code")
-        length, = struct.unpack_from("<I", self.stream, at)
+        length, = unpack("<I", self.stream, at, "the package code")
         text = code.encode("ascii") + b"\0"
-        if length != len(text):
+        if length != len(text) or at + 4 + length > len(self.stream):
             raise Fault("the package code is not a braced GUID")
         self.stream[at + 4:at + 4 + length] = text
 
@@ -247,9 +285,24 @@ def pin(path, epoch, upgrade_code):
     code = braced(uuid.uuid5(uuid.UUID(upgrade_code), "PackageCode sha256:" + digest))
     summary.set_code(code)
     cfb.write(summary_entry, bytes(summary.stream))
-    with open(path, "r+b") as f:
-        f.write(cfb.data)
+    replace(path, cfb.data)
     return code
+
+
+def replace(path, data):
+    """The file's new bytes, put in its place whole: a failed write leaves the old file."""
+    new = path + ".pinning"
+    try:
+        with open(new, "wb") as f:
+            f.write(data)
+            f.flush()
+            os.fsync(f.fileno())
+        os.chmod(new, os.stat(path).st_mode & 0o7777)
+        os.replace(new, path)
+    except BaseException:
+        if os.path.exists(new):
+            os.remove(new)
+        raise
 
 
 def main(argv):

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and its tests need, and nothing that is already there.
-#   scripts/setup.sh native   compilers, CMake, GoogleTest, Google Benchmark (the native unit-test build)
+#   scripts/setup.sh native   compilers, CMake, GoogleTest, Google Benchmark, python3 (the native test
+#                             build; python3 checks the pages' links and package/msi_pin.py)
 #   scripts/setup.sh full     native + MinGW-w64 (i686), Wine (32-bit), Xvfb and the X tools, fonts,
-#                             wixl, msitools and python3 (the installer package), zip and unzip,
+#                             wixl and msitools (the installer package), zip and unzip,
 #                             osslsigncode (signing), openssl, git and gcab (the signing and rebuild
 #                             tests), icoutils and xmllint (the checks of the program's icon and
 #                             manifest), stress-ng (the loaded runs of scripts/slow-test.sh)
@@ -10,9 +11,9 @@ set -euo pipefail
 
 level=${1:-full}
 
-native_pkgs=(g++ clang cmake make libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev)
+native_pkgs=(g++ clang cmake make libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev python3)
 full_pkgs=("${native_pkgs[@]}" g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth xdotool x11-utils
-           imagemagick fonts-wine fonts-wqy-microhei locales wixl msitools python3 zip unzip
+           imagemagick fonts-wine fonts-wqy-microhei locales wixl msitools zip unzip
            osslsigncode openssl git gcab icoutils libxml2-utils stress-ng)
 
 case "$level" in

@@ -7,6 +7,7 @@
 #include "backup/commands.h"
 #include "backup/process_launcher_win.h"
 #include "backup/schedule.h"
+#include "backup/time_of_day.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/instance_win.h"
@@ -144,6 +145,12 @@ void TForm1::Button1Click(fw::TObject*) { backup::StartBackup(launcher, backup::
 void TForm1::Timer2Timer(fw::TObject*) { schedule.Tick(); }
 
 void TForm1::Button2Click(fw::TObject*) { schedule.Toggle(); }
+
+void TForm1::StartDailyBackupAt(int hour, int minute, bool /*catchUp: with the missed-day record*/) {
+  Ehour->SetText(backup::TwoDigits(hour));
+  Emin->SetText(backup::TwoDigits(minute));
+  if (AutoBackupOff == 1) schedule.Toggle();
+}
 
 void TForm1::FormCreate(fw::TObject*) {
   AddTrayIcon();

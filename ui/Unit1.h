@@ -56,6 +56,11 @@ class TForm1 : public fw::TForm {
   void BringToFrontMessage(fw::TMessage& Message);
 
   explicit TForm1(fw::TComponent* Owner);
+
+  // Start with the daily backup on at hour:minute (a time that can come, 0-23 and 0-59), as the
+  // operator would: the time in the boxes, then 启动自动备份. catchUp: /catchup was given, a
+  // missed daily time is caught up once.
+  void StartDailyBackupAt(int hour, int minute, bool catchUp);
 };
 
 // The shell's NOTIFYICONDATA in its first, 88-byte form.

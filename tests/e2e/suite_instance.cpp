@@ -14,8 +14,19 @@ namespace {
 
 const wchar_t* const kImage = L"VeldraneBackup.exe";
 const char* const kNotUnderstoodTail =
-    "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），或者不带参数。\r\n"
-    "程序照常启动，自动备份没有开启。";
+    "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
+    "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n程序照常启动，自动备份没有开启。";
+// A time of the right form that never comes, from the shortcut: the administrator must fix it.
+const char* const kNeverComesTail =
+    "”不存在：时只能是 0-23，分只能是 00-59。\r\n"
+    "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n程序照常启动，自动备份没有开启。";
+const char* const kUsage =
+    "Veldrane-数据备份 可以这样启动：\r\n\r\n"
+    "不带参数：照常启动，自动备份没有开启。\r\n"
+    "/auto HH:MM：启动并开启每天的自动备份，例如 /auto 02:30；也可以写成 H:MM，数字和冒号用全角或半角都可以。\r\n"
+    "/auto HH:MM /catchup：同上，程序没有运行时错过的自动备份补做一次。\r\n"
+    "/? 或 /help：显示这个说明。\r\n\r\n"
+    "参数前的 / 也可以写成 -，大小写都可以。\r\n程序照常启动，自动备份没有开启。";
 const char* const kNotAnsweringText =
     "程序已经在运行，但没有响应。\r\n请稍后再试一次；如果仍然没有响应，请通知系统管理员。";
 
@@ -75,15 +86,20 @@ void CheckTrayCount(Report& r) {
 void CheckBadCommandLines(const Setup& setup, Report& r) {
   struct Bad {
     const char* arguments;
-    const char* named;  // what the message says was not understood
+    std::string message;  // the whole text of the one message
   };
+  const std::string head = "无法识别命令行：";
   const Bad bad[] = {
-      {"/start", "不认识的参数“/start”"},
-      {"/auto", "“/auto”后面缺少时间"},
-      {"-AUTO 2:3", "时间“2:3”的格式不对"},
-      {"/auto 02:30 now", "时间后面多了“now”"},
-      {"/auto \"02:30\"", "命令行里有引号"},
-      {"/auto \xa3\xb0\xa3\xb2:30", "命令行里有非 ASCII 字符"},  // full-width digits
+      {"/start", head + "不认识的参数“/start”" + kNotUnderstoodTail},
+      {"/auto", head + "“/auto”后面缺少时间" + kNotUnderstoodTail},
+      {"-AUTO 2:3", head + "时间“2:3”的格式不对" + kNotUnderstoodTail},
+      {"/auto 02:30 now", head + "时间后面多了“now”" + kNotUnderstoodTail},
+      {"/auto \"02:30\"", head + "命令行里不能有引号：“/auto \"02:30\"”" + kNotUnderstoodTail},
+      {"/catchup", head + "“/catchup”只能和 /auto HH:MM 一起使用" + kNotUnderstoodTail},
+      // Full-width digits and colon are read as a time (this one never comes) and shown as typed.
+      {"/auto \xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0",
+       std::string("命令行中的时间“\xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0") + kNeverComesTail},
+      {"/?", kUsage},
   };
   bool first = true;
   for (const Bad& b : bad) {
@@ -92,9 +108,7 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
     if (!r.Check(p.Launch(setup, b.arguments) && p.WaitWindows(false), name)) continue;
     HWND dialog = ProgramDialog(p);
     const std::string text = dialog ? DialogText(dialog) : std::string();
-    const std::string expected = std::string("无法识别命令行：") + b.named + kNotUnderstoodTail;
-    r.Check(dialog && TextOf(dialog) == AppTitle && text == expected,
-            name + Format(": one message names \"%s\" and the accepted form", b.named), text);
+    r.Check(dialog && TextOf(dialog) == AppTitle && text == b.message, name + ": its one message", text);
     if (first && dialog) Screenshot(setup, "command-line-message");
     first = false;
     if (!dialog) continue;
@@ -109,19 +123,20 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
   }
 }
 
-// A time that can never come is refused as a switch-on by hand refuses it: the same message, then
-// the window with the backup off and the given text in the boxes.
+// A time that can never come, from a shortcut, says so and to tell the administrator (not the
+// switch-on's message for a time typed by hand); then the plain start with the backup off.
 void CheckImpossibleTime(const Setup& setup, Report& r) {
   Program p;
   if (!r.Check(p.Launch(setup, "/auto 24:00") && p.WaitWindows(false), "started with \"/auto 24:00\"")) return;
   HWND dialog = ProgramDialog(p);
-  r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == "请输入有效的时间：时 00-23，分 00-59。",
-          "the switch-on's refusal message", dialog ? DialogText(dialog) : std::string());
+  r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == std::string("命令行中的时间“24:00") + kNeverComesTail,
+          "the message for a time from the shortcut that never comes", dialog ? DialogText(dialog) : std::string());
   if (!dialog || !CloseMessage(dialog)) return;
   const bool shown = p.WaitWindows(true);
-  const Controls c = FindControls(p.form, "24", "00");
-  r.Check(shown && c.Complete() && IsWindowEnabled(c.ehour) && IsWindowEnabled(c.emin),
-          "then the window: 24 and 00 in the open boxes, 启动自动备份");
+  const Controls c = FindControls(p.form);
+  r.Check(shown && c.Complete() && TextOf(c.button2) == StartCaption && IsWindowEnabled(c.ehour) &&
+              IsWindowEnabled(c.emin),
+          "then the plain start: 12:00, 启动自动备份, the boxes open");
   r.Check(ExitByButton(p, c), "退出 ends it");
 }
 

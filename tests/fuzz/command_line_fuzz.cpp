@@ -1,10 +1,12 @@
 // The command line reader on any bytes: it never fails, what it accepts is exactly the accepted
-// form written plainly, and what it shows back of the input is printable ASCII.
+// forms written plainly, and what it shows back of the input is printable code page 936.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "backup/command_line.h"
 
@@ -17,37 +19,85 @@ void Check(bool condition) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
-// The accepted form, written plainly: spaces, /auto or -auto in any case, spaces, H:MM or HH:MM,
-// spaces, and nothing else, in at most MaxCommandLineLength bytes.
-bool Accepted(const std::string& text, std::string& hour, std::string& minute) {
-  if (text.size() > backup::MaxCommandLineLength) return false;
-  std::size_t i = 0;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  if (text.size() - i < 5 || (text[i] != '/' && text[i] != '-')) return false;
-  const std::string name = text.substr(i + 1, 4);
-  for (std::size_t k = 0; k < 4; ++k) {
-    if ((name[k] | 0x20) != "auto"[k]) return false;
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + ' ') {
+    if (!IsSpace(c)) {
+      word += c;
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
   }
-  i += 5;
-  const std::size_t spaces = i;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  if (i == spaces) return false;
-  const std::size_t start = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  const std::size_t hourDigits = i - start;
-  if (hourDigits < 1 || hourDigits > 2 || i >= text.size() || text[i] != ':') return false;
-  ++i;
-  if (i + 2 > text.size() || !IsDigit(text[i]) || !IsDigit(text[i + 1])) return false;
-  hour = text.substr(start, hourDigits);
-  minute = text.substr(i, 2);
-  i += 2;
-  while (i < text.size() && IsSpace(text[i])) ++i;
-  return i == text.size();
+  return words;
 }
 
-bool OnlySpaces(const std::string& text) {
+bool Named(const std::string& word, const char* name) {
+  if (word.size() < 2 || (word[0] != '/' && word[0] != '-')) return false;
+  const std::string rest = word.substr(1);
+  if (rest.size() != std::strlen(name)) return false;
+  for (std::size_t k = 0; k < rest.size(); ++k) {
+    if ((rest[k] >= 'A' && rest[k] <= 'Z' ? rest[k] + 32 : rest[k]) != name[k]) return false;
+  }
+  return true;
+}
+
+// The word with code page 936's full-width digits and colon (A3 B0..BA) as ASCII; its other
+// two-byte characters as '#'.
+std::string Halved(const std::string& word) {
+  std::string out;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < word.size()) {
+      const unsigned char d = static_cast<unsigned char>(word[++i]);
+      out += c == 0xA3 && d >= 0xB0 && d <= 0xBA ? static_cast<char>('0' + d - 0xB0) : '#';
+    } else {
+      out += c < 0x80 ? static_cast<char>(c) : '#';
+    }
+  }
+  return out;
+}
+
+// H:MM or HH:MM, hour 0-23, minute 0-59.
+bool Time(const std::string& word, int& hour, int& minute) {
+  const std::string t = Halved(word);
+  const std::size_t colon = t.find(':');
+  if ((colon != 1 && colon != 2) || t.size() != colon + 3) return false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (i != colon && !IsDigit(t[i])) return false;
+  }
+  hour = std::atoi(t.substr(0, colon).c_str());
+  minute = std::atoi(t.substr(colon + 1).c_str());
+  return hour <= 23 && minute <= 59;
+}
+
+// The accepted forms, written plainly: /auto TIME, /auto TIME /catchup or /catchup /auto TIME,
+// in at most MaxCommandLineLength bytes without quotes or control characters but tabs.
+bool Accepted(const std::string& text, int& hour, int& minute, bool& catchUp) {
+  if (text.size() > backup::MaxCommandLineLength) return false;
   for (char c : text) {
-    if (!IsSpace(c)) return false;
+    if (c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return false;
+  }
+  const std::vector<std::string> w = Words(text);
+  catchUp = w.size() == 3;
+  if (w.size() == 2) return Named(w[0], "auto") && Time(w[1], hour, minute);
+  if (w.size() != 3) return false;
+  if (Named(w[0], "catchup")) return Named(w[1], "auto") && Time(w[2], hour, minute);
+  return Named(w[0], "auto") && Time(w[1], hour, minute) && Named(w[2], "catchup");
+}
+
+// Printable code page 936: ASCII from space to '~', and whole two-byte characters.
+bool Printable(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (c < 0x20 || c == 0x7F) return false;
+      continue;
+    }
+    if (c < 0x81 || c == 0xFF || i + 1 >= text.size()) return false;
+    const unsigned char d = static_cast<unsigned char>(text[++i]);
+    if (d < 0x40 || d == 0x7F || d == 0xFF) return false;
   }
   return true;
 }
@@ -59,20 +109,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   const backup::StartRequest request = backup::ReadCommandLine(text);
 
-  std::string hour, minute;
-  const bool accepted = Accepted(text, hour, minute);
+  int hour = 0, minute = 0;
+  bool catchUp = false;
+  const bool accepted = Accepted(text, hour, minute, catchUp);
   Check((request.kind == Kind::AutoBackup) == accepted);
-  Check((request.kind == Kind::Plain) == (OnlySpaces(text) && text.size() <= backup::MaxCommandLineLength));
+  const std::vector<std::string> words = Words(text);
+  Check((request.kind == Kind::Plain) == (words.empty() && text.size() <= backup::MaxCommandLineLength));
   if (accepted) {
-    Check(request.hour == hour && request.minute == minute);
-    // A time as the program reads it is one it also reads when written out again.
-    const backup::StartRequest again = backup::ReadCommandLine("/auto " + hour + ":" + minute);
-    Check(again.kind == Kind::AutoBackup && again.hour == hour && again.minute == minute);
+    Check(request.time.hour == hour && request.time.minute == minute && request.catchUp == catchUp);
+    // A time as the program reads it is one it also reads when written out again, as the
+    // installer writes it into the shortcuts.
+    const backup::StartRequest again = backup::ReadCommandLine("/auto " + backup::WrittenTime(request.time));
+    Check(again.kind == Kind::AutoBackup && again.time.hour == hour && again.time.minute == minute);
   }
+  if (request.kind == Kind::Usage) Check(!words.empty() && (Named(words[0], "?") || Named(words[0], "help")));
   if (request.kind == Kind::NotUnderstood) {
     Check(request.problem != backup::StartRequest::Problem::None);
-    Check(request.words.size() <= 27);
-    for (char c : request.words) Check(c >= 0x20 && c < 0x7F);
+    Check(request.words.size() <= backup::ShownWordsLength + 3);
+    Check(Printable(request.words));
+    Check(request.words.empty() || (request.words.front() != ' ' && request.words.back() != ' '));
+    Check(request.words.find("  ") == std::string::npos);
     Check(!backup::NotUnderstoodMessage(request).empty());
   } else {
     Check(request.problem == backup::StartRequest::Problem::None && request.words.empty());

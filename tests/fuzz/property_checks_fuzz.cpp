@@ -1,7 +1,9 @@
-// The package's checks of AUTOTIME and WORKDIR on any bytes (the input's lines: AUTOTIME,
-// WORKDIR, the remembered AUTOTIME and WORKDIR, REMOVE): they never fail, and what they let
-// through is only ever a time the program reads after /auto or "off", and a full path on a drive.
-// The shortcuts' arguments never carry anything of the given text but that time.
+// The package's checks of AUTOTIME, CATCHUP and WORKDIR on any bytes (the input's lines:
+// AUTOTIME, WORKDIR, the remembered AUTOTIME and WORKDIR, REMOVE, CATCHUP, the remembered
+// CATCHUP): they never fail, and what they let through is only ever a time the program reads
+// after /auto or "off", catch-up only beside a time, and a full path on a drive without the
+// characters Windows forbids, short enough for the scripts' paths. The shortcuts' arguments never
+// carry anything of the given text but that time.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +11,7 @@
 #include <string>
 
 #include "backup/command_line.h"
-#include "backup/schedule.h"
-#include "package/property_checks.h"
+#include "installer/property_checks.h"
 
 namespace {
 
@@ -33,13 +34,16 @@ std::string Line(const std::string& text, std::size_t& at) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::size_t at = 0;
-  package::GivenProperties given;
+  installer::GivenProperties given;
   given.autoTime = Line(text, at);
   given.workDir = Line(text, at);
   given.rememberedAutoTime = Line(text, at);
   given.rememberedWorkDir = Line(text, at);
   given.remove = Line(text, at);
-  const package::CheckedProperties checked = package::CheckProperties(given);
+  given.catchUp = Line(text, at);
+  given.rememberedCatchUp = Line(text, at);
+  // Every drive local: the drive's kind is the custom action's question to Windows.
+  const installer::CheckedProperties checked = installer::CheckProperties(given, nullptr);
 
   // An uninstall (REMOVE=ALL in any case) takes the remembered folder back without a check.
   std::string remove = given.remove;
@@ -52,21 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : checked.problems) Check(static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n');
     return 0;
   }
-  if (checked.autoTime == package::AutoTimeOff) {
+  if (checked.autoTime == installer::AutoTimeOff) {
     Check(checked.arguments.empty());
   } else {
     // "HH:MM" that can come, passed on as the program reads it.
     const std::string& t = checked.autoTime;
     Check(t.size() == 5 && IsDigit(t[0]) && IsDigit(t[1]) && t[2] == ':' && IsDigit(t[3]) && IsDigit(t[4]));
-    Check(checked.arguments == "/auto " + t);
-    backup::StartRequest request = backup::ReadCommandLine(checked.arguments);
-    Check(request.kind == backup::StartRequest::Kind::AutoBackup);
-    Check(backup::NormalizeTimeBoxes(request.hour, request.minute) && request.hour + ":" + request.minute == t);
+    const bool catchUp = checked.catchUp == installer::CatchUpOn;
+    Check(checked.arguments == "/auto " + t + (catchUp ? " /catchup" : ""));
+    const backup::StartRequest request = backup::ReadCommandLine(checked.arguments);
+    Check(request.kind == backup::StartRequest::Kind::AutoBackup && request.catchUp == catchUp);
+    Check(backup::WrittenTime(request.time) == t);
   }
   const std::string& dir = checked.workDir;
   if (!dir.empty() && !uninstall) {
     Check(dir.size() >= 3 && IsLetter(dir[0]) && dir[1] == ':' && dir[2] == '\\' && dir.find('/') == std::string::npos);
     Check(dir.front() != ' ' && dir.front() != '\t' && dir.back() != ' ' && dir.back() != '\t');
+    Check(dir.size() <= 3 * installer::MaxWorkDirLength && dir.find_first_of("<>\"|?*", 0) == std::string::npos &&
+          dir.find(':', 2) == std::string::npos);
+    for (char c : dir) Check(static_cast<unsigned char>(c) >= 0x20);
   }
   return 0;
 }

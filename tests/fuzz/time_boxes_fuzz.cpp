@@ -7,6 +7,7 @@
 #include <string>
 
 #include "backup/schedule.h"
+#include "backup/time_of_day.h"
 
 namespace {
 
@@ -16,11 +17,24 @@ void Check(bool condition) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// What a valid box is, written plainly: one or two digits, at most max.
-bool Valid(const std::string& text, int max) {
-  if (text.size() == 1) return IsDigit(text[0]);
-  if (text.size() != 2 || !IsDigit(text[0]) || !IsDigit(text[1])) return false;
-  return (text[0] - '0') * 10 + (text[1] - '0') <= max;
+// What a valid box is, written plainly: one or two digits (ASCII, or code page 936's full-width
+// A3 B0..B9), at most max; its value in `value`.
+bool Valid(const std::string& text, int max, int& value) {
+  std::string digits;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (IsDigit(text[i])) {
+      digits += text[i];
+    } else if (c == 0xA3 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0xB0 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0xB9) {
+      digits += static_cast<char>('0' + static_cast<unsigned char>(text[++i]) - 0xB0);
+    } else {
+      return false;
+    }
+  }
+  if (digits.empty() || digits.size() > 2) return false;
+  value = std::atoi(digits.c_str());
+  return value <= max;
 }
 
 class View : public backup::ScheduleView {
@@ -79,12 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool refuseTimer = second != std::string::npos && text.find('!', second) != std::string::npos;
   std::string hour = hourTyped;
   std::string minute = minuteTyped;
-  const bool valid = Valid(hourTyped, 23) && Valid(minuteTyped, 59);
+  int h = 0, m = 0;
+  const bool valid = Valid(hourTyped, 23, h) && Valid(minuteTyped, 59, m);
   Check(backup::NormalizeTimeBoxes(hour, minute) == valid);
   if (valid) {
-    Check(hour.size() == 2 && minute.size() == 2);
-    Check(hour == hourTyped || hour == "0" + hourTyped);
-    Check(minute == minuteTyped || minute == "0" + minuteTyped);
+    Check(hour == backup::TwoDigits(h) && minute == backup::TwoDigits(m));
   } else {
     Check(hour == hourTyped && minute == minuteTyped);
   }
@@ -109,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     clock.now.minute = m % 60;
     schedule.Tick();
   }
-  const bool due = flag == 0 && (hour == "12" || hour == "13");
+  const bool due = flag == 0 && (h == 12 || h == 13);
   Check(launcher.starts == (due ? 1 : 0));
   return 0;
 }

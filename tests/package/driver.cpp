@@ -37,8 +37,9 @@ const char kGuideQuote[] = u8"请输入有效的时间：时 00-23，分 00-59�
 // The first sentence of the package's downgrade refusal, as msiexec shows it.
 const char kDowngradeMessage[] = "已经安装了更新版本的 Veldrane-数据备份。";
 const char kUtf8Bom[] = "\xEF\xBB\xBF";
-// The shortcuts' arguments with AUTOTIME=02:30.
+// The shortcuts' arguments with AUTOTIME=02:30, and with CATCHUP=on beside it.
 const char kAutoArguments[] = "/auto 02:30";
+const char kCatchUpArguments[] = "/auto 02:30 /catchup";
 
 struct Args {
   std::string flow, work, workUnix, msi, exe, version, icon, prevMsi, prevExe, prevVersion;
@@ -653,14 +654,15 @@ void FlowUpgrade(Report& report, const Args& args) {
 
   // The time as an administrator may type it: spaces around it, one hour digit.
   if (!CheckMsiexec(report, args, "silent install of version " + args.prevVersion,
-                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir) + " AUTOTIME=\" 2:30 \"",
+                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir) + " AUTOTIME=\" 2:30 \" CATCHUP=1",
                     "install-previous.log")) {
     return;
   }
   std::string previousCode;
   CheckOneProduct(report, args.prevVersion, "after it", previousCode);
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.prevExe), "its exe is in place");
-  CheckAutoTime(report, kAutoArguments, "02:30", "AUTOTIME=\" 2:30 \"");
+  CheckAutoTime(report, kCatchUpArguments, "02:30", "AUTOTIME=\" 2:30 \" CATCHUP=1");
+  report.Check(RememberedValue("CatchUp") == "on", "catch-up is remembered", "CatchUp " + RememberedValue("CatchUp"));
   report.Check(scripts.PlaceIn(InstallDir()), "the site's scripts also beside the program");
   CheckScripts(report, scripts, "by the install");
 
@@ -671,7 +673,7 @@ void FlowUpgrade(Report& report, const Args& args) {
   std::string code;
   CheckOneProduct(report, args.prevVersion, "after the refused upgrade", code);
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.prevExe), "the lower version's exe is still in place");
-  CheckAutoTime(report, kAutoArguments, "02:30", "after the refused upgrade");
+  CheckAutoTime(report, kCatchUpArguments, "02:30", "after the refused upgrade");
 
   if (!CheckMsiexec(report, args, "silent upgrade to version " + args.version, "/i " + Quoted(args.msi) + " /qn",
                     "upgrade.log")) {
@@ -683,9 +685,9 @@ void FlowUpgrade(Report& report, const Args& args) {
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe) && FileVersion(InstalledExe()) == args.version,
                "the new exe is in place", "version " + FileVersion(InstalledExe()));
   std::string menu;
-  CheckShortcut(report, "Start-menu", MenuShortcuts(), kAutoArguments, workdir, menu,
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), kCatchUpArguments, workdir, menu,
                 "the working folder of the first install");
-  CheckAutoTime(report, kAutoArguments, "02:30", "the upgrade without AUTOTIME keeps the time");
+  CheckAutoTime(report, kCatchUpArguments, "02:30", "the upgrade without AUTOTIME or CATCHUP keeps the time and catch-up");
   CheckScripts(report, scripts, "by the upgrade");
 
   // With msiexec's basic UI, so that the refusal is shown as whoever runs it sees it.
@@ -704,8 +706,20 @@ void FlowUpgrade(Report& report, const Args& args) {
   CheckMsiexec(report, args, "AUTOTIME=off to the installed version", "/i " + Quoted(args.msi) + " AUTOTIME=off /qn",
                "autotime-off.log");
   CheckAutoTime(report, "", "off", "AUTOTIME=off takes the time off");
+  report.Check(RememberedValue("CatchUp") == "on", "catch-up stays remembered without a time",
+               "CatchUp " + RememberedValue("CatchUp"));
   CheckShortcut(report, "Start-menu", MenuShortcuts(), "", workdir, menu, "the working folder of the first install");
   CheckScripts(report, scripts, "by AUTOTIME=off");
+
+  // A time again brings the remembered catch-up back; CATCHUP=0 alone takes it off.
+  // Typed with a Chinese input method: full-width digits and colon.
+  CheckMsiexec(report, args, "AUTOTIME=３：１５ to the installed version",
+               "/i " + Quoted(args.msi) + " AUTOTIME=３：１５ /qn", "autotime-again.log");
+  CheckAutoTime(report, "/auto 03:15 /catchup", "03:15", "AUTOTIME=３：１５ with catch-up remembered");
+  CheckMsiexec(report, args, "CATCHUP=0 to the installed version", "/i " + Quoted(args.msi) + " CATCHUP=0 /qn",
+               "catchup-off.log");
+  CheckAutoTime(report, "/auto 03:15", "03:15", "CATCHUP=0 takes catch-up off, the time stays");
+  report.Check(RememberedValue("CatchUp") == "off", "catch-up is remembered off", "CatchUp " + RememberedValue("CatchUp"));
 }
 
 // No product, files, shortcuts or registry values of ours.
@@ -729,8 +743,19 @@ std::string CheckLine(const std::string& log) {
 
 // Values that cannot work, each refused with 1603 and its reason in the log before anything is
 // installed; then the same in msiexec's basic UI.
+// A drive letter that this computer does not have.
+std::string MissingDrive() {
+  const DWORD drives = GetLogicalDrives();
+  for (char letter = 'Q'; letter <= 'Y'; ++letter) {
+    if (!(drives & (1u << (letter - 'A')))) return std::string(1, letter);
+  }
+  return "?";
+}
+
 void FlowRefused(Report& report, const Args& args) {
   const std::string unmade = "C:\\VeldraneRefused";
+  const std::string drive = MissingDrive();
+  const std::string tooLong = "C:\\" + std::string(241, 'x');
   struct Refusal {
     const char* what;
     std::string properties;
@@ -743,6 +768,14 @@ void FlowRefused(Report& report, const Args& args) {
       {"words", "AUTOTIME=两点半", "AUTOTIME 的值“两点半”不是有效的时间"},
       {"a UNC WORKDIR", "WORKDIR=\\\\server\\share\\backup", "WORKDIR 的值“\\\\server\\share\\backup”是网络路径"},
       {"a relative WORKDIR", "WORKDIR=scripts", "WORKDIR 的值“scripts”不是完整路径"},
+      {"a CATCHUP that is not on or off", "AUTOTIME=02:30 CATCHUP=yes", "CATCHUP 的值“yes”不是有效的值"},
+      {"CATCHUP without a time", "CATCHUP=on", "CATCHUP 的值“on”只能和定时一起使用"},
+      {"a WORKDIR on a drive that does not exist", "WORKDIR=" + drive + ":\\nosuchdrive",
+       "WORKDIR 的值“" + drive + ":\\nosuchdrive”在 " + drive + ": 盘上，这台计算机上没有这个盘"},
+      {"a WORKDIR with characters Windows forbids", "WORKDIR=\"C:\\bad|name?*\"",
+       "WORKDIR 的值“C:\\bad|name?*”里有 Windows 文件夹名中不允许的字符"},
+      {"a WORKDIR too long for the scripts' paths", "WORKDIR=" + tooLong,
+       "WORKDIR 的值“" + tooLong.substr(0, 60) + "…”太长：最多只能有 243 个字符"},
   };
   int n = 0;
   for (const Refusal& refusal : refusals) {

@@ -1,8 +1,12 @@
 #include "backup/command_line.h"
 
+#include "backup/schedule.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <ostream>
 #include <string>
 
@@ -16,8 +20,9 @@ using Problem = StartRequest::Problem;
 
 struct Accepted {
   const char* commandLine;
-  const char* hour;
-  const char* minute;
+  int hour;
+  int minute;
+  bool catchUp = false;
 };
 
 // The command line as the test list shows it, control and non-ASCII bytes escaped.
@@ -43,20 +48,36 @@ class CommandLineAccepts : public ::testing::TestWithParam<Accepted> {};
 TEST_P(CommandLineAccepts, TheAutoSwitchWithATime) {
   const StartRequest request = ReadCommandLine(GetParam().commandLine);
   EXPECT_EQ(Kind::AutoBackup, request.kind);
-  EXPECT_EQ(GetParam().hour, request.hour);
-  EXPECT_EQ(GetParam().minute, request.minute);
+  EXPECT_EQ(GetParam().hour, request.time.hour);
+  EXPECT_EQ(GetParam().minute, request.time.minute);
+  EXPECT_EQ(GetParam().catchUp, request.catchUp);
   EXPECT_EQ(Problem::None, request.problem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, CommandLineAccepts,
-                         ::testing::Values(Accepted{"/auto 02:30", "02", "30"},
-                                           Accepted{"-auto 02:30", "02", "30"},
-                                           Accepted{"/AUTO 23:59", "23", "59"},
-                                           Accepted{"-Auto 0:00", "0", "00"},
-                                           Accepted{"/auto 9:05", "9", "05"},
-                                           Accepted{"  \t/auto \t 12:00\t  ", "12", "00"},
-                                           // The range is the switch-on's check, with its own message.
-                                           Accepted{"/auto 25:99", "25", "99"}));
+                         ::testing::Values(Accepted{"/auto 02:30", 2, 30},
+                                           Accepted{"-auto 02:30", 2, 30},
+                                           Accepted{"/AUTO 23:59", 23, 59},
+                                           Accepted{"-Auto 0:00", 0, 0},
+                                           Accepted{"/auto 9:05", 9, 5},
+                                           Accepted{"  \t/auto \t 12:00\t  ", 12, 0},
+                                           // Full-width digits and colon, as a Chinese input method types them.
+                                           Accepted{"/auto 02\xa3\xba""30", 2, 30},
+                                           Accepted{"/auto \xa3\xb2\xa3\xb3:\xa3\xb5\xa3\xb9", 23, 59},
+                                           // /catchup beside the time, in either order.
+                                           Accepted{"/auto 02:30 /catchup", 2, 30, true},
+                                           Accepted{"-CatchUp\t-auto 2:30 ", 2, 30, true}));
+
+TEST(CommandLine, HelpShowsTheUsage) {
+  for (const char* text : {"/?", "-?", " /HELP ", "-Help", "/? /auto 02:30"}) {
+    EXPECT_EQ(Kind::Usage, ReadCommandLine(text).kind) << text;
+  }
+  const std::string usage = backup::UsageMessage();
+  EXPECT_NE(std::string::npos, usage.find("/auto HH:MM /catchup")) << usage;
+  EXPECT_NE(std::string::npos, usage.find("自动备份没有开启")) << usage;
+  EXPECT_EQ(Kind::NotUnderstood, ReadCommandLine("/??").kind);
+  EXPECT_EQ(Kind::NotUnderstood, ReadCommandLine("/helpx").kind);
+}
 
 TEST(CommandLine, NothingOrOnlySpacesIsThePlainStart) {
   for (const char* text : {"", " ", "\t \t"}) {
@@ -81,10 +102,18 @@ TEST_P(CommandLineRefuses, WithWhatWasNotUnderstood) {
   EXPECT_EQ(Kind::NotUnderstood, request.kind);
   EXPECT_EQ(GetParam().problem, request.problem);
   EXPECT_EQ(GetParam().words, request.words);
-  EXPECT_TRUE(request.hour.empty() && request.minute.empty());
+  EXPECT_FALSE(request.catchUp);
 }
 
 const std::string kLongWord(40, 'x');
+
+const std::string kWord24 = "/" + std::string(23, 'x');
+// 自 in code page 936.
+std::string Zi(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "\xd7\xd4";
+  return text;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CommandLineRefuses,
@@ -108,19 +137,40 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"/auto 02:30:00", Problem::BadTime, "02:30:00"},
         Refused{"/auto +2:30", Problem::BadTime, "+2:30"},
         Refused{"/auto 02 30", Problem::BadTime, "02"},
+        // Chinese text is shown as typed.
+        Refused{"/auto \xc1\xbd\xb5\xe3\xb0\xeb", Problem::BadTime, "\xc1\xbd\xb5\xe3\xb0\xeb"},  // 两点半
+        // The form of a time, but one that never comes: the shortcut has to be fixed.
+        Refused{"/auto 25:00", Problem::TimeNeverComes, "25:00"},
+        Refused{"/auto 12:60 /catchup", Problem::TimeNeverComes, "12:60"},
+        Refused{"/auto \xa3\xb2\xa3\xb4\xa3\xba""00", Problem::TimeNeverComes, "\xa3\xb2\xa3\xb4\xa3\xba""00"},
         Refused{"/auto 02:30 /auto 03:00", Problem::ExtraWords, "/auto 03:00"},
         Refused{"/auto 02:30 now", Problem::ExtraWords, "now"},
-        // Long words are cut short in the message; a long line is not read at all.
+        // Each run of spaces shown as one, none at the end.
+        Refused{"/auto 02:30 a  b \t ", Problem::ExtraWords, "a b"},
+        Refused{"/auto 02:30 /catchup /catchup", Problem::ExtraWords, "/catchup"},
+        Refused{"/auto /catchup 02:30", Problem::MissingTime, "/auto"},
+        Refused{"/catchup", Problem::CatchUpWithoutTime, "/catchup"},
+        Refused{"/catchupx /auto 02:30", Problem::UnknownSwitch, "/catchupx"},
+        Refused{"/catch /auto 02:30", Problem::UnknownSwitch, "/catch"},
+        // Long words are cut short at a character; exactly ShownWordsLength bytes are not.
         Refused{"/" + kLongWord, Problem::UnknownSwitch, "/" + kLongWord.substr(0, 23) + "..."},
-        Refused{"/auto " + std::string(300, ' ') + "02:30", Problem::TooLong, ""},
-        Refused{"/auto \"02:30\"", Problem::Quote, ""},
-        Refused{"\"/auto\" 02:30", Problem::Quote, ""},
-        Refused{"/auto 02:30\r\n", Problem::ControlCharacter, ""},
-        Refused{std::string("/auto 02:30\0", 12), Problem::ControlCharacter, ""},
-        Refused{"/auto 02:30\x7f", Problem::ControlCharacter, ""},
-        // Full-width digits (GBK) and other bytes above ASCII are never shown back.
-        Refused{"/auto \xa3\xb0\xa3\xb2:30", Problem::NotAscii, ""},
-        Refused{"/\xd7\xd4\xb6\xaf", Problem::NotAscii, ""}));
+        Refused{kWord24, Problem::UnknownSwitch, kWord24},
+        Refused{kWord24 + "y", Problem::UnknownSwitch, kWord24 + "..."},
+        Refused{"/" + Zi(12), Problem::UnknownSwitch, "/" + Zi(11) + "..."},
+        Refused{"/auto 02:30 " + std::string(23, 'x') + " y", Problem::ExtraWords, std::string(23, 'x') + "..."},
+        // Bytes that are no character shown as '?': \x80, \xff, a lead byte without its second.
+        Refused{"/x\x80y", Problem::UnknownSwitch, "/x?y"},
+        Refused{"/\xff", Problem::UnknownSwitch, "/?"},
+        Refused{"/\xd7 /auto 02:30", Problem::UnknownSwitch, "/?"},
+        Refused{"/\xd7\xd4\xb6\xaf", Problem::UnknownSwitch, "/\xd7\xd4\xb6\xaf"},  // /自动
+        // The whole line's problems show the line, from its first word to its last.
+        Refused{"/auto " + std::string(300, ' ') + "02:30", Problem::TooLong, "/auto 02:30"},
+        Refused{std::string(300, 'x'), Problem::TooLong, std::string(24, 'x') + "..."},
+        Refused{" /auto \"02:30\" ", Problem::Quote, "/auto \"02:30\""},
+        Refused{"\"/auto\" 02:30", Problem::Quote, "\"/auto\" 02:30"},
+        Refused{"/auto 02:30\r\n", Problem::ControlCharacter, "/auto 02:30??"},
+        Refused{std::string("/auto 02:30\0", 12), Problem::ControlCharacter, "/auto 02:30?"},
+        Refused{"/auto 02:30\x7f", Problem::ControlCharacter, "/auto 02:30?"}));
 
 TEST(CommandLine, TheLongestLineThatIsStillRead) {
   const std::string padded = "/auto 02:30" + std::string(backup::MaxCommandLineLength - 11, ' ');
@@ -128,16 +178,44 @@ TEST(CommandLine, TheLongestLineThatIsStillRead) {
   EXPECT_EQ(Problem::TooLong, ReadCommandLine(padded + " ").problem);
 }
 
-TEST(CommandLine, TheMessageNamesWhatWasNotUnderstoodAndTheAcceptedForm) {
-  const std::string message = backup::NotUnderstoodMessage(ReadCommandLine("/start now"));
-  EXPECT_NE(std::string::npos, message.find("不认识的参数“/start”")) << message;
-  EXPECT_NE(std::string::npos, message.find("/auto HH:MM")) << message;
-  EXPECT_NE(std::string::npos, message.find("自动备份没有开启")) << message;
-  // Every kind of refusal says what it is about.
-  const std::string missing = backup::NotUnderstoodMessage(ReadCommandLine("-auto"));
-  EXPECT_NE(std::string::npos, missing.find("“-auto”后面缺少时间")) << missing;
-  const std::string quotes = backup::NotUnderstoodMessage(ReadCommandLine("\"x\""));
-  EXPECT_NE(std::string::npos, quotes.find("引号")) << quotes;
+// Every reason and its own message, the whole text.
+TEST(CommandLine, EachReasonHasItsOwnMessage) {
+  const std::string head = "无法识别命令行：";
+  const std::string tail =
+      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
+      "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n程序照常启动，自动备份没有开启。";
+  struct Row {
+    std::string commandLine;
+    Problem problem;
+    std::string message;
+  };
+  const Row rows[] = {
+      {std::string(257, 'x'), Problem::TooLong,
+       head + "命令行太长，最多只能有 256 个字符：“" + std::string(24, 'x') + "...”" + tail},
+      {"/auto \"2:30\"", Problem::Quote, head + "命令行里不能有引号：“/auto \"2:30\"”" + tail},
+      {"/auto\x7f", Problem::ControlCharacter, head + "命令行里有看不见的字符（下面显示为 ?）：“/auto?”" + tail},
+      {"/start", Problem::UnknownSwitch, head + "不认识的参数“/start”" + tail},
+      {"-auto", Problem::MissingTime, head + "“-auto”后面缺少时间" + tail},
+      {"/auto 2:3", Problem::BadTime, head + "时间“2:3”的格式不对" + tail},
+      {"/auto 02:30 now", Problem::ExtraWords, head + "时间后面多了“now”" + tail},
+      {"/catchup", Problem::CatchUpWithoutTime, head + "“/catchup”只能和 /auto HH:MM 一起使用" + tail},
+      {"/auto 25:00", Problem::TimeNeverComes,
+       "命令行中的时间“25:00”不存在：时只能是 0-23，分只能是 00-59。\r\n"
+       "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n程序照常启动，自动备份没有开启。"},
+  };
+  for (const Row& row : rows) {
+    const StartRequest request = ReadCommandLine(row.commandLine);
+    EXPECT_EQ(row.problem, request.problem) << row.commandLine;
+    EXPECT_EQ(row.message, backup::NotUnderstoodMessage(request)) << row.commandLine;
+  }
+  // Every reason is in the table.
+  for (int p = static_cast<int>(Problem::TooLong); p <= static_cast<int>(Problem::CatchUpWithoutTime); ++p) {
+    EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows),
+                            [&](const Row& row) { return row.problem == static_cast<Problem>(p); }))
+        << "reason " << p;
+  }
+  // A time that never comes is not the switch-on's message for a time typed by hand.
+  EXPECT_EQ(std::string::npos, backup::NotUnderstoodMessage(ReadCommandLine("/auto 25:00")).find(backup::InvalidTimeMessage));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The package's one custom action, CheckProperties: a DLL in the Binary table, run at once in both
 // sequences after AppSearch has read the remembered values and before LaunchConditions. It reads
-// AUTOTIME and WORKDIR as given, sets what the tables use (AutoTimeSetting for the registry,
-// ShortcutArguments for both shortcuts, WORKDIR itself trimmed or remembered), and, for a value
-// that cannot work, PropertyProblems: the launch condition shows it and ends the installation
-// with 1603 before anything is changed. Windows Installer's conditions cannot read a time, and
-// the rule for one is the program's own.
+// AUTOTIME, CATCHUP and WORKDIR as given, sets what the tables use (AutoTimeSetting and
+// CatchUpSetting for the registry, ShortcutArguments for both shortcuts, WORKDIR itself trimmed or
+// remembered), and, for a value that cannot work, PropertyProblems: the launch condition shows it
+// and ends the installation with 1603 before anything is changed. Windows Installer's conditions
+// cannot read a time, and the rule for one is the program's own.
 //
 // Properties go through the W functions: the A ones convert with the system's code page, which
 // on an administrator's English Windows is not 936.
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "package/property_checks.h"
+#include "installer/property_checks.h"
 
 namespace {
 
@@ -88,22 +88,39 @@ void Log(MSIHANDLE install, const std::string& text) {
   MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.get());
 }
 
+// The drive as this process sees it: in the execute sequence that is the installer's service,
+// which sees no drive that only the user has mapped.
+installer::DriveKind DriveOf(char letter) {
+  const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', L'\0'};
+  switch (GetDriveTypeW(root)) {
+    case DRIVE_NO_ROOT_DIR:
+      return installer::DriveKind::Missing;
+    case DRIVE_REMOTE:
+      return installer::DriveKind::Network;
+    default:
+      return installer::DriveKind::Local;
+  }
+}
+
 UINT Check(MSIHANDLE install) {
-  package::GivenProperties given;
+  installer::GivenProperties given;
   if (!GetProperty(install, L"AUTOTIME", given.autoTime) || !GetProperty(install, L"WORKDIR", given.workDir) ||
       !GetProperty(install, L"REMEMBERED_AUTOTIME", given.rememberedAutoTime) ||
       !GetProperty(install, L"REMEMBERED_WORKDIR", given.rememberedWorkDir) ||
+      !GetProperty(install, L"CATCHUP", given.catchUp) ||
+      !GetProperty(install, L"REMEMBERED_CATCHUP", given.rememberedCatchUp) ||
       !GetProperty(install, L"REMOVE", given.remove)) {
     Log(install, "the properties could not be read");
     return ERROR_INSTALL_FAILURE;
   }
-  const package::CheckedProperties checked = package::CheckProperties(given);
+  const installer::CheckedProperties checked = installer::CheckProperties(given, DriveOf);
   bool set = SetProperty(install, L"PropertyProblems", checked.problems);
   if (checked.problems.empty()) {
     set = SetProperty(install, L"AutoTimeSetting", checked.autoTime) && set;
+    set = SetProperty(install, L"CatchUpSetting", checked.catchUp) && set;
     set = SetProperty(install, L"ShortcutArguments", checked.arguments) && set;
     if (checked.workDir != given.workDir) set = SetProperty(install, L"WORKDIR", checked.workDir) && set;
-    Log(install, "AUTOTIME " + checked.autoTime + ", shortcut arguments \"" + checked.arguments + "\", WORKDIR " +
+    Log(install, "AUTOTIME " + checked.autoTime + ", CATCHUP " + checked.catchUp + ", shortcut arguments \"" + checked.arguments + "\", WORKDIR " +
                      (checked.workDir.empty() ? std::string("the install folder") : checked.workDir));
   } else {
     Log(install, checked.problems);
@@ -117,5 +134,5 @@ UINT Check(MSIHANDLE install) {
 
 }  // namespace
 
-// Nothing here throws (the MinGW build has no exceptions): see custom_action_runtime_win.cpp.
+// Nothing here throws (the MinGW build has no exceptions): see runtime/gcc_runtime_win.cpp.
 extern "C" UINT __stdcall CheckProperties(MSIHANDLE install) { return Check(install); }

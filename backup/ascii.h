@@ -1,0 +1,34 @@
+#pragma once
+
+// The few ASCII rules shared by what reads the program's command line and the installer's
+// properties: the spaces between and around words, and switch and value names in any case.
+
+#include <string>
+#include <string_view>
+
+namespace backup {
+
+// A space or a tab: what separates and surrounds words.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The whole text is `word`, ASCII letters in any case (never a prefix of it, nor it a prefix).
+inline bool SameWord(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (AsciiLower(text[i]) != AsciiLower(word[i])) return false;
+  }
+  return true;
+}
+
+// Without the blanks around it.
+inline std::string Trimmed(std::string_view text) {
+  std::size_t from = 0;
+  std::size_t to = text.size();
+  while (from < to && IsBlank(text[from])) ++from;
+  while (to > from && IsBlank(text[to - 1])) --to;
+  return std::string(text.data() + from, to - from);
+}
+
+}  // namespace backup

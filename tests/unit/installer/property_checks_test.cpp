@@ -1,0 +1,347 @@
+#include "installer/property_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace installer_test {
+namespace {
+
+using installer::CheckedProperties;
+using installer::CheckProperties;
+using installer::GivenProperties;
+
+// Texts are UTF-8 here, as Windows Installer's properties reach the checks.
+const std::string kCancelled = u8"安装已取消，没有做任何更改。";
+
+GivenProperties AutoTime(const std::string& given, const std::string& remembered) {
+  GivenProperties properties;
+  properties.autoTime = given;
+  properties.rememberedAutoTime = remembered;
+  return properties;
+}
+
+GivenProperties WorkDir(const std::string& given, const std::string& remembered) {
+  GivenProperties properties;
+  properties.workDir = given;
+  properties.rememberedWorkDir = remembered;
+  return properties;
+}
+
+// The drives of the computer the tests pretend to run on: C: to F: local, N: a network drive,
+// no other.
+installer::DriveKind Drives(char letter) {
+  if (letter >= 'C' && letter <= 'F') return installer::DriveKind::Local;
+  return letter == 'N' ? installer::DriveKind::Network : installer::DriveKind::Missing;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A case in the test list: the given and the remembered value.
+void PrintCase(const std::string& given, const std::string& remembered, std::ostream* os) {
+  *os << "given \"" << given << "\", remembered \"" << remembered << "\"";
+}
+
+struct TimeCase {
+  std::string given, remembered;
+  std::string setting, arguments;  // what is remembered next, what the shortcuts get
+};
+
+void PrintTo(const TimeCase& c, std::ostream* os) { PrintCase(c.given, c.remembered, os); }
+
+class AutoTimeAccepted : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(AutoTimeAccepted, GivesTheShortcutsTheirArguments) {
+  const CheckedProperties checked = CheckProperties(AutoTime(GetParam().given, GetParam().remembered), Drives);
+  EXPECT_EQ("", checked.problems);
+  EXPECT_EQ(GetParam().setting, checked.autoTime);
+  EXPECT_EQ(GetParam().arguments, checked.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AutoTimeAccepted,
+    ::testing::Values(TimeCase{"02:30", "", "02:30", "/auto 02:30"},
+                      // As the program reads /auto: spaces around it, one hour digit (padded here).
+                      TimeCase{" 2:30\t", "", "02:30", "/auto 02:30"},
+                      TimeCase{"0:00", "", "00:00", "/auto 00:00"},
+                      TimeCase{"23:59", "", "23:59", "/auto 23:59"},
+                      // Full-width digits and colon, as the program reads them after /auto.
+                      TimeCase{u8"０２：３０", "", "02:30", "/auto 02:30"},
+                      TimeCase{u8"2：30", "", "02:30", "/auto 02:30"},
+                      // No time: at a first install, and "off" in any case, also over a remembered one.
+                      TimeCase{"", "", "off", ""},
+                      TimeCase{"off", "", "off", ""},
+                      TimeCase{" OFF ", "02:30", "off", ""},
+                      TimeCase{"Off", "02:30", "off", ""},
+                      // Not given (or only spaces): the remembered one, "off" included.
+                      TimeCase{"", "02:30", "02:30", "/auto 02:30"},
+                      TimeCase{"  ", "02:30", "02:30", "/auto 02:30"},
+                      TimeCase{"", "off", "off", ""},
+                      // Given: it replaces the remembered one.
+                      TimeCase{"3:15", "02:30", "03:15", "/auto 03:15"}));
+
+struct RefusedTime {
+  std::string given, remembered;
+  std::string quoted;  // how the message names the value
+};
+
+void PrintTo(const RefusedTime& c, std::ostream* os) { PrintCase(c.given, c.remembered, os); }
+
+class AutoTimeRefused : public ::testing::TestWithParam<RefusedTime> {};
+
+TEST_P(AutoTimeRefused, WithTheValueAndTheAcceptedForm) {
+  const CheckedProperties checked = CheckProperties(AutoTime(GetParam().given, GetParam().remembered), Drives);
+  const std::string& message = checked.problems;
+  EXPECT_TRUE(Has(message, GetParam().quoted + u8"不是有效的时间")) << message;
+  EXPECT_TRUE(Has(message, u8"HH:MM 或 H:MM（时 0-23，分 00-59，数字和冒号用全角或半角都可以），例如 AUTOTIME=02:30")) << message;
+  EXPECT_TRUE(Has(message, "AUTOTIME=off")) << message;
+  EXPECT_TRUE(Has(message, kCancelled)) << message;
+  EXPECT_EQ("", checked.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AutoTimeRefused,
+    ::testing::Values(
+        // A time that never comes, and forms the program does not accept after /auto.
+        RefusedTime{"24:00", "", u8"AUTOTIME 的值“24:00”"},
+        RefusedTime{"12:60", "", u8"AUTOTIME 的值“12:60”"},
+        RefusedTime{"2:3", "", u8"AUTOTIME 的值“2:3”"},
+        RefusedTime{" 02:30x ", "", u8"AUTOTIME 的值“02:30x”"},
+        RefusedTime{"02.30", "", u8"AUTOTIME 的值“02.30”"},
+        RefusedTime{"0230", "", u8"AUTOTIME 的值“0230”"},
+        RefusedTime{"02:30 03:00", "", u8"AUTOTIME 的值“02:30 03:00”"},
+        RefusedTime{"/auto 02:30", "", u8"AUTOTIME 的值“/auto 02:30”"},
+        RefusedTime{"\"02:30\"", "", u8"AUTOTIME 的值“\"02:30\"”"},
+        RefusedTime{u8"两点半", "", u8"AUTOTIME 的值“两点半”"},
+        RefusedTime{u8"０２.３０", "", u8"AUTOTIME 的值“０２.３０”"},
+        RefusedTime{u8"２５：００", "", u8"AUTOTIME 的值“２５：００”"},
+        // "off" is the whole word, never a prefix.
+        RefusedTime{"of", "", u8"AUTOTIME 的值“of”"},
+        RefusedTime{"offx", "", u8"AUTOTIME 的值“offx”"},
+        RefusedTime{"off 02:30", "", u8"AUTOTIME 的值“off 02:30”"},
+        RefusedTime{"none", "02:30", u8"AUTOTIME 的值“none”"},
+        // A remembered value is checked as a given one, and said to be the remembered one.
+        RefusedTime{"", "25:00", u8"上次安装记下的 AUTOTIME 值“25:00”"}));
+
+GivenProperties CatchUp(const std::string& time, const std::string& given, const std::string& remembered) {
+  GivenProperties properties;
+  properties.autoTime = time;
+  properties.catchUp = given;
+  properties.rememberedCatchUp = remembered;
+  return properties;
+}
+
+struct CatchUpCase {
+  std::string time, given, remembered;
+  std::string setting, arguments;
+};
+
+void PrintTo(const CatchUpCase& c, std::ostream* os) {
+  *os << "AUTOTIME \"" << c.time << "\", ";
+  PrintCase(c.given, c.remembered, os);
+}
+
+class CatchUpAccepted : public ::testing::TestWithParam<CatchUpCase> {};
+
+TEST_P(CatchUpAccepted, AddsTheSwitchBesideTheTime) {
+  const CheckedProperties checked = CheckProperties(CatchUp(GetParam().time, GetParam().given, GetParam().remembered), Drives);
+  EXPECT_EQ("", checked.problems);
+  EXPECT_EQ(GetParam().setting, checked.catchUp);
+  EXPECT_EQ(GetParam().arguments, checked.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CatchUpAccepted,
+    ::testing::Values(CatchUpCase{"02:30", "", "", "off", "/auto 02:30"},
+                      CatchUpCase{"02:30", "on", "", "on", "/auto 02:30 /catchup"},
+                      CatchUpCase{"02:30", " 1 ", "", "on", "/auto 02:30 /catchup"},
+                      CatchUpCase{"02:30", "ON", "off", "on", "/auto 02:30 /catchup"},
+                      CatchUpCase{"02:30", "Off", "on", "off", "/auto 02:30"},
+                      CatchUpCase{"02:30", "0", "on", "off", "/auto 02:30"},
+                      // Not given: the remembered one; remembered "on" stays while the time is off.
+                      CatchUpCase{"02:30", "", "on", "on", "/auto 02:30 /catchup"},
+                      CatchUpCase{"off", "", "on", "on", ""},
+                      CatchUpCase{"", "off", "", "off", ""}));
+
+std::string Repeated(const std::string& part, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += part;
+  return text;
+}
+
+struct FolderCase {
+  std::string given, remembered;
+  std::string workDir;  // to install with
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) { PrintCase(c.given, c.remembered, os); }
+
+class WorkDirAccepted : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(WorkDirAccepted, IsAFullPathOnADrive) {
+  const CheckedProperties checked = CheckProperties(WorkDir(GetParam().given, GetParam().remembered), Drives);
+  EXPECT_EQ("", checked.problems);
+  EXPECT_EQ(GetParam().workDir, checked.workDir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WorkDirAccepted,
+                         ::testing::Values(FolderCase{"", "", ""},
+                                           FolderCase{u8"C:\\Veldrane 站点脚本", "", u8"C:\\Veldrane 站点脚本"},
+                                           FolderCase{" D:\\veldrane\\backup\t", "", "D:\\veldrane\\backup"},
+                                           FolderCase{"d:/veldrane/", "", "d:\\veldrane\\"},
+                                           FolderCase{"C:\\", "", "C:\\"},
+                                           FolderCase{"", "E:\\site\\", "E:\\site\\"},
+                                           FolderCase{"  ", "E:\\site", "E:\\site"},
+                                           FolderCase{"F:\\new", "E:\\site", "F:\\new"},
+                                           FolderCase{"c:\\a b\\(x86) & #1;[2]", "", "c:\\a b\\(x86) & #1;[2]"},
+                                           // The longest: with \autoexpdata.cmd and NUL exactly MAX_PATH.
+                                           FolderCase{"C:\\" + std::string(240, 'x'), "", "C:\\" + std::string(240, 'x')},
+                                           FolderCase{u8"C:\\" + Repeated(u8"站", 240), "", u8"C:\\" + Repeated(u8"站", 240)}));
+
+struct RefusedFolder {
+  std::string given, remembered;
+  std::string quoted;
+  std::string why;  // what follows the value in the message
+};
+
+void PrintTo(const RefusedFolder& c, std::ostream* os) { PrintCase(c.given, c.remembered, os); }
+
+class WorkDirRefused : public ::testing::TestWithParam<RefusedFolder> {};
+
+TEST_P(WorkDirRefused, WithTheValueAndWhy) {
+  const CheckedProperties checked = CheckProperties(WorkDir(GetParam().given, GetParam().remembered), Drives);
+  EXPECT_TRUE(Has(checked.problems, GetParam().quoted + GetParam().why)) << checked.problems;
+  EXPECT_TRUE(Has(checked.problems, kCancelled)) << checked.problems;
+}
+
+const std::string kNetworkPath = u8"是网络路径";
+const std::string kNotFull = u8"不是完整路径";
+const std::string kForbidden = u8"里有 Windows 文件夹名中不允许的字符";
+const std::string kTooLong = u8"太长：最多只能有 243 个字符";
+const std::string kNoDrive = u8"盘上，这台计算机上没有这个盘";
+const std::string kNetworkDrive = u8"盘上，这是网络驱动器";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WorkDirRefused,
+    ::testing::Values(RefusedFolder{"\\\\server\\share\\backup", "", u8"WORKDIR 的值“\\\\server\\share\\backup”", kNetworkPath},
+                      RefusedFolder{" //server/share ", "", u8"WORKDIR 的值“//server/share”", kNetworkPath},
+                      RefusedFolder{"\\\\?\\C:\\veldrane", "", u8"WORKDIR 的值“\\\\?\\C:\\veldrane”", kNetworkPath},
+                      RefusedFolder{"scripts", "", u8"WORKDIR 的值“scripts”", kNotFull},
+                      RefusedFolder{".\\scripts", "", u8"WORKDIR 的值“.\\scripts”", kNotFull},
+                      RefusedFolder{"C:", "", u8"WORKDIR 的值“C:”", kNotFull},
+                      RefusedFolder{"C:scripts", "", u8"WORKDIR 的值“C:scripts”", kNotFull},
+                      RefusedFolder{"\\veldrane", "", u8"WORKDIR 的值“\\veldrane”", kNotFull},
+                      RefusedFolder{"1:\\veldrane", "", u8"WORKDIR 的值“1:\\veldrane”", kNotFull},
+                      RefusedFolder{u8"站:\\脚本", "", u8"WORKDIR 的值“站:\\脚本”", kNotFull},
+                      RefusedFolder{"", "\\\\server\\share", u8"上次安装记下的 WORKDIR 值“\\\\server\\share”", kNetworkPath},
+                      // Characters Windows forbids in names; a colon only after the drive letter.
+                      RefusedFolder{"C:\\bad|name?*", "", u8"WORKDIR 的值“C:\\bad|name?*”", kForbidden},
+                      RefusedFolder{"C:\\a<b>", "", u8"WORKDIR 的值“C:\\a<b>”", kForbidden},
+                      RefusedFolder{"C:\\a\"b", "", u8"WORKDIR 的值“C:\\a\"b”", kForbidden},
+                      RefusedFolder{"C:\\a:b", "", u8"WORKDIR 的值“C:\\a:b”", kForbidden},
+                      RefusedFolder{"C:\\a\tb", "", u8"WORKDIR 的值“C:\\a?b”", kForbidden},
+                      // One character more than the longest.
+                      RefusedFolder{"C:\\" + std::string(241, 'x'), "", "C:\\" + std::string(57, 'x') + u8"…”", kTooLong},
+                      RefusedFolder{u8"C:\\" + Repeated(u8"站", 241), "", u8"C:\\" + Repeated(u8"站", 57) + u8"…”", kTooLong},
+                      // A drive that does not exist, and a network drive.
+                      RefusedFolder{"Q:\\veldrane", "", u8"WORKDIR 的值“Q:\\veldrane”", u8"在 Q: " + kNoDrive},
+                      RefusedFolder{"q:/veldrane", "", u8"WORKDIR 的值“q:/veldrane”", u8"在 Q: " + kNoDrive},
+                      RefusedFolder{"", "Q:\\old", u8"上次安装记下的 WORKDIR 值“Q:\\old”", u8"在 Q: " + kNoDrive},
+                      RefusedFolder{"N:\\backup", "", u8"WORKDIR 的值“N:\\backup”", u8"在 N: " + kNetworkDrive}));
+
+// Every reason the package refuses a value for, and its own paragraph of the message, whole.
+TEST(PropertyChecks, EachReasonHasItsOwnMessage) {
+  const std::string folder = u8"请写成以盘符开头的完整路径，例如 WORKDIR=\"D:\\veldrane\\backup\"。";
+  struct Row {
+    GivenProperties given;
+    std::string paragraph;
+  };
+  GivenProperties time;
+  time.autoTime = "24:00";
+  GivenProperties catchUpValue;
+  catchUpValue.autoTime = "02:30";
+  catchUpValue.catchUp = "yes";
+  GivenProperties catchUpAlone;
+  catchUpAlone.catchUp = "on";
+  const Row rows[] = {
+      {time, u8"AUTOTIME 的值“24:00”不是有效的时间。请写成 HH:MM 或 H:MM（时 0-23，分 00-59，数字和冒号用全角或半角都可以），"
+             u8"例如 AUTOTIME=02:30；AUTOTIME=off 表示不定时，程序启动时不开启自动备份。"},
+      {catchUpValue, u8"CATCHUP 的值“yes”不是有效的值。请写成 CATCHUP=on（或 1）：错过的自动备份补做一次；"
+                     u8"或 CATCHUP=off（或 0）：不补做。"},
+      {catchUpAlone, u8"CATCHUP 的值“on”只能和定时一起使用，现在没有定时。请同时给出 AUTOTIME，例如 AUTOTIME=02:30 CATCHUP=on。"},
+      {WorkDir("\\\\s\\x", ""), u8"WORKDIR 的值“\\\\s\\x”是网络路径（以 \\\\ 开头）。cmd.exe 不能以网络路径作为当前文件夹，"
+                                  u8"会改在 Windows 文件夹中运行，找不到 expdata.cmd 和 autoexpdata.cmd。" + folder},
+      {WorkDir("x", ""), u8"WORKDIR 的值“x”不是完整路径。" + folder},
+      {WorkDir("C:\\a|b", ""), u8"WORKDIR 的值“C:\\a|b”里有 Windows 文件夹名中不允许的字符。不能使用 < > \" | ? * 和看不见的字符"
+                              u8"（显示为 ?），冒号只能紧跟在盘符后面。" + folder},
+      {WorkDir("C:\\" + std::string(241, 'x'), ""),
+       u8"WORKDIR 的值“C:\\" + std::string(57, 'x') + u8"…”太长：最多只能有 243 个字符，脚本的完整路径（再加上 \\autoexpdata.cmd）"
+       u8"才不会超过 Windows 允许的 260 个字符。请选一个短一些的文件夹。"},
+      {WorkDir("Q:\\x", ""), u8"WORKDIR 的值“Q:\\x”在 Q: 盘上，这台计算机上没有这个盘（或者它是只有当前用户映射的网络驱动器，"
+                            u8"安装程序的服务看不到）。请选一个本机硬盘上的文件夹。"},
+      {WorkDir("N:\\x", ""), u8"WORKDIR 的值“N:\\x”在 N: 盘上，这是网络驱动器：安装程序的服务不能在网络驱动器上创建文件夹。"
+                            u8"请选一个本机硬盘上的文件夹。"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.paragraph + "\r\n\r\n" + kCancelled, CheckProperties(row.given, Drives).problems);
+  }
+}
+
+TEST(PropertyChecks, CatchUpRefused) {
+  struct Case {
+    std::string time, given, quoted, why;
+  };
+  for (const Case& c : {Case{"02:30", "yes", u8"CATCHUP 的值“yes”", u8"不是有效的值"},
+                        Case{"02:30", "onx", u8"CATCHUP 的值“onx”", u8"不是有效的值"},
+                        Case{"02:30", "10", u8"CATCHUP 的值“10”", u8"不是有效的值"},
+                        Case{"", "on", u8"CATCHUP 的值“on”", u8"只能和定时一起使用"},
+                        Case{"off", "1", u8"CATCHUP 的值“1”", u8"只能和定时一起使用"}}) {
+    const CheckedProperties checked = CheckProperties(CatchUp(c.time, c.given, ""), Drives);
+    EXPECT_TRUE(Has(checked.problems, c.quoted + c.why) && Has(checked.problems, kCancelled))
+        << c.given << ": " << checked.problems;
+  }
+}
+
+TEST(PropertyChecks, BothRefusedInOneMessage) {
+  GivenProperties given;
+  given.autoTime = "24:00";
+  given.workDir = "scripts";
+  const std::string message = CheckProperties(given, Drives).problems;
+  const std::size_t time = message.find(u8"AUTOTIME 的值“24:00”");
+  const std::size_t folder = message.find(u8"WORKDIR 的值“scripts”");
+  const std::size_t cancelled = message.find(kCancelled);
+  EXPECT_TRUE(time < folder && folder < cancelled && cancelled != std::string::npos) << message;
+  EXPECT_EQ(message.size(), cancelled + kCancelled.size()) << message;
+}
+
+TEST(PropertyChecks, NothingHoldsUpAnUninstall) {
+  GivenProperties given;
+  given.autoTime = "24:00";
+  given.workDir = "scripts";
+  for (const char* remove : {"ALL", "all", " All "}) {
+    given.remove = remove;
+    EXPECT_EQ("", CheckProperties(given, Drives).problems) << remove;
+  }
+  // Removing a feature is not an uninstall, nor is a word that begins with "all".
+  for (const char* remove : {"Autostart", "allx", "al", "ALL,Program"}) {
+    given.remove = remove;
+    EXPECT_NE("", CheckProperties(given, Drives).problems) << remove;
+  }
+}
+
+TEST(PropertyChecks, TheMessageQuotesAValueShortAndWithoutControlCharacters) {
+  const std::string message = CheckProperties(AutoTime(std::string(100, '9') + "\r\n" + u8"时", ""), Drives).problems;
+  EXPECT_TRUE(Has(message, u8"AUTOTIME 的值“" + std::string(60, '9') + u8"…”")) << message;
+  const std::string shortMessage = CheckProperties(AutoTime(u8"两点\r\n半", ""), Drives).problems;
+  EXPECT_TRUE(Has(shortMessage, u8"AUTOTIME 的值“两点??半”")) << shortMessage;
+  // DEL, a C1 control and bytes that are no whole character are shown as "?" too.
+  const std::string bytes = CheckProperties(AutoTime("a\x7f" "b\xc2\x80" "c\x80" "d\xe4\xb8", ""), Drives).problems;
+  EXPECT_TRUE(Has(bytes, u8"AUTOTIME 的值“a?b?c?d??”")) << bytes;
+  // A cut never splits a character.
+  const std::string chinese = CheckProperties(WorkDir(std::string(59, 'x') + u8"站点脚本", ""), Drives).problems;
+  EXPECT_TRUE(Has(chinese, std::string(59, 'x') + u8"站…”")) << chinese;
+}
+
+}  // namespace
+}  // namespace installer_test
