@@ -22,7 +22,7 @@ fi
 case "$mode" in
   quota | hog | pinned) ;;
   *)
-    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
