@@ -38,6 +38,8 @@ class Launcher {
   virtual StartReport Start(const char* commandLine, const char* script, ShowMode mode, bool machineWide) = 0;
   // Whether a started run's interpreter, or a process it started, is still going.
   virtual bool StillGoing(std::uint32_t run) = 0;
+  // Whether the machine-wide object of the daily run is held now (by any run).
+  virtual bool MachineWideHeld() = 0;
 };
 
 }  // namespace backup

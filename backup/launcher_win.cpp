@@ -203,7 +203,15 @@ StartReport ProcessLauncher::Start(const char* commandLine, const char* script, 
   OwnedHandle thread(created.hThread);
 
   run->job.Reset(CreateJobObjectA(nullptr, nullptr));
-  if (run->job && !AssignProcessToJobObject(run->job.Get(), created.hProcess)) run->job.Reset();
+  if (run->job) {
+    // A program the script starts that asks to leave the job (CREATE_BREAKAWAY_FROM_JOB) may,
+    // as it could before the run was followed; nothing else leaves it.
+    JOBOBJECT_BASIC_LIMIT_INFORMATION limits;
+    std::memset(&limits, 0, sizeof limits);
+    limits.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+    SetInformationJobObject(run->job.Get(), JobObjectBasicLimitInformation, &limits, sizeof limits);
+    if (!AssignProcessToJobObject(run->job.Get(), created.hProcess)) run->job.Reset();
+  }
   ResumeThread(thread.Get());
 
   run->number = nextRun_++;
@@ -225,6 +233,9 @@ bool ProcessLauncher::StillGoing(std::uint32_t number) {
     Run& run = *runs_[i];
     if (run.number != number) continue;
     const bool interpreter = !run.ended && run.process && WaitForSingleObject(run.process.Get(), 0) == WAIT_TIMEOUT;
+    // Ended, but its end not taken: the system's wait could not be registered or its message
+    // was lost (a full queue). Asked again; a second message for one end is ignored.
+    if (!run.ended && !interpreter) PostMessageA(run.window, run.message, run.number, 0);
     if (interpreter || run.JobHasProcesses()) return true;
     if (run.ended) Forget(i);  // its end has been given: nothing is left to follow
     return false;
@@ -255,6 +266,11 @@ bool ProcessLauncher::TakeEnd(std::uint32_t number, EndReport& end) {
     return true;
   }
   return false;
+}
+
+bool ProcessLauncher::MachineWideHeld() {
+  OwnedHandle object(OpenEventA(SYNCHRONIZE, FALSE, DailyRunObjectName));
+  return object || GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 void ProcessLauncher::Forget(std::size_t index) { runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(index)); }

@@ -23,12 +23,20 @@ void Runs::StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger 
 void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now) {
   const BackupCommand& command = kind == RunKind::Button ? ImmediateBackupCommand : ScheduledBackupCommand;
   const std::int64_t wall = WallSeconds(now);
-  const bool giveUpWaiting = heldElsewhereSince_ >= 0 && wall - heldElsewhereSince_ >= StuckHours * 3600;
-  const bool machineWide = kind == RunKind::Daily && !giveUpWaiting;
-  const StartReport report = StartBackup(launcher_, command, machineWide);
+  StartReport report = StartBackup(launcher_, command, kind == RunKind::Daily);
+  bool overridden = false;
+  if (report.kind == StartReport::Kind::HeldElsewhere) {
+    if (heldElsewhereSince_ < 0) heldElsewhereSince_ = wall;
+    if (wall - heldElsewhereSince_ < StuckHours * 3600) {
+      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere));
+      return;
+    }
+    // Held without a break for StuckHours: no holder stops the backups for good.
+    report = StartBackup(launcher_, command, false);
+    overridden = true;
+  }
   switch (report.kind) {
     case StartReport::Kind::HeldElsewhere:
-      if (heldElsewhereSince_ < 0) heldElsewhereSince_ = wall;
       reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere));
       return;
     case StartReport::Kind::ScriptNotFound:
@@ -42,7 +50,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   }
   RunRecord record = StartedRun(kind, trigger, scheduled, now, report.processId);
   if (kind == RunKind::Daily) {
-    record.lockOverridden = giveUpWaiting;
+    record.lockOverridden = overridden;
     heldElsewhereSince_ = -1;
     dailyStarted_ = true;
     dailyRun_ = report.run;
@@ -67,8 +75,13 @@ void Runs::Ended(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds
 
 void Runs::Tick(const LocalTime& now) {
   const std::int64_t wall = WallSeconds(now);
+  // Only an object held without a break counts towards starting anyway: a run of another session
+  // that ended in between starts the count afresh.
+  if (heldElsewhereSince_ >= 0 && !launcher_.MachineWideHeld()) heldElsewhereSince_ = -1;
   for (Active& a : active_) {
     if (a.record.kind != RunKind::Daily || a.stuckReported) continue;
+    // Also makes the launcher report an end it could not deliver.
+    if (!launcher_.StillGoing(a.run)) continue;
     const std::int64_t seconds = wall - a.startedWall;
     if (seconds < StuckHours * 3600) continue;
     a.stuckReported = true;

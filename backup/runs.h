@@ -33,7 +33,8 @@ class Runs {
   void Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
   // The launcher's report of a run's end.
   void Ended(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds);
-  // Each minute: a daily run still going after StuckHours is reported once.
+  // Each minute: a daily run still going after StuckHours is reported once, and whether the
+  // machine-wide object is still held elsewhere is looked at.
   void Tick(const LocalTime& now);
 
   std::size_t Following() const { return active_.size(); }
@@ -53,8 +54,9 @@ class Runs {
   std::vector<Active> active_;
   bool dailyStarted_ = false;
   std::uint32_t dailyRun_ = 0;
-  // Since when the machine-wide object has been found held by a run that is not ours; after
-  // StuckHours a daily minute starts anyway, so that no holder can stop the backups forever.
+  // Since when the machine-wide object has been found held by a run that is not ours, without a
+  // break seen at a minute's tick; after StuckHours a daily minute starts anyway, so that no
+  // holder can stop the backups forever.
   std::int64_t heldElsewhereSince_ = -1;
 };
 

@@ -6,8 +6,8 @@
 # DLL is linked self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections
 # dropped. PUBLIC gives the code flags to what links TARGET as well: the framework's inline code
 # is compiled into its users the same way. LTO: optimised at link time with the rest of the
-# program, every part of which says so (the custom action's DLL comes out 6 KiB larger with it,
-# so it goes without). Other compilers keep their defaults.
+# program, every part of which says so (the custom action's DLL needs it too, since it links the
+# backup library's link-time objects). Other compilers keep their defaults.
 function(veldrane_small_win32 target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "PUBLIC;RTTI;LTO" "" "")
   if(NOT MINGW)

@@ -77,6 +77,7 @@ class Launcher : public backup::Launcher {
     return report;
   }
   bool StillGoing(std::uint32_t) override { return false; }
+  bool MachineWideHeld() override { return false; }
 };
 
 class Reporter : public backup::RunReporter {

@@ -188,6 +188,7 @@ class FakeLauncher : public backup::Launcher {
     }
     return false;
   }
+  bool MachineWideHeld() override { return heldElsewhere; }
 };
 
 // Keeps every record reported.

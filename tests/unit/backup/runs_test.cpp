@@ -73,15 +73,17 @@ TEST_F(RunsTest, ADailyMinuteWhileThePreviousRunIsGoingIsSkipped) {
   EXPECT_EQ(2u, launcher.started.size());
 }
 
-TEST_F(RunsTest, AnotherSessionsRunIsWaitedForOnlyUntilTheStuckThreshold) {
+TEST_F(RunsTest, AnObjectHeldWithoutABreakIsWaitedForOnlyUntilTheStuckThreshold) {
   launcher.heldElsewhere = true;
   runs.StartDaily(day1, day1);
   EXPECT_EQ(SkipReason::HeldElsewhere, Last().skip);
-  // Still held a little before the threshold: skipped again.
+  // Still held at every minute's look, and a little before the threshold: skipped again.
+  runs.Tick(At(2026, 12, 19, 3, 0, 0));
   const LocalTime early = At(2026, 12, 19, 2 + backup::StuckHours - 1, 30, 0);
   runs.StartDaily(early, early);
   EXPECT_EQ(Outcome::Skipped, Last().outcome);
   EXPECT_TRUE(launcher.started.empty());
+  runs.Tick(At(2026, 12, 19, 23, 0, 0));
   // The next day, still held: the holder cannot stop the backups for ever.
   runs.StartDaily(day2, day2);
   ASSERT_EQ(1u, launcher.started.size());
@@ -89,6 +91,20 @@ TEST_F(RunsTest, AnotherSessionsRunIsWaitedForOnlyUntilTheStuckThreshold) {
   EXPECT_EQ(Outcome::Running, Last().outcome);
   EXPECT_TRUE(Last().lockOverridden);
   EXPECT_EQ("lock-overridden", backup::EventFor(Last()).strings[10]);
+}
+
+TEST_F(RunsTest, AnotherSessionsRunThatEndedInBetweenIsWaitedForAgain) {
+  // Two sessions at one minute, day after day: the other one's run holds the object each night
+  // and ends in between, so this session's minute is skipped every time and never starts beside it.
+  launcher.heldElsewhere = true;
+  runs.StartDaily(day1, day1);
+  launcher.heldElsewhere = false;
+  runs.Tick(At(2026, 12, 19, 3, 31, 0));
+  launcher.heldElsewhere = true;
+  runs.StartDaily(day2, day2);
+  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_EQ(Outcome::Skipped, Last().outcome);
+  EXPECT_EQ(SkipReason::HeldElsewhere, Last().skip);
 }
 
 TEST_F(RunsTest, AMissingScriptOrARefusedStartStartsNothingAndIsReported) {
