@@ -24,7 +24,7 @@ const wchar_t kCodePageMessage[] =
     L"程序窗口里的文字会显示成乱码。\r\n"
     L"请系统管理员设置：控制面板 > 区域 > 管理 > 非 Unicode 程序的语言 > 更改系统区域设置："
     L"中文(简体，中国)，然后按提示重新启动电脑。\r\n"
-    L"程序照常工作，包括自动备份；按“确定”后显示程序窗口。\r\n\r\n"
+    L"程序照常工作，包括自动备份；按“确定”(OK) 后显示程序窗口。\r\n\r\n"
     L"This program's texts are in Simplified Chinese (code page 936), but the language for non-Unicode "
     L"programs of this computer is another, so the program's window will be unreadable.\r\n"
     L"Ask the system administrator to set: Control Panel > Region > Administrative > Language for "
