@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "backup/runs.h"
 #include "backup/schedule.h"
 #include "framework/datetime.h"
 #include "framework/form_description.h"
@@ -54,7 +55,19 @@ class FakeClock : public backup::Clock {
 class FakeLauncher : public backup::Launcher {
  public:
   int started = 0;
-  void Start(const char*, backup::ShowMode) override { ++started; }
+  backup::StartReport Start(const char*, const char*, backup::ShowMode, bool) override {
+    backup::StartReport report;
+    report.kind = backup::StartReport::Kind::Started;
+    report.run = static_cast<std::uint32_t>(++started);
+    return report;
+  }
+  bool StillGoing(std::uint32_t) override { return false; }
+  bool MachineWideHeld() override { return false; }
+};
+
+class FakeReporter : public backup::RunReporter {
+ public:
+  void Report(const backup::RunRecord&) override {}
 };
 
 // A minute tick of the running schedule; the target comes round once a simulated day.
@@ -62,8 +75,10 @@ void BM_ScheduleTick(benchmark::State& state) {
   FakeView view;
   FakeClock clock;
   FakeLauncher launcher;
+  FakeReporter reporter;
+  backup::Runs runs(launcher, clock, reporter);
   std::int32_t autoBackupOff = 1;
-  backup::DailySchedule schedule(view, clock, launcher, autoBackupOff);
+  backup::DailySchedule schedule(view, clock, runs, autoBackupOff);
   schedule.Toggle();
   for (auto _ : state) {
     ++clock.minutes;
