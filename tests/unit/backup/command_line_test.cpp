@@ -145,8 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"/auto \xa3\xb2\xa3\xb4\xa3\xba""00", Problem::TimeNeverComes, "\xa3\xb2\xa3\xb4\xa3\xba""00"},
         Refused{"/auto 02:30 /auto 03:00", Problem::ExtraWords, "/auto 03:00"},
         Refused{"/auto 02:30 now", Problem::ExtraWords, "now"},
-        // Each run of spaces shown as one, none at the end.
+        // Each run of spaces and tabs shown as one space, none at the end.
         Refused{"/auto 02:30 a  b \t ", Problem::ExtraWords, "a b"},
+        Refused{"/auto 02:30 a\t \tb", Problem::ExtraWords, "a b"},
         Refused{"/auto 02:30 /catchup /catchup", Problem::ExtraWords, "/catchup"},
         Refused{"/auto /catchup 02:30", Problem::MissingTime, "/auto"},
         Refused{"/catchup", Problem::CatchUpWithoutTime, "/catchup"},
