@@ -244,6 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // One character more than the longest.
                       RefusedFolder{"C:\\" + std::string(241, 'x'), "", "C:\\" + std::string(57, 'x') + u8"…”", kTooLong},
                       RefusedFolder{u8"C:\\" + Repeated(u8"站", 241), "", u8"C:\\" + Repeated(u8"站", 57) + u8"…”", kTooLong},
+                      // A character beyond U+FFFF is two of the characters Windows counts.
+                      RefusedFolder{u8"C:\\" + Repeated(u8"𠀀", 120) + "x", "", u8"C:\\" + Repeated(u8"𠀀", 57) + u8"…”", kTooLong},
                       // A drive that does not exist, and a network drive.
                       RefusedFolder{"Q:\\veldrane", "", u8"WORKDIR 的值“Q:\\veldrane”", u8"在 Q: " + kNoDrive},
                       RefusedFolder{"q:/veldrane", "", u8"WORKDIR 的值“q:/veldrane”", u8"在 Q: " + kNoDrive},
@@ -264,9 +266,15 @@ TEST(PropertyChecks, EachReasonHasItsOwnMessage) {
   catchUpValue.catchUp = "yes";
   GivenProperties catchUpAlone;
   catchUpAlone.catchUp = "on";
+  GivenProperties timeWithCatchUp = time;
+  timeWithCatchUp.catchUp = "on";
+  const std::string timeParagraph =
+      u8"AUTOTIME 的值“24:00”不是有效的时间。请写成 HH:MM 或 H:MM（时 0-23，分 00-59，数字和冒号用全角或半角都可以），"
+      u8"例如 AUTOTIME=02:30；AUTOTIME=off 表示不定时，程序启动时不开启自动备份。";
   const Row rows[] = {
-      {time, u8"AUTOTIME 的值“24:00”不是有效的时间。请写成 HH:MM 或 H:MM（时 0-23，分 00-59，数字和冒号用全角或半角都可以），"
-             u8"例如 AUTOTIME=02:30；AUTOTIME=off 表示不定时，程序启动时不开启自动备份。"},
+      {time, timeParagraph},
+      // A time was given: catch-up is not also refused for want of one.
+      {timeWithCatchUp, timeParagraph},
       {catchUpValue, u8"CATCHUP 的值“yes”不是有效的值。请写成 CATCHUP=on（或 1）：错过的自动备份补做一次；"
                      u8"或 CATCHUP=off（或 0）：不补做。"},
       {catchUpAlone, u8"CATCHUP 的值“on”只能和定时一起使用，现在没有定时。请同时给出 AUTOTIME，例如 AUTOTIME=02:30 CATCHUP=on。"},
