@@ -403,6 +403,11 @@ TEST_F(Watch, CatchUpRunsTheMissedDayOnceAfterTheDelayHoweverManyDays) {
     run.runs.Ended(1, 0, 600);  // the catch-up run's end
     EXPECT_EQ(1u, Starts());
     EXPECT_EQ("2026-12-19 02:30 succeeded", store.text);
+    // The clock set back below the minute caught up: the tick does not run that day again.
+    run.TickAt(At(2026, 12, 19, 2, 20, 0));
+    run.TickAt(At(2026, 12, 19, 2, 29, 30));
+    run.TickAt(At(2026, 12, 19, 2, 30, 30));
+    EXPECT_EQ(1u, Starts());
   }
   // Started again the same day: nothing to catch up.
   ProgramRun again(clock, launcher, store, true);
