@@ -202,6 +202,15 @@ void SuiteSoak(const Setup& setup, Report& r) {
           Format("%d ticks in the target minute %s: autoexpdata.cmd ran exactly once", flood,
                  HourMinute(target, ':').c_str()),
           Format("%d runs", floodRuns));
+  // Once that run has ended, ticks the same day start nothing either: the tick keeps it to one,
+  // not only the run still going.
+  Send(c.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-"));
+  for (int i = 0; i < flood; ++i) PostMessageA(p.form, WM_TIMER, timerId, 0);
+  const bool reflooded = Drain(c.emin) && ShowsClock(c);
+  p.WaitRunsEnded();
+  const int laterRuns = LogLines(setup, "autoexpdata.log") - runsBefore - floodRuns;
+  r.Check(flooded && reflooded && laterRuns == 0,
+          Format("%d ticks more once that run has ended start nothing", flood), Format("%d runs", laterRuns));
 
   DWORD ms = 0;
   const bool answers = Answers(p.form, HangMs(), &ms);
