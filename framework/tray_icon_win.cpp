@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "framework/code_page_936.h"
+
 namespace fw {
 
 namespace {
@@ -40,12 +42,7 @@ void StartRecord(Record& data, HWND window, UINT id, UINT flags) {
 // Copies at most size - 1 bytes without splitting a double-byte character of code page 936.
 template <size_t N>
 void CopyCut(char (&to)[N], const std::string& from) {
-  size_t end = 0;
-  while (end < from.size()) {
-    const size_t width = static_cast<unsigned char>(from[end]) >= 0x81 ? 2 : 1;
-    if (end + width > N - 1) break;
-    end += width;
-  }
+  const size_t end = GbkCutLength(from, N - 1);
   std::memcpy(to, from.data(), end);
   to[end] = '\0';
 }
