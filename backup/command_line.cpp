@@ -38,9 +38,9 @@ std::size_t ShownCharacter(const std::string& text, std::size_t at, bool& printa
     printable = c >= 0x20 && c != 0x7F;
     return 1;
   }
-  // A lead byte 81-FE and a second byte 40-7E or 80-FE: a character the message shows as typed.
+  // A whole two-byte character: the message shows it as typed.
   const unsigned char second = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-  printable = c >= 0x81 && c <= 0xFE && ((second >= 0x40 && second <= 0x7E) || (second >= 0x80 && second <= 0xFE));
+  printable = IsGbkLeadByte(c) && IsGbkTrailByte(second);
   return printable ? 2 : 1;
 }
 

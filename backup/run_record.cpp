@@ -3,6 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "backup/ascii.h"
+
 namespace backup {
 
 const char* const IdleTip = "Veldrane-数据备份";
@@ -48,15 +50,7 @@ std::string MonthDayTime(const LocalTime& t) {
 }
 
 // Cut to at most maxBytes of code page 936 without splitting a double-byte character.
-std::string CutGbk(const std::string& text, std::size_t maxBytes) {
-  std::size_t end = 0;
-  while (end < text.size()) {
-    const std::size_t width = static_cast<unsigned char>(text[end]) >= 0x81 ? 2 : 1;
-    if (end + width > maxBytes) break;
-    end += width;
-  }
-  return text.substr(0, end);
-}
+std::string CutGbk(const std::string& text, std::size_t maxBytes) { return text.substr(0, GbkCutLength(text, maxBytes)); }
 
 RunRecord Base(RunKind kind, Trigger trigger, Outcome outcome, const LocalTime& scheduled, const LocalTime& now) {
   RunRecord r;

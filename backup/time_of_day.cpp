@@ -1,5 +1,7 @@
 #include "backup/time_of_day.h"
 
+#include "backup/ascii.h"
+
 namespace backup {
 
 namespace {
@@ -21,7 +23,7 @@ TimeCharacter Next(std::string_view text, std::size_t at, TextEncoding encoding,
   if (c == ':') return TimeCharacter::Colon;
   if (c < 0x80) return TimeCharacter::Other;
   if (encoding == TextEncoding::CodePage936) {
-    if (c < 0x81 || c == 0xFF || at + 1 >= text.size()) return TimeCharacter::Other;
+    if (!IsGbkLeadByte(c) || at + 1 >= text.size()) return TimeCharacter::Other;
     length = 2;
     const unsigned char second = static_cast<unsigned char>(text[at + 1]);
     if (c != 0xA3 || second < 0xB0 || second > 0xBA) return TimeCharacter::Other;

@@ -13,6 +13,7 @@
 #include "backup/schedule.h"
 #include "framework/datetime.h"
 #include "framework/form_description.h"
+#include "tests/unit/backup/fakes.h"
 #include "ui/schedule_time.h"
 
 namespace {
@@ -52,30 +53,13 @@ class FakeClock : public backup::Clock {
   }
 };
 
-class FakeLauncher : public backup::Launcher {
- public:
-  int started = 0;
-  backup::StartReport Start(const char*, const char*, backup::ShowMode, bool) override {
-    backup::StartReport report;
-    report.kind = backup::StartReport::Kind::Started;
-    report.run = static_cast<std::uint32_t>(++started);
-    return report;
-  }
-  bool StillGoing(std::uint32_t) override { return false; }
-  bool MachineWideHeld() override { return false; }
-};
-
-class FakeReporter : public backup::RunReporter {
- public:
-  void Report(const backup::RunRecord&) override {}
-};
-
 // A minute tick of the running schedule; the target comes round once a simulated day.
 void BM_ScheduleTick(benchmark::State& state) {
   FakeView view;
   FakeClock clock;
-  FakeLauncher launcher;
-  FakeReporter reporter;
+  // Every start succeeds and ends at once.
+  backup_test::FakeLauncher launcher;
+  backup_test::FakeReporter reporter;
   backup::Runs runs(launcher, clock, reporter);
   std::int32_t autoBackupOff = 1;
   backup::DailySchedule schedule(view, clock, runs, autoBackupOff);
@@ -85,7 +69,7 @@ void BM_ScheduleTick(benchmark::State& state) {
     schedule.Tick();
     benchmark::DoNotOptimize(view.status.data());
   }
-  state.counters["starts"] = launcher.started;
+  state.counters["starts"] = static_cast<double>(launcher.started.size());
 }
 BENCHMARK(BM_ScheduleTick);
 

@@ -1,15 +1,15 @@
 #include "framework/datetime.h"
 
+#include "framework/code_page_936.h"
+
 namespace fw {
 namespace {
 
-// One character of code page 936: a single byte, or a lead byte 0x81..0xFE with its trail byte.
+// One character of code page 936: a single byte, or a lead byte with its trail byte.
 bool IsOneCharacter(std::string_view s) {
   if (s.size() == 1) return true;
-  if (s.size() != 2) return false;
-  const unsigned char lead = static_cast<unsigned char>(s[0]);
-  const unsigned char trail = static_cast<unsigned char>(s[1]);
-  return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+  return s.size() == 2 && IsGbkLeadByte(static_cast<unsigned char>(s[0])) &&
+         IsGbkTrailByte(static_cast<unsigned char>(s[1]));
 }
 
 void AppendNumber(std::string& out, int value, bool twoDigits) {

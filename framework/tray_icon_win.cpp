@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "framework/code_page_936.h"
+
 namespace fw {
 
 namespace {
@@ -27,26 +29,20 @@ struct TrayIconDataV2 {
 };
 static_assert(sizeof(void*) != 4 || sizeof(TrayIconDataV2) == 488, "the shell's Windows 2000 record");
 
-// The first record, as the icon was added with.
-struct TrayIconDataV1 {
-  DWORD cbSize;
-  HWND hWnd;
-  UINT uID;
-  UINT uFlags;
-  UINT uCallbackMessage;
-  HICON hIcon;
-  char szTip[64];
-};
+// Clears the record and names the icon and what is changed.
+template <typename Record>
+void StartRecord(Record& data, HWND window, UINT id, UINT flags) {
+  std::memset(&data, 0, sizeof data);
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = id;
+  data.uFlags = flags;
+}
 
 // Copies at most size - 1 bytes without splitting a double-byte character of code page 936.
 template <size_t N>
 void CopyCut(char (&to)[N], const std::string& from) {
-  size_t end = 0;
-  while (end < from.size()) {
-    const size_t width = static_cast<unsigned char>(from[end]) >= 0x81 ? 2 : 1;
-    if (end + width > N - 1) break;
-    end += width;
-  }
+  const size_t end = GbkCutLength(from, N - 1);
   std::memcpy(to, from.data(), end);
   to[end] = '\0';
 }
@@ -60,23 +56,15 @@ const UINT kBalloonTimeoutMs = 30000;
 }  // namespace
 
 bool SetTrayTip(HWND window, UINT id, const std::string& tip) {
-  TrayIconDataV1 data;
-  std::memset(&data, 0, sizeof data);
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = id;
-  data.uFlags = NIF_TIP;
+  TTrayIconDataV1 data;
+  StartRecord(data, window, id, NIF_TIP);
   CopyCut(data.szTip, tip);
   return Shell_NotifyIconA(NIM_MODIFY, reinterpret_cast<PNOTIFYICONDATAA>(&data)) != FALSE;
 }
 
 bool ShowTrayBalloon(HWND window, UINT id, const std::string& title, const std::string& text, TBalloonIcon icon) {
   TrayIconDataV2 data;
-  std::memset(&data, 0, sizeof data);
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = id;
-  data.uFlags = kNifInfo;
+  StartRecord(data, window, id, kNifInfo);
   CopyCut(data.szInfo, text);
   CopyCut(data.szInfoTitle, title);
   data.uTimeout = kBalloonTimeoutMs;

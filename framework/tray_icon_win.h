@@ -9,6 +9,18 @@
 
 namespace fw {
 
+// The shell's NOTIFYICONDATAA in its first, 88-byte form, as an icon is added with.
+struct TTrayIconDataV1 {
+  DWORD cbSize;
+  HWND hWnd;
+  UINT uID;
+  UINT uFlags;
+  UINT uCallbackMessage;
+  HICON hIcon;
+  char szTip[64];
+};
+static_assert(sizeof(void*) != 4 || sizeof(TTrayIconDataV1) == 88, "the shell's first NOTIFYICONDATA form");
+
 // A new tip (code page 936, cut to the 63 bytes every Windows shows).
 bool SetTrayTip(HWND window, UINT id, const std::string& tip);
 

@@ -30,6 +30,7 @@ esac
 
 pids=()
 cgroup=
+cpu_added=  # the cgroup v2 root whose cpu controller this run turned on
 cleanup() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
@@ -39,8 +40,21 @@ cleanup() {
     echo $$ >"$(dirname "$cgroup")/cgroup.procs" 2>/dev/null
     rmdir "$cgroup" 2>/dev/null || true
   fi
+  # Off again once our group is gone, unless another group below the root (another run's) still
+  # limits its CPU: turning it off would lift that limit.
+  if [ -n "$cpu_added" ] && [ ! -d "$cgroup" ] && ! cpu_limited_below "$cpu_added"; then
+    echo -cpu >"$cpu_added/cgroup.subtree_control" 2>/dev/null || true
+  fi
 }
 trap cleanup EXIT
+
+cpu_limited_below() {
+  local file max
+  for file in "$1"/*/cpu.max; do
+    [ -f "$file" ] && read -r max _ <"$file" && [ "$max" != max ] && return 0
+  done
+  return 1
+}
 
 hog() {
   command -v stress-ng >/dev/null || { echo "stress-ng is not installed (scripts/setup.sh full)" >&2; exit 2; }
@@ -52,10 +66,12 @@ hog() {
 enter_quota() {
   local percent=${VELDRANE_SLOW_QUOTA:-40}
   case "$percent" in '' | *[!0-9]* | 0) echo "VELDRANE_SLOW_QUOTA: a whole percentage" >&2; exit 2 ;; esac
-  local quota=$((percent * 1000)) name=veldrane-slow-$$
-  if [ -f /sys/fs/cgroup/cgroup.controllers ]; then
-    grep -qw cpu /sys/fs/cgroup/cgroup.subtree_control || echo +cpu >/sys/fs/cgroup/cgroup.subtree_control
-    cgroup=/sys/fs/cgroup/$name
+  local quota=$((percent * 1000)) name=veldrane-slow-$$ v2=/sys/fs/cgroup
+  if [ -f "$v2/cgroup.controllers" ]; then
+    if ! grep -qw cpu "$v2/cgroup.subtree_control"; then
+      echo +cpu >"$v2/cgroup.subtree_control" && cpu_added=$v2
+    fi
+    cgroup=$v2/$name
     mkdir "$cgroup" && echo "$quota 100000" >"$cgroup/cpu.max"
   elif [ -d /sys/fs/cgroup/cpu ]; then
     cgroup=/sys/fs/cgroup/cpu/$name

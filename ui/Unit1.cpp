@@ -26,8 +26,6 @@ TForm1* Form1 = nullptr;
 std::int32_t AutoBackupOff = 1;
 TTrayIconData TrayIconData;
 
-static_assert(sizeof(void*) != 4 || sizeof(TTrayIconData) == 88, "the shell's first NOTIFYICONDATA form");
-
 namespace {
 
 const UINT kTrayIconFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;

@@ -10,6 +10,7 @@
 #include "framework/controls_win.h"
 #include "framework/menus_win.h"
 #include "framework/timer_win.h"
+#include "framework/tray_icon_win.h"
 
 // The shell's callback for mouse activity on our icon.
 const UINT WM_TRAYICON = WM_USER + 1;
@@ -73,15 +74,7 @@ class TForm1 : public fw::TForm {
 };
 
 // The shell's NOTIFYICONDATA in its first, 88-byte form.
-struct TTrayIconData {
-  DWORD cbSize;
-  HWND hWnd;
-  UINT uID;
-  UINT uFlags;
-  UINT uCallbackMessage;
-  HICON hIcon;
-  char szTip[64];
-};
+using TTrayIconData = fw::TTrayIconDataV1;
 
 extern TForm1* Form1;
 extern std::int32_t AutoBackupOff;

@@ -9,6 +9,7 @@
 #include "backup/runs.h"
 #include "backup/schedule.h"
 #include "backup/time_of_day.h"
+#include "tests/unit/backup/fakes.h"
 
 namespace {
 
@@ -66,25 +67,6 @@ class Clock : public backup::Clock {
   std::string FormatHourMinute(const backup::LocalTime&) override { return "00:00"; }
 };
 
-// Every start succeeds and ends at once.
-class Launcher : public backup::Launcher {
- public:
-  int starts = 0;
-  backup::StartReport Start(const char*, const char*, backup::ShowMode, bool) override {
-    backup::StartReport report;
-    report.kind = backup::StartReport::Kind::Started;
-    report.run = static_cast<std::uint32_t>(++starts);
-    return report;
-  }
-  bool StillGoing(std::uint32_t) override { return false; }
-  bool MachineWideHeld() override { return false; }
-};
-
-class Reporter : public backup::RunReporter {
- public:
-  void Report(const backup::RunRecord&) override {}
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -118,8 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   View view;
   Clock clock;
-  Launcher launcher;
-  Reporter reporter;
+  // Every start succeeds and ends at once.
+  backup_test::FakeLauncher launcher;
+  backup_test::FakeReporter reporter;
   backup::Runs runs(launcher, clock, reporter);
   std::int32_t flag = 1;
   backup::DailySchedule schedule(view, clock, runs, flag);
@@ -139,6 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     schedule.Tick();
   }
   const bool due = flag == 0 && (h == 12 || h == 13);
-  Check(launcher.starts == (due ? 1 : 0));
+  Check(launcher.started.size() == (due ? 1u : 0u));
   return 0;
 }

@@ -119,6 +119,12 @@ std::string FileVersion(const std::string& path) {
                 HIWORD(info->dwFileVersionLS));
 }
 
+// The exe's about text (关于) ends with this version: its whole text, as it stands in the exe.
+bool AboutNamesVersion(const std::string& path, const std::string& version) {
+  const std::string about = "Veldrane 数据备份  版权所有 (C) Veldrane 支付系统  V" + version + std::string(1, '\0');
+  return ReadAll(path).find(about) != std::string::npos;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The site's scripts: each run of expdata.cmd appends a line with the folder it ran in.
 
@@ -696,6 +702,8 @@ void FlowUpgrade(Report& report, const Args& args) {
                "the site's scripts in an existing working folder", workdir);
   report.Check(ReadAll(args.prevExe) != ReadAll(args.exe) && FileVersion(args.prevExe) == args.prevVersion,
                "the lower version's exe differs from this one", "version " + FileVersion(args.prevExe));
+  report.Check(AboutNamesVersion(args.prevExe, args.prevVersion) && !AboutNamesVersion(args.prevExe, args.version),
+               "its about text names version " + args.prevVersion);
 
   // The time as an administrator may type it: spaces around it, one hour digit.
   if (!CheckMsiexec(report, args, "silent install of version " + args.prevVersion,
@@ -729,6 +737,7 @@ void FlowUpgrade(Report& report, const Args& args) {
                "the lower version is no longer installed", previousCode);
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe) && FileVersion(InstalledExe()) == args.version,
                "the new exe is in place", "version " + FileVersion(InstalledExe()));
+  report.Check(AboutNamesVersion(InstalledExe(), args.version), "its about text names version " + args.version);
   std::string menu;
   CheckShortcut(report, "Start-menu", MenuShortcuts(), kCatchUpArguments, workdir, menu,
                 "the working folder of the first install");
