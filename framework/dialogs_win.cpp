@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "framework/application_win.h"
@@ -58,6 +59,10 @@ class DialogTemplate {
 
 struct MessageDialog {
   const std::string* text;
+  // Set where the system's ANSI code page is not 936: the caption and text in UTF-16.
+  bool wide;
+  std::wstring wideCaption;
+  std::wstring wideText;
   HFONT font;
   std::vector<HWND> disabled;  // the program's windows, given back their input on closing
 };
@@ -79,9 +84,15 @@ void LayOut(HWND dialog, const MessageDialog& message) {
   HWND button = GetDlgItem(dialog, IDOK);
   SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(message.font), FALSE);
   SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(message.font), FALSE);
-  SetWindowTextA(dialog, Application.Title().c_str());
-  SetWindowTextA(text, message.text->c_str());
-  SetWindowTextA(button, "OK");
+  if (message.wide) {
+    SetWindowTextW(dialog, message.wideCaption.c_str());
+    SetWindowTextW(text, message.wideText.c_str());
+    SetWindowTextW(button, L"OK");
+  } else {
+    SetWindowTextA(dialog, Application.Title().c_str());
+    SetWindowTextA(text, message.text->c_str());
+    SetWindowTextA(button, "OK");
+  }
 
   WindowDC windowDC(dialog);
   HDC dc = windowDC.Get();
@@ -91,7 +102,12 @@ void LayOut(HWND dialog, const MessageDialog& message) {
   const int unitX = (alphabet.cx / 26 + 1) / 2;
   const int unitY = alphabet.cy;
   RECT textRect = {0, 0, GetSystemMetrics(SM_CXSCREEN) * 5 / 8, 0};
-  DrawTextA(dc, message.text->c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  const UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+  if (message.wide) {
+    DrawTextW(dc, message.wideText.c_str(), -1, &textRect, format);
+  } else {
+    DrawTextA(dc, message.text->c_str(), -1, &textRect, format);
+  }
   SelectObject(dc, oldFont);
 
   const int horzMargin = MulDiv(8, unitX, 4);
@@ -133,6 +149,19 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   return FALSE;
 }
 
+const UINT kChineseCodePage = 936;
+
+// Code page 936 to UTF-16; false where a byte is no 936 character or the system has no table for it.
+bool FromChinese(const std::string& text, std::wstring* wide) {
+  wide->clear();
+  if (text.empty()) return true;
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(kChineseCodePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (n <= 0) return false;
+  wide->resize(static_cast<size_t>(n));
+  return MultiByteToWideChar(kChineseCodePage, MB_ERR_INVALID_CHARS, text.data(), size, &(*wide)[0], n) == n;
+}
+
 }  // namespace
 
 void ShowMessage(const std::string& text) {
@@ -144,11 +173,22 @@ void ShowMessage(const std::string& text) {
   // scales the same design height itself.
   TForm* form = Application.MainForm();
   const int height = form ? form->Scale(-11) : MulDiv(-11, GetDeviceCaps(WindowDC(nullptr).Get(), LOGPIXELSY), 96);
-  UniqueFont font = CreateUiFont("MS Sans Serif", height, DEFAULT_CHARSET);
-  MessageDialog message{&text, font.Get(), {}};
+  MessageDialog message{&text, false, {}, {}, nullptr, {}};
+  // The texts are code page 936: where the system shows another through the A functions, they
+  // go through the W ones, converted here; without the system's 936 table, as everywhere else.
+  message.wide = GetACP() != kChineseCodePage && FromChinese(Application.Title(), &message.wideCaption) &&
+                 FromChinese(text, &message.wideText);
+  // The Chinese character set, as the system's default is where the code page is 936.
+  UniqueFont font = CreateUiFont("MS Sans Serif", height, message.wide ? GB2312_CHARSET : DEFAULT_CHARSET);
+  message.font = font.Get();
   EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&message));
-  DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
-                          reinterpret_cast<LPARAM>(&message));
+  if (message.wide) {
+    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
+                            reinterpret_cast<LPARAM>(&message));
+  } else {
+    DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
+                            reinterpret_cast<LPARAM>(&message));
+  }
   for (HWND hwnd : message.disabled) EnableWindow(hwnd, TRUE);
 }
 
