@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "framework/application_win.h"
@@ -61,8 +60,8 @@ struct MessageDialog {
   const std::string* text;
   // Set where the system's ANSI code page is not 936: the caption and text in UTF-16.
   bool wide;
-  std::wstring wideCaption;
-  std::wstring wideText;
+  std::vector<wchar_t> wideCaption;  // NUL-terminated
+  std::vector<wchar_t> wideText;
   HFONT font;
   std::vector<HWND> disabled;  // the program's windows, given back their input on closing
 };
@@ -85,8 +84,8 @@ void LayOut(HWND dialog, const MessageDialog& message) {
   SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(message.font), FALSE);
   SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(message.font), FALSE);
   if (message.wide) {
-    SetWindowTextW(dialog, message.wideCaption.c_str());
-    SetWindowTextW(text, message.wideText.c_str());
+    SetWindowTextW(dialog, message.wideCaption.data());
+    SetWindowTextW(text, message.wideText.data());
     SetWindowTextW(button, L"OK");
   } else {
     SetWindowTextA(dialog, Application.Title().c_str());
@@ -104,7 +103,7 @@ void LayOut(HWND dialog, const MessageDialog& message) {
   RECT textRect = {0, 0, GetSystemMetrics(SM_CXSCREEN) * 5 / 8, 0};
   const UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
   if (message.wide) {
-    DrawTextW(dc, message.wideText.c_str(), -1, &textRect, format);
+    DrawTextW(dc, message.wideText.data(), -1, &textRect, format);
   } else {
     DrawTextA(dc, message.text->c_str(), -1, &textRect, format);
   }
@@ -151,15 +150,13 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 const UINT kChineseCodePage = 936;
 
-// Code page 936 to UTF-16; false where a byte is no 936 character or the system has no table for it.
-bool FromChinese(const std::string& text, std::wstring* wide) {
-  wide->clear();
-  if (text.empty()) return true;
-  const int size = static_cast<int>(text.size());
-  const int n = MultiByteToWideChar(kChineseCodePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+// Code page 936 to UTF-16, NUL-terminated; false where a byte is no 936 character or the system
+// has no table for it.
+bool FromChinese(const std::string& text, std::vector<wchar_t>* wide) {
+  const int n = MultiByteToWideChar(kChineseCodePage, MB_ERR_INVALID_CHARS, text.c_str(), -1, nullptr, 0);
   if (n <= 0) return false;
-  wide->resize(static_cast<size_t>(n));
-  return MultiByteToWideChar(kChineseCodePage, MB_ERR_INVALID_CHARS, text.data(), size, &(*wide)[0], n) == n;
+  wide->assign(static_cast<size_t>(n), L'\0');
+  return MultiByteToWideChar(kChineseCodePage, MB_ERR_INVALID_CHARS, text.c_str(), -1, wide->data(), n) == n;
 }
 
 }  // namespace
@@ -183,7 +180,7 @@ void ShowMessage(const std::string& text) {
   message.font = font.Get();
   EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&message));
   if (message.wide) {
-    DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
+    DialogBoxIndirectParamW(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
                             reinterpret_cast<LPARAM>(&message));
   } else {
     DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
