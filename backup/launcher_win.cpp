@@ -179,6 +179,12 @@ StartReport ProcessLauncher::Start(const char* commandLine, const char* script, 
     if (run->dailyObject) SetHandleInformation(run->dailyObject.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   }
 
+  // Set (a hardening some sites use), this variable makes the interpreter look for the script
+  // along PATH only, never in the working folder checked above. The program itself starts
+  // nothing by a bare name, so it drops the variable for good, and the interpreter inherits the
+  // rest of its environment as it is.
+  SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", nullptr);
+
   // CreateProcessA may write into the command line.
   std::string line(commandLine, std::strlen(commandLine) + 1);
   STARTUPINFOA startup;
@@ -188,8 +194,8 @@ StartReport ProcessLauncher::Start(const char* commandLine, const char* script, 
   startup.wShowWindow = static_cast<WORD>(mode);
   PROCESS_INFORMATION created;
   std::memset(&created, 0, sizeof created);
-  // Suspended until it is in its job, so that nothing it starts escapes the job. Environment and
-  // current directory inherited; no handle but the daily object's.
+  // Suspended until it is in its job, so that nothing it starts escapes the job. Environment (as
+  // above) and current directory inherited; no handle but the daily object's.
   const BOOL inherit = run->dailyObject ? TRUE : FALSE;
   const BOOL ok = CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, inherit, CREATE_SUSPENDED, nullptr,
                                  nullptr, &startup, &created);

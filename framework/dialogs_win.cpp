@@ -58,6 +58,10 @@ class DialogTemplate {
 
 struct MessageDialog {
   const std::string* text;
+  // Set where the system's ANSI code page is not 936: the caption and text in UTF-16.
+  bool wide;
+  std::vector<wchar_t> wideCaption;  // NUL-terminated
+  std::vector<wchar_t> wideText;
   HFONT font;
   std::vector<HWND> disabled;  // the program's windows, given back their input on closing
 };
@@ -79,9 +83,15 @@ void LayOut(HWND dialog, const MessageDialog& message) {
   HWND button = GetDlgItem(dialog, IDOK);
   SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(message.font), FALSE);
   SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(message.font), FALSE);
-  SetWindowTextA(dialog, Application.Title().c_str());
-  SetWindowTextA(text, message.text->c_str());
-  SetWindowTextA(button, "OK");
+  if (message.wide) {
+    SetWindowTextW(dialog, message.wideCaption.data());
+    SetWindowTextW(text, message.wideText.data());
+    SetWindowTextW(button, L"OK");
+  } else {
+    SetWindowTextA(dialog, Application.Title().c_str());
+    SetWindowTextA(text, message.text->c_str());
+    SetWindowTextA(button, "OK");
+  }
 
   WindowDC windowDC(dialog);
   HDC dc = windowDC.Get();
@@ -91,7 +101,12 @@ void LayOut(HWND dialog, const MessageDialog& message) {
   const int unitX = (alphabet.cx / 26 + 1) / 2;
   const int unitY = alphabet.cy;
   RECT textRect = {0, 0, GetSystemMetrics(SM_CXSCREEN) * 5 / 8, 0};
-  DrawTextA(dc, message.text->c_str(), -1, &textRect, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  const UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+  if (message.wide) {
+    DrawTextW(dc, message.wideText.data(), -1, &textRect, format);
+  } else {
+    DrawTextA(dc, message.text->c_str(), -1, &textRect, format);
+  }
   SelectObject(dc, oldFont);
 
   const int horzMargin = MulDiv(8, unitX, 4);
@@ -133,6 +148,17 @@ INT_PTR CALLBACK MessageDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
   return FALSE;
 }
 
+const UINT kChineseCodePage = 936;
+
+// Code page 936 to UTF-16, NUL-terminated; false where a byte is no 936 character or the system
+// has no table for it.
+bool FromChinese(const std::string& text, std::vector<wchar_t>* wide) {
+  const int n = MultiByteToWideChar(kChineseCodePage, MB_ERR_INVALID_CHARS, text.c_str(), -1, nullptr, 0);
+  if (n <= 0) return false;
+  wide->assign(static_cast<size_t>(n), L'\0');
+  return MultiByteToWideChar(kChineseCodePage, MB_ERR_INVALID_CHARS, text.c_str(), -1, wide->data(), n) == n;
+}
+
 }  // namespace
 
 void ShowMessage(const std::string& text) {
@@ -144,11 +170,22 @@ void ShowMessage(const std::string& text) {
   // scales the same design height itself.
   TForm* form = Application.MainForm();
   const int height = form ? form->Scale(-11) : MulDiv(-11, GetDeviceCaps(WindowDC(nullptr).Get(), LOGPIXELSY), 96);
-  UniqueFont font = CreateUiFont("MS Sans Serif", height, DEFAULT_CHARSET);
-  MessageDialog message{&text, font.Get(), {}};
+  MessageDialog message{&text, false, {}, {}, nullptr, {}};
+  // The texts are code page 936: where the system shows another through the A functions, they
+  // go through the W ones, converted here; without the system's 936 table, as everywhere else.
+  message.wide = GetACP() != kChineseCodePage && FromChinese(Application.Title(), &message.wideCaption) &&
+                 FromChinese(text, &message.wideText);
+  // The Chinese character set, as the system's default is where the code page is 936.
+  UniqueFont font = CreateUiFont("MS Sans Serif", height, message.wide ? GB2312_CHARSET : DEFAULT_CHARSET);
+  message.font = font.Get();
   EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&message));
-  DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
-                          reinterpret_cast<LPARAM>(&message));
+  if (message.wide) {
+    DialogBoxIndirectParamW(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
+                            reinterpret_cast<LPARAM>(&message));
+  } else {
+    DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), Application.Handle(), &MessageDialogProc,
+                            reinterpret_cast<LPARAM>(&message));
+  }
   for (HWND hwnd : message.disabled) EnableWindow(hwnd, TRUE);
 }
 

@@ -245,6 +245,12 @@ extern const char* const FormCaption;   // "数据备份"
 extern const char* const StartCaption;  // "启动自动备份"
 extern const char* const StopCaption;   // "关闭自动备份"
 extern const char* const ClockPrefix;   // "当前时间:"
+// A command line not understood: head, what was not understood, tail. A time of the right form
+// that never comes, from the shortcut (the administrator must fix it): head, the time, tail.
+extern const char* const NotUnderstoodHead;
+extern const char* const NotUnderstoodTail;
+extern const char* const NeverComesHead;
+extern const char* const NeverComesTail;
 
 constexpr UINT WM_TRAYICON = WM_USER + 1;
 constexpr UINT TRAY_ICON_ID = 100;

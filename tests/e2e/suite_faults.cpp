@@ -293,6 +293,87 @@ void ScheduledFaults::BesidePlanted() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Set, NoDefaultCurrentDirectoryInExePath makes cmd.exe look for "expdata.cmd" along PATH only
+// (Wine's cmd ignores it): the interpreter the program starts must not inherit it, and gets the
+// rest of the program's environment. A script of the same name in a folder at the head of PATH
+// must never run.
+
+bool WriteFile(const std::string& path, const std::string& text) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+  return fclose(f) == 0 && ok;
+}
+
+// The scripts write which they are, whether they got the variable, and a variable that must be kept.
+std::string EnvironmentScript(const std::string& who, const std::string& log) {
+  return "@echo off\r\nif defined NoDefaultCurrentDirectoryInExePath (set seen=inherited) else (set seen=absent)\r\n"
+         "echo " + who + " %seen% %VELDRANE_E2E_KEPT%>>\"" + log + "\"\r\n";
+}
+
+void CheckScriptAlongPath(const Setup& setup, Report& r) {
+  const Setup here = Elsewhere(setup, setup.exe, "no-default-dir");
+  const std::string pathFolder = setup.workWin + "\\on-path";
+  CreateDirectoryA(pathFolder.c_str(), nullptr);
+  const std::string pathLog = pathFolder + "\\expdata.log";
+  const std::string workLog = here.workWin + "\\expdata.log";
+  DeleteFileA(pathLog.c_str());
+  DeleteFileA(workLog.c_str());
+
+  char oldPath[32767] = "";
+  const DWORD oldLength = GetEnvironmentVariableA("PATH", oldPath, sizeof oldPath);
+  SetEnvironmentVariableA("PATH", (pathFolder + ";" + oldPath).c_str());
+  SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", "1");
+  SetEnvironmentVariableA("VELDRANE_E2E_KEPT", "kept");
+
+  // The copy on PATH is live: cmd.exe, started from the folder before it has a script, runs it.
+  bool written = WriteFile(pathFolder + "\\expdata.cmd", EnvironmentScript("path-copy", pathLog));
+  char system[MAX_PATH] = "";
+  GetSystemDirectoryA(system, MAX_PATH);
+  const std::string interpreter = std::string(system) + "\\cmd.exe";
+  std::string line = "cmd.exe /c expdata.cmd";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  bool ran = written && CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                                       nullptr, here.workWin.c_str(), &si, &pi) != FALSE;
+  if (ran) {
+    fw::UniqueProcessInformation started;
+    started.Adopt(pi);
+    ran = WaitForSingleObject(started.process.Get(), HangMs()) == WAIT_OBJECT_0;
+  }
+  const std::string direct = ReadAll(pathLog);
+  DeleteFileA(pathLog.c_str());
+  written = WriteFile(here.workWin + "\\expdata.cmd", EnvironmentScript("working-folder", workLog));
+
+  Program p;
+  const bool started = r.Check(ran && direct.find("path-copy inherited kept") != std::string::npos && written,
+                               "expdata.cmd in a folder at the head of PATH runs where the working folder has none",
+                               direct) &&
+                       r.Check(p.Start(here), "a program with NoDefaultCurrentDirectoryInExePath=1 starts");
+  // The program has its own copy of the environment now.
+  SetEnvironmentVariableA("PATH", oldLength ? oldPath : nullptr);
+  SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", nullptr);
+  SetEnvironmentVariableA("VELDRANE_E2E_KEPT", nullptr);
+  if (!started) return;
+  const Controls c = FindControls(p.form);
+  if (!r.Check(c.Complete(), "its controls found")) return;
+
+  Activate(p);
+  PostMessageA(c.button1, BM_CLICK, 0, 0);
+  const bool logged = WaitUntil("expdata.cmd's line in its log", [&] { return Exists(workLog); });
+  p.WaitRunsEnded();
+  const std::string text = ReadAll(workLog);
+  r.Check(logged && text.find("working-folder absent kept") == 0,
+          Format("%s runs the working folder's expdata.cmd, without the variable and with the rest of the "
+                 "environment",
+                 ImmediateCaption),
+          text);
+  r.Check(!Exists(pathLog), "the expdata.cmd on PATH never ran", ReadAll(pathLog));
+  r.Check(ExitByButton(p, c), "退出 ends it with exit code 0");
+}
+
+// ---------------------------------------------------------------------------------------------
 
 void CheckClickBurst(const Setup& setup, Report& r, Program& p, const Controls& c) {
   const int postedClicks = 27;
@@ -677,6 +758,7 @@ void SuiteFaults(const Setup& setup, Report& r) {
   scheduled.Plant();
   scheduled.WithoutScripts();
   scheduled.BesidePlanted();
+  CheckScriptAlongPath(setup, r);
   CheckEndSession(setup, r);
   r.Note(Format("faults suite: %lu s", (GetTickCount() - suiteStart) / 1000));
 }

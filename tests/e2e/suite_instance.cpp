@@ -13,13 +13,6 @@ namespace e2e {
 namespace {
 
 const wchar_t* const kImage = L"VeldraneBackup.exe";
-const char* const kNotUnderstoodTail =
-    "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
-    "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n程序照常启动，自动备份没有开启。";
-// A time of the right form that never comes, from the shortcut: the administrator must fix it.
-const char* const kNeverComesTail =
-    "”不存在：时只能是 0-23，分只能是 00-59。\r\n"
-    "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n程序照常启动，自动备份没有开启。";
 const char* const kUsage =
     "Veldrane-数据备份 可以这样启动：\r\n\r\n"
     "不带参数：照常启动，自动备份没有开启。\r\n"
@@ -88,17 +81,17 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
     const char* arguments;
     std::string message;  // the whole text of the one message
   };
-  const std::string head = "无法识别命令行：";
+  const std::string head = NotUnderstoodHead;
   const Bad bad[] = {
-      {"/start", head + "不认识的参数“/start”" + kNotUnderstoodTail},
-      {"/auto", head + "“/auto”后面缺少时间" + kNotUnderstoodTail},
-      {"-AUTO 2:3", head + "时间“2:3”的格式不对" + kNotUnderstoodTail},
-      {"/auto 02:30 now", head + "时间后面多了“now”" + kNotUnderstoodTail},
-      {"/auto \"02:30\"", head + "命令行里不能有引号：“/auto \"02:30\"”" + kNotUnderstoodTail},
-      {"/catchup", head + "“/catchup”只能和 /auto HH:MM 一起使用" + kNotUnderstoodTail},
+      {"/start", head + "不认识的参数“/start”" + NotUnderstoodTail},
+      {"/auto", head + "“/auto”后面缺少时间" + NotUnderstoodTail},
+      {"-AUTO 2:3", head + "时间“2:3”的格式不对" + NotUnderstoodTail},
+      {"/auto 02:30 now", head + "时间后面多了“now”" + NotUnderstoodTail},
+      {"/auto \"02:30\"", head + "命令行里不能有引号：“/auto \"02:30\"”" + NotUnderstoodTail},
+      {"/catchup", head + "“/catchup”只能和 /auto HH:MM 一起使用" + NotUnderstoodTail},
       // Full-width digits and colon are read as a time (this one never comes) and shown as typed.
       {"/auto \xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0",
-       std::string("命令行中的时间“\xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0") + kNeverComesTail},
+       std::string(NeverComesHead) + "\xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0" + NeverComesTail},
       {"/?", kUsage},
   };
   bool first = true;
@@ -129,7 +122,7 @@ void CheckImpossibleTime(const Setup& setup, Report& r) {
   Program p;
   if (!r.Check(p.Launch(setup, "/auto 24:00") && p.WaitWindows(false), "started with \"/auto 24:00\"")) return;
   HWND dialog = ProgramDialog(p);
-  r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == std::string("命令行中的时间“24:00") + kNeverComesTail,
+  r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == std::string(NeverComesHead) + "24:00" + NeverComesTail,
           "the message for a time from the shortcut that never comes", dialog ? DialogText(dialog) : std::string());
   if (!dialog || !CloseMessage(dialog)) return;
   const bool shown = p.WaitWindows(true);

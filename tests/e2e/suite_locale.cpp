@@ -1,7 +1,7 @@
 // A start where the language for non-Unicode programs is not Chinese (the shell runs this suite's
 // Wine with another locale): one message in UTF-16, in Chinese and in English, says what to set;
-// the start is otherwise as it is everywhere, and a daily backup asked for runs while nobody has
-// answered the message.
+// the start is otherwise as it is everywhere, the command line's own message reads right too, and
+// a daily backup asked for runs while nobody has answered the message.
 
 #include "tests/e2e/e2e.h"
 
@@ -21,8 +21,9 @@ const wchar_t* const kMustSay[] = {
     L"Chinese (Simplified, PRC)",
     L"restart the computer",
 };
-// The system message box's text control.
+// The system message box's text control, and that of the program's own messages.
 const int kMessageTextId = 0xFFFF;
+const int kOwnMessageTextId = 1000;
 // The first tick comes 60 s after the switch-on; a slow machine only makes it later.
 const DWORD kFirstTickMs = 180000;
 
@@ -34,6 +35,14 @@ std::wstring WideTextOf(HWND w) {
     return L"<no answer>";
   }
   return std::wstring(buf, len < sizeof buf / sizeof buf[0] ? len : sizeof buf / sizeof buf[0] - 1);
+}
+
+std::wstring FromGbk(const std::string& gbk) {
+  if (gbk.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  if (n > 0) MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), &out[0], n);
+  return out;
 }
 
 // For the report, which prints code page 936.
@@ -57,14 +66,20 @@ bool Locked(const Controls& c) {
 
 enum class Asked { Plain, NotUnderstood, DailyBackup };
 
-// One start: what it asks for comes first (the command line's own message), then the code page
-// message, then the window with no further message.
-void StartUnderOtherLocale(const Setup& setup, Report& r, Asked asked) {
-  std::string arguments;
+struct Start {
+  Asked asked;
+  std::string arguments;  // NotUnderstood: the command line
+  std::string message;    // NotUnderstood: the whole text of its message, code page 936
+};
+
+// One start: what it asks for comes first (the command line's own message, shown in UTF-16 as it
+// reads under 936), then the code page message, then the window with no further message.
+void StartUnderOtherLocale(const Setup& setup, Report& r, const Start& start) {
+  const Asked asked = start.asked;
+  std::string arguments = start.arguments;
   std::string hour = "12";
   std::string minute = "00";
   SYSTEMTIME target = {};
-  if (asked == Asked::NotUnderstood) arguments = "/start";
   if (asked == Asked::DailyBackup) {
     // The switch-on well inside the minute before the target.
     SYSTEMTIME now;
@@ -85,8 +100,11 @@ void StartUnderOtherLocale(const Setup& setup, Report& r, Asked asked) {
   if (!r.Check(p.Launch(setup, arguments) && p.WaitWindows(false, 20000), name + ": started")) return;
   HWND dialog = ProgramDialog(p, 10000);
   if (asked == Asked::NotUnderstood) {
-    r.Check(dialog && WideTextOf(dialog) != kWideTitle, name + ": first the command line's own message, as under 936",
-            dialog ? "" : "none");
+    const std::wstring text = dialog ? WideTextOf(GetDlgItem(dialog, kOwnMessageTextId)) : std::wstring();
+    r.Check(dialog && WideTextOf(dialog) == kWideTitle && text == FromGbk(start.message),
+            name + ": first the command line's own message, its caption and text read as UTF-16 as under 936",
+            dialog ? Gbk(text) : "none");
+    if (dialog && arguments == "/start") Screenshot(setup, "command-line-message-1252");
     if (!dialog || !r.Check(CloseByOk(dialog), name + ": OK closes it")) return;
     dialog = ProgramDialog(p, 10000);
   }
@@ -139,7 +157,13 @@ void StartUnderOtherLocale(const Setup& setup, Report& r, Asked asked) {
 void SuiteLocale(const Setup& setup, Report& r) {
   const UINT codePage = GetACP();
   if (!r.Check(codePage != 936, "the system's ANSI code page is not 936", Format("%u", codePage))) return;
-  for (Asked asked : {Asked::Plain, Asked::NotUnderstood, Asked::DailyBackup}) StartUnderOtherLocale(setup, r, asked);
+  const Start starts[] = {
+      {Asked::Plain, "", ""},
+      {Asked::NotUnderstood, "/start", std::string(NotUnderstoodHead) + "不认识的参数“/start”" + NotUnderstoodTail},
+      {Asked::NotUnderstood, "/auto 25:00", std::string(NeverComesHead) + "25:00" + NeverComesTail},
+      {Asked::DailyBackup, "", ""},
+  };
+  for (const Start& start : starts) StartUnderOtherLocale(setup, r, start);
 }
 
 }  // namespace e2e
