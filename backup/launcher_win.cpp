@@ -179,8 +179,8 @@ StartReport ProcessLauncher::Start(const char* commandLine, const char* script, 
     if (run->dailyObject) SetHandleInformation(run->dailyObject.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   }
 
-  // Set (a hardening some sites use), this variable makes the interpreter look for the script
-  // along PATH only, never in the working folder checked above. The program itself starts
+  // Where a site sets this variable (a hardening), the interpreter looks for the script along
+  // PATH only, never in the working folder checked above. The program itself starts
   // nothing by a bare name, so it drops the variable for good, and the interpreter inherits the
   // rest of its environment as it is.
   SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", nullptr);
