@@ -19,7 +19,9 @@ case "$suite" in
   window | tray | dpi | pictures) limit=400 ;;
   schedule) limit=600 ;;
   schedule-dot) limit=400 ;;
-  results | results-soak) limit=1800 ;;
+  results) limit=1800 ;;
+  # 1,050 runs: about 3 min here, 20 min at 40 % of one core.
+  results-soak) limit=3000 ;;
   *) limit=900 ;;
 esac
 limit=$((limit * $(wine_time_scale)))
