@@ -27,13 +27,11 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   bool overridden = false;
   if (report.kind == StartReport::Kind::HeldElsewhere) {
     if (heldElsewhereSince_ < 0) heldElsewhereSince_ = wall;
-    if (wall - heldElsewhereSince_ < StuckHours * 3600) {
-      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere));
-      return;
-    }
     // Held without a break for StuckHours: no holder stops the backups for good.
-    report = StartBackup(launcher_, command, false);
-    overridden = true;
+    if (wall - heldElsewhereSince_ >= StuckHours * 3600) {
+      report = StartBackup(launcher_, command, false);
+      overridden = true;
+    }
   }
   switch (report.kind) {
     case StartReport::Kind::HeldElsewhere:
