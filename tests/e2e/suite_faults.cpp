@@ -8,6 +8,7 @@
 
 #include "tests/e2e/e2e.h"
 #include "tests/e2e/probes.h"
+#include "tests/e2e/shell_output.h"
 
 namespace e2e {
 
@@ -15,8 +16,6 @@ namespace {
 
 const char* const ImmediateCaption = "立即备份";
 const char* const InvalidTimeText = "请输入有效的时间：时 00-23，分 00-59。";
-
-bool Exists(const std::string& pathWin) { return GetFileAttributesA(pathWin.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string FolderOf(const std::string& pathWin) { return pathWin.substr(0, pathWin.find_last_of('\\')); }
 
@@ -81,25 +80,37 @@ bool SetClipboardText(const std::string& text) {
   return ok;
 }
 
-// How long CreateProcess of the system's interpreter takes the driver, as it takes the program's
-// click: under Wine it returns once the new process has loaded.
-DWORD TimeInterpreterStart() {
+std::string SystemInterpreter() {
   char system[MAX_PATH] = "";
   GetSystemDirectoryA(system, MAX_PATH);
-  const std::string interpreter = std::string(system) + "\\cmd.exe";
-  std::string line = "cmd.exe /c exit";
+  return std::string(system) + "\\cmd.exe";
+}
+
+// The driver's own start of a program, without a window, in folder (null: the driver's).
+bool StartHidden(const std::string& exe, std::string line, const char* folder, fw::UniqueProcessInformation& started) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  const DWORD start = GetTickCount();
-  if (!CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si,
-                      &pi)) {
-    return 0;
+  if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder, &si, &pi)) {
+    return false;
   }
-  const DWORD ms = GetTickCount() - start;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return ms;
+  started.Adopt(pi);
+  return true;
+}
+
+// Started as above, and ended.
+bool RunHidden(const std::string& exe, const std::string& line, const char* folder) {
+  fw::UniqueProcessInformation started;
+  return StartHidden(exe, line, folder, started) && WaitForSingleObject(started.process.Get(), HangMs()) == WAIT_OBJECT_0;
+}
+
+// How long CreateProcess of the system's interpreter takes the driver, as it takes the program's
+// click: under Wine it returns once the new process has loaded.
+DWORD TimeInterpreterStart() {
+  const std::string interpreter = SystemInterpreter();
+  fw::UniqueProcessInformation started;
+  const DWORD start = GetTickCount();
+  return StartHidden(interpreter, "cmd.exe /c exit", nullptr, started) ? GetTickCount() - start : 0;
 }
 
 // A fixed-seed generator, so that a failing flood can be replayed.
@@ -174,17 +185,7 @@ void ScheduledFaults::Plant() {
   // The planted interpreter is live: run directly, it leaves its marker.
   bool live = true;
   for (const std::string& planted : {plantedInWork, plantedBeside, plantedNoScripts}) {
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    std::string line = "cmd.exe /c expdata.cmd";
-    bool ran = CreateProcessA(planted.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                              planted_.workWin.c_str(), &si, &pi) != FALSE;
-    if (ran) {
-      fw::UniqueProcessInformation started;
-      started.Adopt(pi);
-      ran = WaitForSingleObject(started.process.Get(), HangMs()) == WAIT_OBJECT_0;
-    }
+    const bool ran = RunHidden(planted, "cmd.exe /c expdata.cmd", planted_.workWin.c_str());
     const std::string marker = planted + ".ran";
     live = r_.Check(ran && Exists(marker), "the planted cmd.exe, run directly, leaves its marker", marker) && live;
     DeleteFileA(marker.c_str());
@@ -298,13 +299,6 @@ void ScheduledFaults::BesidePlanted() {
 // rest of the program's environment. A script of the same name in a folder at the head of PATH
 // must never run.
 
-bool WriteFile(const std::string& path, const std::string& text) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
-  return fclose(f) == 0 && ok;
-}
-
 // The scripts write which they are, whether they got the variable, and a variable that must be kept.
 std::string EnvironmentScript(const std::string& who, const std::string& log) {
   return "@echo off\r\nif defined NoDefaultCurrentDirectoryInExePath (set seen=inherited) else (set seen=absent)\r\n"
@@ -328,20 +322,7 @@ void CheckScriptAlongPath(const Setup& setup, Report& r) {
 
   // The copy on PATH is live: cmd.exe, started from the folder before it has a script, runs it.
   bool written = WriteFile(pathFolder + "\\expdata.cmd", EnvironmentScript("path-copy", pathLog));
-  char system[MAX_PATH] = "";
-  GetSystemDirectoryA(system, MAX_PATH);
-  const std::string interpreter = std::string(system) + "\\cmd.exe";
-  std::string line = "cmd.exe /c expdata.cmd";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  bool ran = written && CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                                       nullptr, here.workWin.c_str(), &si, &pi) != FALSE;
-  if (ran) {
-    fw::UniqueProcessInformation started;
-    started.Adopt(pi);
-    ran = WaitForSingleObject(started.process.Get(), HangMs()) == WAIT_OBJECT_0;
-  }
+  const bool ran = written && RunHidden(SystemInterpreter(), "cmd.exe /c expdata.cmd", here.workWin.c_str());
   const std::string direct = ReadAll(pathLog);
   DeleteFileA(pathLog.c_str());
   written = WriteFile(here.workWin + "\\expdata.cmd", EnvironmentScript("working-folder", workLog));
