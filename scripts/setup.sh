@@ -11,7 +11,8 @@
 #     signing   osslsigncode and unzip: signing, and taking the signatures out of a signed build
 #     checks    what the Win32 build's tests use besides Wine: GoogleTest's sources, openssl, git
 #               and gcab (the signing and rebuild tests), icoutils and xmllint (the program's icon
-#               and manifest)
+#               and manifest), gcc-multilib (the 32-bit clock shim of the suites that move the
+#               wall clock Wine sees)
 #     load      stress-ng: the CPU hog of make test-loaded (scripts/slow-test.sh)
 #     full      all of them
 set -euo pipefail
@@ -22,7 +23,7 @@ declare -A groups=(
   [wine]="wine wine32:i386 wine64 xvfb xauth xdotool x11-utils imagemagick fonts-wine fonts-wqy-microhei locales"
   [package]="wixl msitools python3 zip git"
   [signing]="osslsigncode unzip"
-  [checks]="libgtest-dev openssl git gcab icoutils libxml2-utils unzip osslsigncode python3"
+  [checks]="libgtest-dev openssl git gcab icoutils libxml2-utils unzip osslsigncode python3 gcc-multilib"
   [load]="stress-ng"
 )
 usage() { echo "usage: $0 native|program|wine|package|signing|checks|load|full ..." >&2; exit 2; }

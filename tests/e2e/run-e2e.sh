@@ -59,6 +59,22 @@ done
 
 cp "$root/res/app.ico" "$work/app.ico"  # the images the icon checks compare with
 
+# The suites that move the wall clock Wine sees (never the machine's): the clock shim, built once
+# per build folder, is preloaded into every Wine process of theirs and adds the seconds that the
+# driver writes into the working folder's clock-offset file (e2e::SetClockOffset). The 64-bit
+# wineserver and the X tools only warn that they cannot load it.
+clock_suites=" "
+case "$clock_suites" in
+  *" $suite "*)
+    shim=$base/clock_shim.so
+    if [ ! -f "$shim" ] || [ "$root/tests/e2e/clock_shim.c" -nt "$shim" ]; then
+      gcc -m32 -shared -fPIC -O2 -o "$shim.$$" "$root/tests/e2e/clock_shim.c" -ldl &&
+        mv -f "$shim.$$" "$shim" || fail "the clock shim did not build (gcc-multilib)"
+    fi
+    export LD_PRELOAD=$shim VELDRANE_CLOCK_OFFSET_FILE=$work/clock-offset
+    ;;
+esac
+
 # The locale suite: a language for non-Unicode programs other than Chinese (code page 1252), in
 # a prefix of its own, so that the others' regional settings stay as they are.
 # Windows of every language (Vista and later) has SimSun and links the dialog fonts to it, so

@@ -81,6 +81,45 @@ bool WriteFile(const std::string& pathWin, const std::string& text) {
 
 bool Exists(const std::string& pathWin) { return GetFileAttributesA(pathWin.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+namespace {
+
+long long WallSecondsNow() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t;
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  return static_cast<long long>(t.QuadPart / 10000000ULL);
+}
+
+long long clockOffset = 0;  // what this driver last set (0 until it sets one)
+
+}  // namespace
+
+bool SetClockOffset(const Setup& setup, long long seconds) {
+  // Written aside and moved over, so that the shim never reads half a number.
+  const std::string path = setup.workWin + "\\clock-offset";
+  const std::string aside = path + ".new";
+  const long long wallBefore = WallSecondsNow();
+  const DWORD tickBefore = GetTickCount();
+  if (!WriteFile(aside, Format("%lld\n", seconds)) ||
+      !MoveFileExA(aside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return false;
+  }
+  // Taken once this process's own clock has moved by the difference; every other process reads
+  // the file again at its first reading a tenth of a second after its last, so that much more
+  // is given to them.
+  const long long jump = seconds - clockOffset;
+  clockOffset = seconds;
+  const bool seen = WaitUntil("the clock moved by " + Format("%lld", jump) + " s", [&] {
+    const long long expected = wallBefore + (GetTickCount() - tickBefore) / 1000 + jump;
+    const long long now = WallSecondsNow();
+    return now >= expected - 2 && now <= expected + 2;
+  });
+  Sleep(200);
+  return seen;
+}
+
 std::vector<std::string> TooltipTexts() {
   std::vector<std::string> texts;
   for (HWND w : TopLevelOf(0, true)) {

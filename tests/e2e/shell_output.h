@@ -44,6 +44,12 @@ class WineLog {
 bool WriteFile(const std::string& pathWin, const std::string& text);
 bool Exists(const std::string& pathWin);
 
+// Moves the wall clock every Wine process of the suite sees (the program, its scripts and the
+// driver itself) to the real one plus seconds: run-e2e.sh preloads its clock shim for the suites
+// that ask for it, and the shim reads the offset from the working folder's clock-offset file
+// within a tenth of a second. The machine's clock is never touched.
+bool SetClockOffset(const Setup& setup, long long seconds);
+
 // The shell's tooltip windows (the balloons and the icon's tip, under Wine windows of explorer).
 std::vector<std::string> TooltipTexts();
 // A balloon (or tip) whose text holds part, waited for; what was seen in `seen`.
