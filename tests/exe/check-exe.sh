@@ -6,6 +6,9 @@
 #   check-exe.sh manifest EXE VERSION
 #                                   EXE's manifest names the program at VERSION (as VERSION.0) and
 #                                   declares it DPI-aware at the system DPI
+#   check-exe.sh version EXE VERSION
+#                                   EXE's version information gives VERSION (as VERSION.0) for the
+#                                   file and the product, and flags it neither pre-release nor debug
 #   check-exe.sh imports EXE LIST   EXE imports nothing that LIST does not name, and Windows XP's
 #                                   loader takes it (subsystem version at most 5.1)
 # One line per check, then "N passed, N failed"; exit status 0 only if all passed.
@@ -119,6 +122,36 @@ check_manifest() {
   done
 }
 
+# The fixed part of the version resource (VS_FIXEDFILEINFO, found by its signature): file version,
+# product version and the flags set, one per line.
+fixed_version_info() {
+  wrestool -x --raw --type=16 "$1" | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+if at < 0:
+    sys.exit(1)
+fields = struct.unpack_from("<13I", data, at)
+def version(ms, ls):
+    return "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+print(version(fields[2], fields[3]))
+print(version(fields[4], fields[5]))
+print(fields[7] & fields[6])
+'
+}
+
+check_version() {
+  local exe=$1 version=$2 info file product flags
+  info=$(fixed_version_info "$exe")
+  check $? "the exe has version information (VS_FIXEDFILEINFO)"
+  { read -r file; read -r product; read -r flags; } <<<"$info"
+  [ "$file" = "$version.0" ] && [ "$product" = "$version.0" ]
+  check $? "file and product version $version.0" "file ${file:-absent}, product ${product:-absent}"
+  # VS_FF_DEBUG 0x1, VS_FF_PRERELEASE 0x2: a release names itself neither.
+  [ -n "$flags" ] && [ $((flags & 3)) = 0 ]
+  check $? "flagged neither pre-release nor debug" "flags ${flags:-absent}"
+}
+
 check_imports() {
   local exe=$1 list=$2 dump imports gained dropped major minor
   dump=$(i686-w64-mingw32-objdump -p "$exe") || { check 1 "objdump reads $exe"; return; }
@@ -144,7 +177,8 @@ check_imports() {
 case "${1:-} $#" in
   "icon 3") check_icon "$2" "$3" ;;
   "manifest 3") check_manifest "$2" "$3" ;;
+  "version 3") check_version "$2" "$3" ;;
   "imports 3") check_imports "$2" "$3" ;;
-  *) echo "usage: $0 icon ICO EXE | manifest EXE VERSION | imports EXE LIST" >&2; exit 2 ;;
+  *) echo "usage: $0 icon ICO EXE | manifest EXE VERSION | version EXE VERSION | imports EXE LIST" >&2; exit 2 ;;
 esac
 finish
