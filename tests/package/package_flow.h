@@ -1,8 +1,8 @@
 #pragma once
 
-// What the package's flows share: the package's identity, the driver's arguments, and the checks
-// of the files, msiexec, what Windows Installer registered, the shortcuts and the program started
-// through one. Each flow lives in a file of its own (flow_*.cpp); main.cpp picks one by name.
+// What the package's flows share: the driver's arguments, and the checks of the files, msiexec,
+// what Windows Installer registered, the shortcuts and the program started through one. Each
+// flow lives in a file of its own (flow_*.cpp); main.cpp picks one by name.
 
 #include <windows.h>
 
