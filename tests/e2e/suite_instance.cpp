@@ -41,8 +41,8 @@ std::string Where(const Program& p) {
 }
 
 // A refused command line's warning (1300), read back from Wine's debug output: logged by the time
-// its message is open, with the line, the words and the reason (null: not compared, a string Wine
-// prints escaped), and the daily backup off.
+// its message is open, with the line, the words and the reason (as Wine prints them: a quote as
+// \", a character beyond ASCII as \ and its four hex digits), and the daily backup off.
 struct Refusal {
   const char* line;
   const char* words;
@@ -56,8 +56,8 @@ bool RefusalLogged(const WineLog& log, size_t before, const Refusal& expected, s
     if (e.id != 1300) continue;
     seen = EventText(e);
     return e.type == EVENTLOG_WARNING_TYPE && e.strings.size() == 4 &&
-           (!expected.line || e.strings[0] == expected.line) && (!expected.words || e.strings[1] == expected.words) &&
-           e.strings[2] == expected.reason && e.strings[3] == "off";
+           e.strings[0] == expected.line && e.strings[1] == expected.words && e.strings[2] == expected.reason &&
+           e.strings[3] == "off";
   }
   seen = Format("no 1300 among %u events", static_cast<unsigned>(events.size() - before));
   return false;
@@ -119,7 +119,7 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
   struct Bad {
     const char* arguments;
     std::string message;  // the whole text of the one message
-    Refusal event;        // reason null: none (the usage is no refusal)
+    Refusal event;        // null: none (the usage is no refusal)
   };
   const std::string head = NotUnderstoodHead;
   const Bad bad[] = {
@@ -127,7 +127,8 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
       {"/auto", head + "“/auto”后面缺少时间" + NotUnderstoodTail, {"/auto", "/auto", "missing-time"}},
       {"-AUTO 2:3", head + "时间“2:3”的格式不对" + NotUnderstoodTail, {"-AUTO 2:3", "2:3", "bad-time"}},
       {"/auto 02:30 now", head + "时间后面多了“now”" + NotUnderstoodTail, {"/auto 02:30 now", "now", "extra-words"}},
-      {"/auto \"02:30\"", head + "命令行里不能有引号：“/auto \"02:30\"”" + NotUnderstoodTail, {nullptr, nullptr, "quote"}},
+      {"/auto \"02:30\"", head + "命令行里不能有引号：“/auto \"02:30\"”" + NotUnderstoodTail,
+       {"/auto \\\"02:30\\\"", "/auto \\\"02:30\\\"", "quote"}},
       {"/catchup", head + "“/catchup”只能和 /auto HH:MM 一起使用" + NotUnderstoodTail,
        {"/catchup", "/catchup", "catchup-without-time"}},
       {"/catchup /catchup", head + "“/catchup”写了两次，只能写一次" + NotUnderstoodTail,
@@ -135,7 +136,7 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
       // Full-width digits and colon are read as a time (this one never comes) and shown as typed.
       {"/auto \xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0",
        std::string(NeverComesHead) + "\xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0" + NeverComesTail,
-       {nullptr, nullptr, "time-never-comes"}},
+       {"/auto \\ff12\\ff15\\ff1a\\ff10\\ff10", "\\ff12\\ff15\\ff1a\\ff10\\ff10", "time-never-comes"}},
       {"/?", kUsage, {nullptr, nullptr, nullptr}},
   };
   const EventsLogged logged;
