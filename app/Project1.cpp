@@ -45,6 +45,10 @@ void ApplyStartRequest(const backup::StartRequest& request) {
       fw::ShowMessage(backup::UsageMessage());
       break;
     case Kind::NotUnderstood:
+      // Logged first: the message waits for whoever is there (often nobody, at log-on), the
+      // site's monitoring should not. While it is open the form's timers and messages go on (the
+      // tray icon, a later start, a run's end), and the schedule is off, so nothing else waits.
+      Form1->WriteEvent(backup::RefusedEvent(request));
       fw::ShowMessage(backup::NotUnderstoodMessage(request));
       break;
   }

@@ -44,20 +44,16 @@ std::size_t ShownCharacter(const std::string& text, std::size_t at, bool& printa
   return printable ? 2 : 1;
 }
 
-// Not understood, with text[begin, end) as the words shown (see StartRequest::words). begin and
-// end are at words' edges, so no space is kept at either end.
-StartRequest NotUnderstood(StartRequest::Problem problem, const std::string& text, std::size_t begin,
-                           std::size_t end) {
-  StartRequest request;
-  request.kind = StartRequest::Kind::NotUnderstood;
-  request.problem = problem;
-  std::string& shown = request.words;
+// text[begin, end) as a message or an event may show it (see StartRequest::words), cut after
+// maxBytes. begin and end are at words' edges, so no space is kept at either end.
+std::string Shown(const std::string& text, std::size_t begin, std::size_t end, std::size_t maxBytes) {
+  std::string shown;
   for (std::size_t at = begin, length = 0; at < end; at += length) {
     bool printable = false;
     length = ShownCharacter(text, at, printable);
     const bool space = IsBlank(text[at]);
     if (space && IsBlank(text[at - 1])) continue;
-    if (shown.size() + (printable && !space ? length : 1) > ShownWordsLength) {
+    if (shown.size() + (printable && !space ? length : 1) > maxBytes) {
       if (!shown.empty() && shown.back() == ' ') shown.pop_back();
       shown += "...";
       break;
@@ -70,6 +66,21 @@ StartRequest NotUnderstood(StartRequest::Problem problem, const std::string& tex
       shown += '?';
     }
   }
+  return shown;
+}
+
+// Not understood, with text[begin, end) as the words shown, and the whole line beside them.
+StartRequest NotUnderstood(StartRequest::Problem problem, const std::string& text, std::size_t begin,
+                           std::size_t end) {
+  StartRequest request;
+  request.kind = StartRequest::Kind::NotUnderstood;
+  request.problem = problem;
+  request.words = Shown(text, begin, end, ShownWordsLength);
+  std::size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  std::size_t last = text.size();
+  while (last > first && IsBlank(text[last - 1])) --last;
+  request.line = Shown(text, first, last, ShownLineLength);
   return request;
 }
 
@@ -120,6 +131,8 @@ StartRequest ReadCommandLine(const std::string& commandLine) {
       }
       autoSeen = true;
       word = time;
+    } else if (request.catchUp && IsSwitch(commandLine, word, "catchup")) {
+      return NotUnderstood(Problem::CatchUpTwice, commandLine, word.begin, word.end);
     } else if (!request.catchUp && IsSwitch(commandLine, word, "catchup")) {
       request.catchUp = true;
       catchUp = word;
@@ -189,6 +202,10 @@ std::string NotUnderstoodMessage(const StartRequest& request) {
       before = "“";
       after = "”只能和 /auto HH:MM 一起使用";  // only together with /auto HH:MM
       break;
+    case Problem::CatchUpTwice:
+      before = "“";
+      after = "”写了两次，只能写一次";  // given twice; only once
+      break;
     case Problem::TimeNeverComes:
     case Problem::None:
       after = "";
@@ -205,6 +222,39 @@ std::string NotUnderstoodMessage(const StartRequest& request) {
       "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n";
   message += kStartsPlainly;
   return message;
+}
+
+namespace {
+
+// The reason as the event names it: ASCII words that never change meaning.
+const char* ReasonWord(StartRequest::Problem problem) {
+  using Problem = StartRequest::Problem;
+  switch (problem) {
+    case Problem::TooLong: return "too-long";
+    case Problem::Quote: return "quote";
+    case Problem::ControlCharacter: return "control-character";
+    case Problem::UnknownSwitch: return "unknown-switch";
+    case Problem::MissingTime: return "missing-time";
+    case Problem::BadTime: return "bad-time";
+    case Problem::TimeNeverComes: return "time-never-comes";
+    case Problem::ExtraWords: return "extra-words";
+    case Problem::CatchUpWithoutTime: return "catchup-without-time";
+    case Problem::CatchUpTwice: return "catchup-twice";
+    case Problem::None: break;
+  }
+  return "-";
+}
+
+}  // namespace
+
+Event RefusedEvent(const StartRequest& request) {
+  Event event;
+  event.id = event_id::CommandLineRefused;
+  event.level = EventLevel::Warning;
+  // "-" for nothing to show (a line of nothing but spaces, too long), as in the run events.
+  event.strings = {request.line.empty() ? "-" : request.line, request.words.empty() ? "-" : request.words,
+                   ReasonWord(request.problem), "off"};
+  return event;
 }
 
 std::string UsageMessage() {

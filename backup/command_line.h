@@ -6,7 +6,8 @@
 //   /auto H:MM           one or two hour digits, spaces and tabs around the words ignored; digits
 //                        and colon also full-width, as the one time rule reads them)
 //   /auto HH:MM /catchup the same, and a daily time missed while the program was not running is
-//   /catchup /auto HH:MM caught up once (either order; /catchup without /auto is not understood)
+//   /catchup /auto HH:MM caught up once (either order; /catchup without /auto, or twice, is not
+//                        understood)
 //   /? or /help          the usage in a message, then the plain start (also -? and -help, any
 //                        case; nothing after it is read)
 // Anything else is not understood: the program says so and starts plainly. The text itself is
@@ -15,6 +16,7 @@
 #include <cstddef>
 #include <string>
 
+#include "backup/run_record.h"
 #include "backup/time_of_day.h"
 
 namespace backup {
@@ -33,6 +35,7 @@ struct StartRequest {
     TimeNeverComes,  // the form of a time, but one that never comes (25:00)
     ExtraWords,
     CatchUpWithoutTime,
+    CatchUpTwice,
   };
 
   Kind kind = Kind::Plain;
@@ -45,12 +48,17 @@ struct StartRequest {
   // cut at a character after ShownWordsLength bytes with "..." added.
   Problem problem = Problem::None;
   std::string words;
+  // NotUnderstood: the whole line, from its first word to its last, shown by the same rules and
+  // cut after ShownLineLength bytes.
+  std::string line;
 };
 
 // The longest command line read; a longer one is not understood as a whole.
 constexpr std::size_t MaxCommandLineLength = 256;
 // The most bytes of the words a message shows before "...".
 constexpr std::size_t ShownWordsLength = 24;
+// The most bytes of the line an event shows before "...": every line that is read, whole.
+constexpr std::size_t ShownLineLength = 256;
 
 StartRequest ReadCommandLine(const std::string& commandLine);
 
@@ -58,6 +66,16 @@ StartRequest ReadCommandLine(const std::string& commandLine);
 // understood, the accepted forms, and that the program starts without the daily backup. A time
 // that never comes has its own: the shortcut that gave it must be fixed by the administrator.
 std::string NotUnderstoodMessage(const StartRequest& request);
+
+// The event of a command line that was not understood (event_id::CommandLineRefused, Warning), so
+// that the site's monitoring learns of a workstation whose shortcut leaves it without the daily
+// backup. Its own insertion strings:
+//   %1 the line as given (shown as `line`)  %2 what was not understood (as the message shows it);
+//      "-" where there is nothing to show (a line of nothing but spaces, too long)
+//   %3 why: too-long, quote, control-character, unknown-switch, missing-time, bad-time,
+//      time-never-comes, extra-words, catchup-without-time, catchup-twice
+//   %4 the daily backup at this start: off
+Event RefusedEvent(const StartRequest& request);
 
 // The usage, for /? and /help (code page 936).
 std::string UsageMessage();

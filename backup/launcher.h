@@ -5,6 +5,7 @@
 // fake.
 
 #include <cstdint>
+#include <string>
 
 namespace backup {
 
@@ -22,11 +23,15 @@ struct StartReport {
     ScriptNotFound,  // the script is not in the working folder: nothing started
     NotStarted,      // the system refused: windowsError
     HeldElsewhere,   // the machine-wide object of the daily run is held: nothing started
+    // Whether the script is there could not be read (access denied, a network folder gone):
+    // windowsError and folder, the working folder; nothing started.
+    FolderUnreadable,
   };
   Kind kind = Kind::NotStarted;
   std::uint32_t run = 0;
   std::uint32_t processId = 0;
   std::uint32_t windowsError = 0;
+  std::string folder;  // code page 936, as Windows gives it
 };
 
 class Launcher {

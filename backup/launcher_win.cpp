@@ -54,10 +54,32 @@ std::int64_t SecondsBetween(const FILETIME& from, const FILETIME& to) {
   return static_cast<std::int64_t>((b.QuadPart - a.QuadPart + 5000000) / 10000000);
 }
 
-// A plain file of that name in the working folder (relative: the current directory only).
-bool ScriptInWorkingFolder(const char* script) {
+// The current directory, as the interpreter would get it; empty when Windows does not say.
+std::string CurrentDirectory() {
+  std::string folder(MAX_PATH, '\0');
+  DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), &folder[0]);
+  if (length >= folder.size()) {
+    folder.assign(length, '\0');
+    length = GetCurrentDirectoryA(static_cast<DWORD>(folder.size()), &folder[0]);
+  }
+  folder.resize(length < folder.size() ? length : 0);
+  return folder;
+}
+
+// A plain file of that name in the working folder (relative: the current directory only):
+// Started when it is there, else ScriptNotFound, unless Windows could not tell: then the folder
+// itself is the problem (a wrong "Start in" and a folder the user may not read must not look
+// alike), with the error and the folder in the report.
+StartReport::Kind ScriptInWorkingFolder(const char* script, StartReport& report) {
   const DWORD attributes = GetFileAttributesA(script);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ? StartReport::Kind::Started : StartReport::Kind::ScriptNotFound;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return StartReport::Kind::ScriptNotFound;
+  report.windowsError = error;
+  report.folder = CurrentDirectory();
+  return StartReport::Kind::FolderUnreadable;
 }
 
 }  // namespace
@@ -146,8 +168,9 @@ StartReport ProcessLauncher::Start(const char* commandLine, const char* script, 
     if (runs_[i]->ended && !runs_[i]->JobHasProcesses()) Forget(i);
   }
   StartReport report;
-  if (!ScriptInWorkingFolder(script)) {
-    report.kind = StartReport::Kind::ScriptNotFound;
+  const StartReport::Kind found = ScriptInWorkingFolder(script, report);
+  if (found != StartReport::Kind::Started) {
+    report.kind = found;
     return report;
   }
 

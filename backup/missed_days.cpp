@@ -36,6 +36,9 @@ bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome) {
     case Outcome::Failed: outcome = DailyOutcome::Failed; return true;
     case Outcome::ScriptNotFound: outcome = DailyOutcome::ScriptNotFound; return true;
     case Outcome::NotStarted: outcome = DailyOutcome::NotStarted; return true;
+    // Stored as a start the system refused: nothing ran, the day is handled (no new word, so
+    // that an older copy reads it too).
+    case Outcome::FolderUnreadable: outcome = DailyOutcome::NotStarted; return true;
     case Outcome::Skipped: outcome = DailyOutcome::Skipped; return true;
     case Outcome::PossiblyStuck: outcome = DailyOutcome::PossiblyStuck; return true;
     case Outcome::CaughtUp: outcome = DailyOutcome::CaughtUp; return true;

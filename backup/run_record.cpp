@@ -105,6 +105,14 @@ RunRecord NotStartedRun(RunKind kind, Trigger trigger, const LocalTime& schedule
   return r;
 }
 
+RunRecord FolderUnreadableRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
+                              std::uint32_t windowsError, const std::string& folder) {
+  RunRecord r = Base(kind, trigger, Outcome::FolderUnreadable, scheduled, now);
+  r.windowsError = windowsError;
+  r.folder = folder;
+  return r;
+}
+
 RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason) {
   RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Skipped, scheduled, now);
   r.skip = reason;
@@ -135,7 +143,8 @@ RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catch
 
 std::string ExitCodeName(std::uint32_t exitCode) {
   switch (exitCode) {
-    case 9009: return "未找到脚本";              // cmd.exe: the command or script was not found
+    // The script was found (nothing is started without it): a command inside it was not.
+    case 9009: return "脚本中的命令未找到";
     case 0xC000013A: return "控制台窗口被关闭";  // STATUS_CONTROL_C_EXIT: console closed or Ctrl+C
     case 259: return "退出码与仍在运行相同";     // STILL_ACTIVE as a real exit code
   }
@@ -144,7 +153,7 @@ std::string ExitCodeName(std::uint32_t exitCode) {
 
 std::string ExitCodeNameEnglish(std::uint32_t exitCode) {
   switch (exitCode) {
-    case 9009: return "the script was not found";
+    case 9009: return "a command in the script was not found";
     case 0xC000013A: return "the console was closed or interrupted";
     case 259: return "the exit code equals STILL_ACTIVE";
   }
@@ -155,7 +164,7 @@ namespace {
 
 // The facts a tip or balloon can name, by the control characters that stand for them in the
 // texts below (code page 936 never uses bytes under 0x40 inside a character).
-enum Fact { When = 1, Name, Script, ExitCode, ExitName, WindowsError, Hours, ProcessId, FactCount = ProcessId };
+enum Fact { When = 1, Name, Script, ExitCode, ExitName, WindowsError, Hours, ProcessId, Folder, FactCount = Folder };
 
 std::string Expand(const char* pattern, const std::string (&facts)[FactCount + 1]) {
   std::string out;
@@ -180,6 +189,7 @@ void FactsOf(const RunRecord& r, std::string (&facts)[FactCount + 1]) {
   facts[WindowsError] = Decimal(r.windowsError);
   facts[Hours] = Decimal(static_cast<std::uint32_t>(r.seconds / 3600));
   facts[ProcessId] = Decimal(r.processId);
+  facts[Folder] = r.folder;
 }
 
 // Tips and balloons by outcome, in the order of Outcome.
@@ -206,10 +216,17 @@ const Texts kTexts[] = {
     /* Missed */
     {"错过", "错过了自动备份", "\1 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n请按 立即备份；或请通知系统管理员。"},
     /* CaughtUp */ {"补做, 正在运行", nullptr, nullptr},
+    /* FolderUnreadable: the folder last, so that a long one is what the balloon's cut shortens */
+    {"工作文件夹无法读取 (错误 \6)", "\2没有运行",
+     "\1：无法读取工作文件夹 (Windows 错误 \6)，没有启动任何备份。\r\n请通知系统管理员。\r\n工作文件夹：\11"},
 };
 // The variants of three of them.
 const char kButtonFailedText[] =
     "\1 的\2 (\3) 以退出码 \4\5 结束，备份可能没有完成。\r\n请再试一次；仍然失败时，请通知系统管理员。";
+// 9009: the interpreter found no program for a command of the script; only the script's owner
+// can change that, whichever run it was.
+const char kCommandNotFoundText[] =
+    "\1 的\2 (\3) 以退出码 \4\5 结束，备份可能没有完成。\r\n请通知系统管理员检查脚本中的命令。";
 const char kSkippedElsewhereText[] =
     "\1 的自动备份没有启动：本机另一个会话或本程序之前的一次启动的自动备份仍在运行。\r\n如果它长时间不结束，请通知系统管理员。";
 const char kMissedCatchUpTip[] = "错过, 将补做";
@@ -236,6 +253,7 @@ Balloon BalloonFor(const RunRecord& r) {
   FactsOf(r, facts);
   const char* text = texts.text;
   if (r.outcome == Outcome::Failed && r.kind == RunKind::Button) text = kButtonFailedText;
+  if (r.outcome == Outcome::Failed && r.exitCode == 9009) text = kCommandNotFoundText;
   if (r.outcome == Outcome::Skipped && r.skip == SkipReason::HeldElsewhere) text = kSkippedElsewhereText;
   if (r.outcome == Outcome::Missed && r.catchUpPlanned) text = kMissedCatchUpText;
   b.shown = true;
@@ -273,6 +291,11 @@ Event EventFor(const RunRecord& r) {
       e.id = event_id::RunNotStarted;
       e.level = EventLevel::Error;
       break;
+    case Outcome::FolderUnreadable:
+      e.id = event_id::WorkingFolderUnreadable;
+      e.level = EventLevel::Error;
+      if (!r.folder.empty()) extra = r.folder;
+      break;
     case Outcome::Skipped:
       e.id = event_id::DailyRunSkipped;
       e.level = EventLevel::Warning;
@@ -303,7 +326,8 @@ Event EventFor(const RunRecord& r) {
   v.push_back(ended ? Hex(r.exitCode) : none);
   // Seconds past 32 bits would be 136 years.
   v.push_back(timed ? Decimal(static_cast<std::uint32_t>(r.seconds)) : none);
-  v.push_back(r.outcome == Outcome::NotStarted ? Decimal(r.windowsError) : none);
+  const bool refused = r.outcome == Outcome::NotStarted || r.outcome == Outcome::FolderUnreadable;
+  v.push_back(refused ? Decimal(r.windowsError) : none);
   v.push_back(extra);
   return e;
 }

@@ -29,6 +29,7 @@ enum class Outcome {
   PossiblyStuck,   // a daily run still going after StuckHours; never ended by the program
   Missed,          // a daily time that passed while the program was not running or asleep
   CaughtUp,        // a missed day's catch-up run, started and not ended yet
+  FolderUnreadable,  // the working folder could not be read (windowsError, folder): nothing was started
 };
 
 
@@ -58,6 +59,7 @@ struct RunRecord {
   std::int64_t seconds = 0;        // how long it ran (Succeeded, Failed, PossiblyStuck)
   bool catchUpPlanned = false;     // Missed: a catch-up run will follow
   bool lockOverridden = false;     // started although another run held the machine-wide object
+  std::string folder;              // FolderUnreadable: the working folder, code page 936
 };
 
 // Started and not ended: Running, or CaughtUp for a catch-up run.
@@ -73,6 +75,8 @@ RunRecord StartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, 
 RunRecord ScriptNotFoundRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now);
 RunRecord NotStartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
                         std::uint32_t windowsError);
+RunRecord FolderUnreadableRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
+                              std::uint32_t windowsError, const std::string& folder);
 RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason);
 // A started run's end: exit code and how long it ran.
 RunRecord EndedRun(const RunRecord& started, const LocalTime& now, std::uint32_t exitCode, std::int64_t seconds);
@@ -108,24 +112,28 @@ constexpr std::uint32_t RunSucceeded = 1100;
 constexpr std::uint32_t RunFailed = 1101;
 constexpr std::uint32_t ScriptNotFound = 1102;
 constexpr std::uint32_t RunNotStarted = 1103;
+constexpr std::uint32_t WorkingFolderUnreadable = 1104;
 constexpr std::uint32_t DailyRunSkipped = 1200;
 constexpr std::uint32_t DailyRunPossiblyStuck = 1201;
 constexpr std::uint32_t DailyRunMissed = 1202;
 constexpr std::uint32_t MissedDayCaughtUp = 1203;
+// Not a run's: a command line that was not understood (its own strings, backup/command_line.h).
+constexpr std::uint32_t CommandLineRefused = 1300;
 }  // namespace event_id
 
 // Every event has the same insertion strings, "-" where a fact does not apply:
 //   %1 script  %2 trigger (button, daily, catchup)  %3 scheduled time  %4 started  %5 ended
 //   %6 process id  %7 exit code (decimal)  %8 exit code (hex, 0x........)  %9 seconds
 //   %10 Windows error (decimal)  %11 what else: why skipped (previous-run, other-session),
-//   a missed day's catch-up (catchup, none), an exit code's name ("the script was not found"),
-//   or lock-overridden (started although another run held the machine-wide object)
+//   a missed day's catch-up (catchup, none), an exit code's name ("a command in the script was
+//   not found"), lock-overridden (started although another run held the machine-wide object),
+//   or the working folder that could not be read (code page 936, as Windows gave it)
 constexpr int EventStringCount = 11;
 
 struct Event {
   std::uint32_t id = 0;
   EventLevel level = EventLevel::Information;
-  std::vector<std::string> strings;  // ASCII
+  std::vector<std::string> strings;  // ASCII, or code page 936 where a folder or a command line is named
 };
 Event EventFor(const RunRecord& record);
 

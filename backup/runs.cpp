@@ -43,6 +43,9 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
     case StartReport::Kind::NotStarted:
       reporter_.Report(NotStartedRun(kind, trigger, scheduled, now, report.windowsError));
       return;
+    case StartReport::Kind::FolderUnreadable:
+      reporter_.Report(FolderUnreadableRun(kind, trigger, scheduled, now, report.windowsError, report.folder));
+      return;
     case StartReport::Kind::Started:
       break;
   }

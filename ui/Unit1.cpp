@@ -61,6 +61,7 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
 class TrayRunReporter : public backup::RunReporter {
  public:
   void Report(const backup::RunRecord& record) override;
+  void Write(const backup::Event& event);
   // The tip the icon has now, for a re-add after the notification area was re-created.
   char tip[64] = {};
 
@@ -132,11 +133,15 @@ fw::TEventLog::Level LogLevelOf(backup::EventLevel level) {
                                                 : fw::TEventLog::Level::Information;
 }
 
+void TrayRunReporter::Write(const backup::Event& event) {
+  eventLog_.Write(LogLevelOf(event.level), event.id, event.strings);
+}
+
 void TrayRunReporter::Report(const backup::RunRecord& record) {
   backup::DailyOutcome outcome;
   if (backup::DailyOutcomeOf(record, outcome)) missedDays.Handled(record.scheduled, outcome);
   const backup::Event event = backup::EventFor(record);
-  eventLog_.Write(LogLevelOf(event.level), event.id, event.strings);
+  Write(event);
   if (record.kind == backup::RunKind::Daily) {
     const std::string text = backup::TipText(record);
     std::memset(tip, 0, sizeof tip);
@@ -260,6 +265,8 @@ void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp) {
   // Not the operator's switch-on: the schedule stood on since the last time handled.
   missedDays.Look(backup::LookReason::Start);
 }
+
+void TForm1::WriteEvent(const backup::Event& event) { runReporter.Write(event); }
 
 void TForm1::FormCreate(fw::TObject*) {
   launcher.NotifyEnds(Handle(), WM_RUNENDED);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "backup/run_record.h"
 #include "framework/application_win.h"
 #include "framework/controls_win.h"
 #include "framework/menus_win.h"
@@ -71,6 +72,8 @@ class TForm1 : public fw::TForm {
   // missed daily time is caught up once. Then a daily time missed since the last one handled is
   // looked for.
   void StartDailyBackupAt(int hour, int minute, bool catchUp);
+  // An event that is no run's (a refused command line), under the program's event source.
+  void WriteEvent(const backup::Event& event);
 };
 
 // The shell's NOTIFYICONDATA in its first, 88-byte form.

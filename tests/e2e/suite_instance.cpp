@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include "tests/e2e/probes.h"
+#include "tests/e2e/shell_output.h"
 
 namespace e2e {
 
@@ -38,6 +39,44 @@ std::string Where(const Program& p) {
   return Format("app visible %d iconic %d, form visible %d, foreground %s", Visible(p.app), IsIconic(p.app) != 0,
                 Visible(p.form), GetForegroundWindow() == p.form ? "the form" : ClassOf(GetForegroundWindow()).c_str());
 }
+
+// A refused command line's warning (1300), read back from Wine's debug output: logged by the time
+// its message is open, with the line, the words and the reason (as Wine prints them: a quote as
+// \", a character beyond ASCII as \ and its four hex digits), and the daily backup off.
+struct Refusal {
+  const char* line;
+  const char* words;
+  const char* reason;
+};
+
+bool RefusalLogged(const WineLog& log, size_t before, const Refusal& expected, std::string& seen) {
+  const std::vector<LoggedEvent> events = log.Events();
+  for (size_t i = before; i < events.size(); ++i) {
+    const LoggedEvent& e = events[i];
+    if (e.id != 1300) continue;
+    seen = EventText(e);
+    return e.type == EVENTLOG_WARNING_TYPE && e.strings.size() == 4 &&
+           e.strings[0] == expected.line && e.strings[1] == expected.words && e.strings[2] == expected.reason &&
+           e.strings[3] == "off";
+  }
+  seen = Format("no 1300 among %u events", static_cast<unsigned>(events.size() - before));
+  return false;
+}
+
+// The program's Wine debug output shows its events while this lives.
+class EventsLogged {
+ public:
+  EventsLogged() {
+    const DWORD length = GetEnvironmentVariableA("WINEDEBUG", before_, sizeof before_);
+    had_ = length > 0 && length < sizeof before_;
+    SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
+  }
+  ~EventsLogged() { SetEnvironmentVariableA("WINEDEBUG", had_ ? before_ : nullptr); }
+
+ private:
+  char before_[256] = {};
+  bool had_ = false;
+};
 
 // Closes a message of the program by its OK button.
 bool CloseMessage(HWND dialog) {
@@ -80,28 +119,46 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
   struct Bad {
     const char* arguments;
     std::string message;  // the whole text of the one message
+    Refusal event;        // null: none (the usage is no refusal)
   };
   const std::string head = NotUnderstoodHead;
   const Bad bad[] = {
-      {"/start", head + "不认识的参数“/start”" + NotUnderstoodTail},
-      {"/auto", head + "“/auto”后面缺少时间" + NotUnderstoodTail},
-      {"-AUTO 2:3", head + "时间“2:3”的格式不对" + NotUnderstoodTail},
-      {"/auto 02:30 now", head + "时间后面多了“now”" + NotUnderstoodTail},
-      {"/auto \"02:30\"", head + "命令行里不能有引号：“/auto \"02:30\"”" + NotUnderstoodTail},
-      {"/catchup", head + "“/catchup”只能和 /auto HH:MM 一起使用" + NotUnderstoodTail},
+      {"/start", head + "不认识的参数“/start”" + NotUnderstoodTail, {"/start", "/start", "unknown-switch"}},
+      {"/auto", head + "“/auto”后面缺少时间" + NotUnderstoodTail, {"/auto", "/auto", "missing-time"}},
+      {"-AUTO 2:3", head + "时间“2:3”的格式不对" + NotUnderstoodTail, {"-AUTO 2:3", "2:3", "bad-time"}},
+      {"/auto 02:30 now", head + "时间后面多了“now”" + NotUnderstoodTail, {"/auto 02:30 now", "now", "extra-words"}},
+      {"/auto \"02:30\"", head + "命令行里不能有引号：“/auto \"02:30\"”" + NotUnderstoodTail,
+       {"/auto \\\"02:30\\\"", "/auto \\\"02:30\\\"", "quote"}},
+      {"/catchup", head + "“/catchup”只能和 /auto HH:MM 一起使用" + NotUnderstoodTail,
+       {"/catchup", "/catchup", "catchup-without-time"}},
+      {"/catchup /catchup", head + "“/catchup”写了两次，只能写一次" + NotUnderstoodTail,
+       {"/catchup /catchup", "/catchup", "catchup-twice"}},
       // Full-width digits and colon are read as a time (this one never comes) and shown as typed.
       {"/auto \xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0",
-       std::string(NeverComesHead) + "\xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0" + NeverComesTail},
-      {"/?", kUsage},
+       std::string(NeverComesHead) + "\xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0" + NeverComesTail,
+       {"/auto \\ff12\\ff15\\ff1a\\ff10\\ff10", "\\ff12\\ff15\\ff1a\\ff10\\ff10", "time-never-comes"}},
+      {"/?", kUsage, {nullptr, nullptr, nullptr}},
   };
+  const EventsLogged logged;
+  const WineLog log(setup);
   bool first = true;
   for (const Bad& b : bad) {
     const std::string name = Format("started with \"%s\"", b.arguments);
+    const size_t before = log.Count();
     Program p;
     if (!r.Check(p.Launch(setup, b.arguments) && p.WaitWindows(false), name)) continue;
     HWND dialog = ProgramDialog(p);
     const std::string text = dialog ? DialogText(dialog) : std::string();
     r.Check(dialog && TextOf(dialog) == AppTitle && text == b.message, name + ": its one message", text);
+    std::string seen;
+    if (b.event.reason) {
+      r.Check(dialog && RefusalLogged(log, before, b.event, seen), name + ": logged as refused (1300) before it", seen);
+    } else {
+      int refusals = 0;
+      const std::vector<LoggedEvent> events = log.Events();
+      for (size_t i = before; i < events.size(); ++i) refusals += events[i].id == 1300;
+      r.Check(refusals == 0, name + ": no refusal logged", Format("%d", refusals));
+    }
     if (first && dialog) Screenshot(setup, "command-line-message");
     first = false;
     if (!dialog) continue;
@@ -119,11 +176,22 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
 // A time that can never come, from a shortcut, says so and to tell the administrator (not the
 // switch-on's message for a time typed by hand); then the plain start with the backup off.
 void CheckImpossibleTime(const Setup& setup, Report& r) {
+  const EventsLogged logged;
+  const WineLog log(setup);
+  const size_t before = log.Count();
   Program p;
   if (!r.Check(p.Launch(setup, "/auto 24:00") && p.WaitWindows(false), "started with \"/auto 24:00\"")) return;
   HWND dialog = ProgramDialog(p);
   r.Check(dialog && TextOf(dialog) == AppTitle && DialogText(dialog) == std::string(NeverComesHead) + "24:00" + NeverComesTail,
           "the message for a time from the shortcut that never comes", dialog ? DialogText(dialog) : std::string());
+  // The site learns of it at once, whether or not anybody answers the message; meanwhile the
+  // program is at work: its icon in the tray, its form answering.
+  std::string seen;
+  r.Check(dialog && RefusalLogged(log, before, Refusal{"/auto 24:00", "24:00", "time-never-comes"}, seen),
+          "a warning (1300) naming \"/auto 24:00\" and the daily backup off is logged before the message", seen);
+  DWORD ms = 0;
+  r.Check(dialog && TrayIconPresent(p.form) && Answers(p.form, HangMs(), &ms),
+          "while the message is open, the tray icon is there and the form answers", Format("WM_NULL %lu ms", ms));
   if (!dialog || !CloseMessage(dialog)) return;
   const bool shown = p.WaitWindows(true);
   const Controls c = FindControls(p.form);

@@ -29,6 +29,8 @@ std::string WaitingScript(const char* flag, const char* done, int exitCode) {
 std::string Gbk(const char* text) { return text; }
 
 const char* const kDailyRunObject = "Global\\Veldrane.VeldraneBackup.DailyRun";
+// In place of a script's text: the script made a link to itself.
+const char kLooped[] = "(a link to itself)";
 
 class ResultsSuite {
  public:
@@ -53,7 +55,7 @@ class ResultsSuite {
 void ResultsSuite::MessageTable() {
   HMODULE exe = LoadLibraryExA(setup_.exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!r_.Check(exe != nullptr, "the exe loads as a data file", setup_.exe)) return;
-  const DWORD ids[] = {1000, 1001, 1100, 1101, 1102, 1103, 1200, 1201, 1202, 1203};
+  const DWORD ids[] = {1000, 1001, 1100, 1101, 1102, 1103, 1104, 1200, 1201, 1202, 1203, 1300};
   const wchar_t* const inserts[11] = {L"S1", L"S2", L"S3", L"S4", L"S5", L"S6", L"S7", L"S8", L"S9", L"S10", L"S11"};
   for (WORD language : {WORD(0x409), WORD(0x804)}) {
     std::string problems;
@@ -82,7 +84,7 @@ void ResultsSuite::MessageTable() {
 void ResultsSuite::ButtonRuns(Program& p, const Controls& c) {
   struct Case {
     const char* what;
-    const char* script;  // null: no expdata.cmd
+    const char* script;  // null: no expdata.cmd; kLooped: a link to itself
     unsigned endId;
     unsigned endType;
     const char* exitCode;
@@ -93,10 +95,18 @@ void ResultsSuite::ButtonRuns(Program& p, const Controls& c) {
       {"exit 0", "@echo off\r\nexit /b 0\r\n", 1100, 4, "0", "0x00000000", nullptr},
       {"exit 3", "@echo off\r\nexit /b 3\r\n", 1101, 1, "3", "0x00000003", "以退出码 3 结束"},
       {"no expdata.cmd", nullptr, 1102, 1, "-", "-", "工作文件夹中没有 expdata.cmd"},
+      // Whether the script is there cannot be read: Windows answers neither "there" nor "not
+      // found" (here 1921, a name it cannot resolve; an access denied on the folder cannot be made
+      // as root). The folder and the error are named, not "no expdata.cmd".
+      {"an expdata.cmd that cannot be read", kLooped, 1104, 1, "-", "-", "无法读取工作文件夹 (Windows 错误 1921)"},
   };
   for (const Case& k : cases) {
     DeleteFileA(Path("expdata.cmd").c_str());
-    if (k.script) WriteFile(Path("expdata.cmd"), k.script);
+    if (k.script == kLooped) {
+      RunUnix(setup_, "ln -s expdata.cmd '" + setup_.workUnix + "/expdata.cmd'");
+    } else if (k.script) {
+      WriteFile(Path("expdata.cmd"), k.script);
+    }
     const size_t before = log_.Count();
     PostMessageA(c.button1, BM_CLICK, 0, 0);
     LoggedEvent end;
@@ -104,7 +114,7 @@ void ResultsSuite::ButtonRuns(Program& p, const Controls& c) {
     const std::vector<LoggedEvent> events = log_.Events();
     std::string all;
     for (size_t i = before; i < events.size(); ++i) all += EventText(events[i]) + "; ";
-    const bool started = k.script != nullptr;
+    const bool started = k.script != nullptr && k.script != kLooped;
     bool startLogged = !started;
     std::string pid = "-";
     if (started) {
@@ -119,6 +129,14 @@ void ResultsSuite::ButtonRuns(Program& p, const Controls& c) {
                        end.strings[1] == "button" && end.strings[5] == pid && end.strings[6] == k.exitCode &&
                        end.strings[7] == k.exitHex && (started ? atoi(end.strings[8].c_str()) >= 0 && end.strings[8] != "-"
                                                                : end.strings[8] == "-");
+    // Wine prints a backslash of a string doubled.
+    std::string folder;
+    for (char ch : setup_.workWin) folder += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    if (k.endId == 1104) {
+      r_.Check(endAt >= 0 && end.strings[9] == "1921" && lstrcmpiA(end.strings[10].c_str(), folder.c_str()) == 0,
+               "立即备份 with an expdata.cmd that cannot be read: 1104 names the Windows error and the working folder",
+               EventText(end) + " against " + folder);
+    }
     r_.Check(startLogged && endOk,
              Format("立即备份 with %s: %s%s logged with the script, trigger, process id, exit code and seconds", k.what,
                     started ? "1000 then " : "", Format("%u", k.endId).c_str()),
@@ -130,6 +148,8 @@ void ResultsSuite::ButtonRuns(Program& p, const Controls& c) {
       if (k.endId == 1101) Screenshot(setup_, "results-balloon-exit-3");
     }
   }
+  // The link goes as it came: Windows would resolve it to delete it.
+  RunUnix(setup_, "rm -f '" + setup_.workUnix + "/expdata.cmd'");
   WriteFile(Path("expdata.cmd"), "@echo off\r\nexit /b 0\r\n");
   r_.Check(ChildProcesses(p.pid, L"cmd.exe").empty(), "no interpreter was left running by the button's runs");
 }

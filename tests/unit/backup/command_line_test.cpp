@@ -103,6 +103,13 @@ TEST_P(CommandLineRefuses, WithWhatWasNotUnderstood) {
   EXPECT_EQ(GetParam().problem, request.problem);
   EXPECT_EQ(GetParam().words, request.words);
   EXPECT_FALSE(request.catchUp);
+  // Each is logged for the site, as a warning naming the words and that the daily backup is off.
+  const backup::Event event = backup::RefusedEvent(request);
+  EXPECT_EQ(1300u, event.id);
+  EXPECT_EQ(backup::EventLevel::Warning, event.level);
+  ASSERT_EQ(4u, event.strings.size());
+  EXPECT_EQ(GetParam().words, event.strings[1]);
+  EXPECT_EQ("off", event.strings[3]);
 }
 
 const std::string kLongWord(40, 'x');
@@ -148,7 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Each run of spaces and tabs shown as one space, none at the end.
         Refused{"/auto 02:30 a  b \t ", Problem::ExtraWords, "a b"},
         Refused{"/auto 02:30 a\t \tb", Problem::ExtraWords, "a b"},
-        Refused{"/auto 02:30 /catchup /catchup", Problem::ExtraWords, "/catchup"},
+        // /catchup twice is said as such, wherever the second one stands.
+        Refused{"/auto 02:30 /catchup /catchup", Problem::CatchUpTwice, "/catchup"},
+        Refused{"/catchup /catchup", Problem::CatchUpTwice, "/catchup"},
+        Refused{"-catchup /auto 02:30 /CATCHUP", Problem::CatchUpTwice, "/CATCHUP"},
+        Refused{"/catchup -CatchUp /auto 02:30", Problem::CatchUpTwice, "-CatchUp"},
         Refused{"/auto /catchup 02:30", Problem::MissingTime, "/auto"},
         Refused{"/catchup", Problem::CatchUpWithoutTime, "/catchup"},
         Refused{"/catchupx /auto 02:30", Problem::UnknownSwitch, "/catchupx"},
@@ -189,28 +200,42 @@ TEST(CommandLine, EachReasonHasItsOwnMessage) {
     std::string commandLine;
     Problem problem;
     std::string message;
+    std::string event;  // the event's strings, joined by '|'
   };
   const Row rows[] = {
       {std::string(257, 'x'), Problem::TooLong,
-       head + "命令行太长，最多只能有 256 个字符：“" + std::string(24, 'x') + "...”" + tail},
-      {"/auto \"2:30\"", Problem::Quote, head + "命令行里不能有引号：“/auto \"2:30\"”" + tail},
-      {"/auto\x7f", Problem::ControlCharacter, head + "命令行里有看不见的字符（下面显示为 ?）：“/auto?”" + tail},
-      {"/start", Problem::UnknownSwitch, head + "不认识的参数“/start”" + tail},
-      {"-auto", Problem::MissingTime, head + "“-auto”后面缺少时间" + tail},
-      {"/auto 2:3", Problem::BadTime, head + "时间“2:3”的格式不对" + tail},
-      {"/auto 02:30 now", Problem::ExtraWords, head + "时间后面多了“now”" + tail},
-      {"/catchup", Problem::CatchUpWithoutTime, head + "“/catchup”只能和 /auto HH:MM 一起使用" + tail},
+       head + "命令行太长，最多只能有 256 个字符：“" + std::string(24, 'x') + "...”" + tail,
+       std::string(256, 'x') + "...|" + std::string(24, 'x') + "...|too-long|off"},
+      {std::string(300, ' '), Problem::TooLong, head + "命令行太长，最多只能有 256 个字符：“”" + tail, "-|-|too-long|off"},
+      {"/auto \"2:30\"", Problem::Quote, head + "命令行里不能有引号：“/auto \"2:30\"”" + tail,
+       "/auto \"2:30\"|/auto \"2:30\"|quote|off"},
+      {"/auto\x7f", Problem::ControlCharacter, head + "命令行里有看不见的字符（下面显示为 ?）：“/auto?”" + tail,
+       "/auto?|/auto?|control-character|off"},
+      {"/start", Problem::UnknownSwitch, head + "不认识的参数“/start”" + tail, "/start|/start|unknown-switch|off"},
+      // The event's line as the message shows words: from the first word to the last, runs of spaces as one.
+      {" /start  now ", Problem::UnknownSwitch, head + "不认识的参数“/start”" + tail, "/start now|/start|unknown-switch|off"},
+      {"-auto", Problem::MissingTime, head + "“-auto”后面缺少时间" + tail, "-auto|-auto|missing-time|off"},
+      {"/auto 2:3", Problem::BadTime, head + "时间“2:3”的格式不对" + tail, "/auto 2:3|2:3|bad-time|off"},
+      {"/auto 02:30 now", Problem::ExtraWords, head + "时间后面多了“now”" + tail, "/auto 02:30 now|now|extra-words|off"},
+      {"/catchup", Problem::CatchUpWithoutTime, head + "“/catchup”只能和 /auto HH:MM 一起使用" + tail,
+       "/catchup|/catchup|catchup-without-time|off"},
+      {"/catchup /catchup", Problem::CatchUpTwice, head + "“/catchup”写了两次，只能写一次" + tail,
+       "/catchup /catchup|/catchup|catchup-twice|off"},
       {"/auto 25:00", Problem::TimeNeverComes,
        "命令行中的时间“25:00”不存在：时只能是 0-23，分只能是 00-59。\r\n"
-       "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n程序照常启动，自动备份没有开启。"},
+       "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n程序照常启动，自动备份没有开启。",
+       "/auto 25:00|25:00|time-never-comes|off"},
   };
   for (const Row& row : rows) {
     const StartRequest request = ReadCommandLine(row.commandLine);
     EXPECT_EQ(row.problem, request.problem) << row.commandLine;
     EXPECT_EQ(row.message, backup::NotUnderstoodMessage(request)) << row.commandLine;
+    std::string event;
+    for (const std::string& part : backup::RefusedEvent(request).strings) event += (event.empty() ? "" : "|") + part;
+    EXPECT_EQ(row.event, event) << row.commandLine;
   }
   // Every reason is in the table.
-  for (int p = static_cast<int>(Problem::TooLong); p <= static_cast<int>(Problem::CatchUpWithoutTime); ++p) {
+  for (int p = static_cast<int>(Problem::TooLong); p <= static_cast<int>(Problem::CatchUpTwice); ++p) {
     EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows),
                             [&](const Row& row) { return row.problem == static_cast<Problem>(p); }))
         << "reason " << p;

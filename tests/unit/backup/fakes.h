@@ -162,12 +162,17 @@ class FakeLauncher : public backup::Launcher {
   bool scriptMissing = false;
   std::uint32_t refuseWith = 0;      // a Windows error: the start fails
   bool heldElsewhere = false;
+  std::uint32_t folderUnreadable = 0;  // a Windows error: the working folder cannot be read
   std::uint32_t nextRun = 1;
 
   backup::StartReport Start(const char* commandLine, const char*, ShowMode mode, bool machineWide) override {
     backup::StartReport report;
     using Kind = backup::StartReport::Kind;
-    if (scriptMissing) {
+    if (folderUnreadable != 0) {
+      report.kind = Kind::FolderUnreadable;
+      report.windowsError = folderUnreadable;
+      report.folder = "D:\\veldrane";
+    } else if (scriptMissing) {
       report.kind = Kind::ScriptNotFound;
     } else if (machineWide && heldElsewhere) {
       report.kind = Kind::HeldElsewhere;

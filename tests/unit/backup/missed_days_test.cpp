@@ -553,6 +553,23 @@ TEST_F(Watch, AClockSetBackBeforeARestartNeverRunsTheDayTwice) {
   EXPECT_EQ(1u, Starts());
 }
 
+TEST_F(Watch, AWorkingFolderThatCannotBeReadIsKeptAsAStartTheSystemRefused) {
+  Seed("2026-12-18 02:30 succeeded");
+  launcher.folderUnreadable = 5;
+  ProgramRun run(clock, launcher, store, true);
+  run.StartAt(At(2026, 12, 19, 2, 20, 0));
+  run.TickAt(At(2026, 12, 19, 2, 29, 30));
+  run.TickAt(At(2026, 12, 19, 2, 30, 30));
+  EXPECT_EQ("2026-12-19 02:30 notstarted", store.text);
+  // Handled: neither missed nor run again by a later start that day.
+  launcher.folderUnreadable = 0;
+  ProgramRun again(clock, launcher, store, true);
+  again.StartAt(At(2026, 12, 19, 4, 0, 0));
+  again.TickAt(At(2026, 12, 19, 4, 1, 0));
+  EXPECT_TRUE(again.reports.missed.empty());
+  EXPECT_EQ(0u, Starts());
+}
+
 TEST_F(Watch, AMissedDayIsNoStartTheTickMustAvoidAfterAClockSetBack) {
   // The tick's own clock-back rule still runs a day that never ran.
   Seed("2026-12-18 02:30 succeeded");

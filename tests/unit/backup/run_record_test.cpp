@@ -42,10 +42,30 @@ Case Cases[] = {
     {"daily exit 3", backup::EndedRun(Daily(), kEnd, 3, 665), "上次自动备份 12-19 02:30 失败 (退出码 3)", true,
      "以退出码 3 结束", 1101, backup::EventLevel::Error,
      "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|3|0x00000003|665|-|-"},
+    // A failed daily run asks to check the backup, a failed 立即备份 to try again.
+    {"daily exit 1 asks to check the backup", backup::EndedRun(Daily(), kEnd, 1, 665),
+     "上次自动备份 12-19 02:30 失败 (退出码 1)", true, "备份可能没有完成。\r\n请检查备份；请通知系统管理员。", 1101,
+     backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|1|0x00000001|665|-|-"},
+    {"button exit 1 asks to try again", backup::EndedRun(Button(), kEnd, 1, 9), "", true,
+     "备份可能没有完成。\r\n请再试一次；仍然失败时，请通知系统管理员。", 1101, backup::EventLevel::Error,
+     "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|2026-12-19 02:41:09|77|1|0x00000001|9|-|-"},
+    // The script was found and ran: a command inside it was not.
     {"daily exit 9009", backup::EndedRun(Daily(), kEnd, 9009, 1), "上次自动备份 12-19 02:30 失败 (退出码 9009)", true,
-     "9009 (未找到脚本)", 1101, backup::EventLevel::Error,
+     "以退出码 9009 (脚本中的命令未找到) 结束，备份可能没有完成。\r\n请通知系统管理员检查脚本中的命令。", 1101,
+     backup::EventLevel::Error,
      "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|9009|0x00002331|1|-|"
-     "the script was not found"},
+     "a command in the script was not found"},
+    {"button exit 9009", backup::EndedRun(Button(), kEnd, 9009, 1), "", true,
+     "立即备份 (expdata.cmd) 以退出码 9009 (脚本中的命令未找到) 结束，备份可能没有完成。\r\n请通知系统管理员检查脚本中的命令。",
+     1101, backup::EventLevel::Error,
+     "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|2026-12-19 02:41:09|77|9009|0x00002331|1|-|"
+     "a command in the script was not found"},
+    // 259 is also STILL_ACTIVE: read only after the wait, it is a real exit code and a failure.
+    {"daily exit 259", backup::EndedRun(Daily(), kEnd, 259, 665), "上次自动备份 12-19 02:30 失败 (退出码 259)", true,
+     "以退出码 259 (退出码与仍在运行相同) 结束", 1101, backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|259|0x00000103|665|-|"
+     "the exit code equals STILL_ACTIVE"},
     {"daily largest exit code", backup::EndedRun(Daily(), kEnd, 0xFFFFFFFFu, 5),
      "上次自动备份 12-19 02:30 失败 (退出码 4294967295)", true, "4294967295", 1101, backup::EventLevel::Error,
      "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|4294967295|0xFFFFFFFF|5|-|-"},
@@ -55,6 +75,20 @@ Case Cases[] = {
     {"daily not started", backup::NotStartedRun(RunKind::Daily, Trigger::Daily, kScheduled, kStart, 5),
      "上次自动备份 12-19 02:30 无法启动 (错误 5)", true, "Windows 错误 5", 1103, backup::EventLevel::Error,
      "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|5|-"},
+    // A folder that cannot be read is not a missing script: its path and the Windows error.
+    {"daily folder unreadable",
+     backup::FolderUnreadableRun(RunKind::Daily, Trigger::Daily, kScheduled, kStart, 5, "D:\\veldrane"),
+     "上次自动备份 12-19 02:30 工作文件夹无法读取 (错误 5)", true,
+     "12-19 02:30：无法读取工作文件夹 (Windows 错误 5)，没有启动任何备份。\r\n请通知系统管理员。\r\n工作文件夹：D:\\veldrane", 1104,
+     backup::EventLevel::Error, "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|5|D:\\veldrane"},
+    {"button folder unreadable, a Chinese folder",
+     backup::FolderUnreadableRun(RunKind::Button, Trigger::Button, kStart, kStart, 53, "D:\\站点\\备份"), "", true,
+     "工作文件夹：D:\\站点\\备份", 1104, backup::EventLevel::Error,
+     "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|-|-|-|-|-|53|D:\\站点\\备份"},
+    {"folder unreadable, Windows named no folder",
+     backup::FolderUnreadableRun(RunKind::Daily, Trigger::Daily, kScheduled, kStart, 1326, ""),
+     "上次自动备份 12-19 02:30 工作文件夹无法读取 (错误 1326)", true, "(Windows 错误 1326)", 1104, backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|1326|-"},
     {"skipped, previous run", backup::SkippedRun(kScheduled, kStart, backup::SkipReason::PreviousRunGoing),
      "上次自动备份 12-19 02:30 已跳过", true, "上一次自动备份仍在运行", 1200, backup::EventLevel::Warning,
      "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|-|previous-run"},
@@ -140,6 +174,45 @@ TEST(RunRecord, TipStaysWithinTheShellsBytesWithoutSplittingACharacter) {
   EXPECT_EQ(tip.size(), i);
 }
 
+// Where a text is longer than the shell takes, it is cut at the limit, never inside a character:
+// the tip at 63 bytes, the balloon's text at 255 (a long folder is what reaches them).
+TEST(RunRecord, LongTextsAreCutAtTheShellsLimitsAtACharacter) {
+  const RunRecord catchUp = backup::FolderUnreadableRun(RunKind::Daily, Trigger::CatchUp, kScheduled, kStart,
+                                                        0xFFFFFFFFu, "D:\\veldrane");
+  EXPECT_EQ("上次自动备份 12-19 02:30 补做, 工作文件夹无法读取 (错误 4294967", backup::TipText(catchUp));
+  EXPECT_EQ(63u, backup::TipText(catchUp).size());
+
+  const std::string head =
+      "12-19 02:30：无法读取工作文件夹 (Windows 错误 5)，没有启动任何备份。\r\n请通知系统管理员。\r\n工作文件夹：";
+  ASSERT_EQ(102u, head.size());
+  struct Row {
+    const char* name;
+    std::string folder;
+    std::string shown;  // what the balloon keeps of it
+  };
+  std::string zhan;  // 站, 100 times
+  for (int i = 0; i < 100; ++i) zhan += "站";
+  const Row rows[] = {
+      // 102 + 153 = 255 bytes: the folder is cut at the last byte.
+      {"ASCII", "D:\\" + std::string(297, 'x'), "D:\\" + std::string(150, 'x')},
+      // 102 + 3 + 2 * 75 = 255: exactly whole.
+      {"whole characters up to the limit", "D:\\" + zhan, "D:\\" + zhan.substr(0, 150)},
+      // 102 + 4 + 2 * 74 = 254: the 75th character would end at byte 256, so it is left out whole.
+      {"a character across the limit", "D:\\x" + zhan, "D:\\x" + zhan.substr(0, 148)},
+  };
+  for (const Row& row : rows) {
+    const backup::Balloon balloon = backup::BalloonFor(
+        backup::FolderUnreadableRun(RunKind::Daily, Trigger::Daily, kScheduled, kStart, 5, row.folder));
+    EXPECT_EQ(head + row.shown, balloon.text) << row.name;
+    EXPECT_EQ("自动备份没有运行", balloon.title) << row.name;
+    // The event keeps the whole folder.
+    EXPECT_EQ(row.folder, backup::EventFor(backup::FolderUnreadableRun(RunKind::Daily, Trigger::Daily, kScheduled,
+                                                                       kStart, 5, row.folder))
+                              .strings[10])
+        << row.name;
+  }
+}
+
 TEST(RunRecord, GoingUntilEnded) {
   EXPECT_TRUE(backup::Going(Daily()));
   EXPECT_TRUE(backup::Going(backup::StuckRun(Daily(), 1)));
@@ -156,10 +229,12 @@ TEST(RunRecord, EventIdsNeverChange) {
   EXPECT_EQ(1101u, backup::event_id::RunFailed);
   EXPECT_EQ(1102u, backup::event_id::ScriptNotFound);
   EXPECT_EQ(1103u, backup::event_id::RunNotStarted);
+  EXPECT_EQ(1104u, backup::event_id::WorkingFolderUnreadable);
   EXPECT_EQ(1200u, backup::event_id::DailyRunSkipped);
   EXPECT_EQ(1201u, backup::event_id::DailyRunPossiblyStuck);
   EXPECT_EQ(1202u, backup::event_id::DailyRunMissed);
   EXPECT_EQ(1203u, backup::event_id::MissedDayCaughtUp);
+  EXPECT_EQ(1300u, backup::event_id::CommandLineRefused);
 }
 
 }  // namespace

@@ -122,6 +122,19 @@ TEST_F(RunsTest, AMissingScriptOrARefusedStartStartsNothingAndIsReported) {
   EXPECT_EQ(0u, runs.Following());
 }
 
+TEST_F(RunsTest, AWorkingFolderThatCannotBeReadStartsNothingAndIsReportedWithItsPathAndError) {
+  launcher.folderUnreadable = 5;
+  runs.StartDaily(day1, day1);
+  EXPECT_EQ(Outcome::FolderUnreadable, Last().outcome);
+  EXPECT_EQ(5u, Last().windowsError);
+  EXPECT_EQ("D:\\veldrane", Last().folder);
+  runs.StartButton();
+  EXPECT_EQ(Outcome::FolderUnreadable, Last().outcome);
+  EXPECT_EQ(RunKind::Button, Last().kind);
+  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_EQ(0u, runs.Following());
+}
+
 TEST_F(RunsTest, ADailyRunStillGoingAfterTheThresholdIsReportedOnceAndNeverEnded) {
   runs.StartDaily(day1, day1);
   launcher.going = {1};

@@ -239,6 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedFolder{"C:\\bad|name?*", "", u8"WORKDIR 的值“C:\\bad|name?*”", kForbidden},
                       RefusedFolder{"C:\\a<b>", "", u8"WORKDIR 的值“C:\\a<b>”", kForbidden},
                       RefusedFolder{"C:\\a\"b", "", u8"WORKDIR 的值“C:\\a\"b”", kForbidden},
+                      // Each of them alone.
+                      RefusedFolder{"C:\\a<b", "", u8"WORKDIR 的值“C:\\a<b”", kForbidden},
+                      RefusedFolder{"C:\\a>b", "", u8"WORKDIR 的值“C:\\a>b”", kForbidden},
+                      RefusedFolder{"C:\\a|b", "", u8"WORKDIR 的值“C:\\a|b”", kForbidden},
+                      RefusedFolder{"C:\\a?b", "", u8"WORKDIR 的值“C:\\a?b”", kForbidden},
+                      RefusedFolder{"C:\\a*b", "", u8"WORKDIR 的值“C:\\a*b”", kForbidden},
                       RefusedFolder{"C:\\a:b", "", u8"WORKDIR 的值“C:\\a:b”", kForbidden},
                       RefusedFolder{"C:\\a\tb", "", u8"WORKDIR 的值“C:\\a?b”", kForbidden},
                       // One character more than the longest.
