@@ -64,7 +64,7 @@ wine_fonts() {
 # template, and each run starts from a copy of it, as fresh as a new prefix. Wine's system
 # folders hold 1.2 GB of its DLLs, which Wine only reads (it loads its own builds of them): the
 # copy links those files to the template's instead of copying them, and copies the rest (the
-# registry, the users' and program folders, about 100 MB).
+# registry, the users' and program folders, about 30 MB).
 wine_shared_folders="drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs"
 wine_prefix_copy() {
   local dest=$1 template=${VELDRANE_WINE_TEMPLATE:-${2:-}} copy folder

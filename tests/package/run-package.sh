@@ -3,7 +3,8 @@
 #   run-package.sh FLOW DRIVER_EXE MSI EXE VERSION PREVIOUS_EXE PREVIOUS_VERSION CHECKS_DLL BUILD_DIR
 # Copies a fresh Wine prefix for the flow from the build's template prefix, starts its own X
 # server, builds the lower-version package for the upgrade, runs the driver in a Wine desktop of
-# its own and removes the prefix again; flows run side by side. Exit status 0 only if every check passed; logs stay in BUILD_DIR/work-FLOW/.
+# its own and removes the prefix again, so flows run side by side. Exit status 0 only if every
+# check passed; logs stay in BUILD_DIR/work-FLOW/.
 set -uo pipefail
 
 flow=$1 driver=$2 msi=$3 exe=$4 version=$5 previous_exe=$6 previous_version=$7 checks=$8 base=$9
