@@ -115,10 +115,18 @@ wine_template() {
     unset LD_PRELOAD
     export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
     wine_locale=zh_CN.UTF-8
-    wine_prefix "$template.making" && [ -f "$template.making/system.reg" ] &&
+    wine_prefix "$template.making" && [ -f "$template.making/system.reg" ] && wine_own_folders "$template.making" &&
       printf '%s\n' "$version" >"$template.making/.wine-version" &&
       mv -- "$template.making" "$template"
   ) || { echo "cannot make the template prefix $template" >&2; return 1; }
+}
+# Wine links the user's Desktop, Documents and the like to the Linux home folder, which every
+# prefix would share: in the template they are folders of the prefix.
+wine_own_folders() {
+  local link
+  while IFS= read -r -d '' link; do
+    rm -f -- "$link" && mkdir -p -- "$link" || return 1
+  done < <(find "$1/drive_c/users" -type l -print0)
 }
 wine_template_current() {
   [ -f "$1/system.reg" ] && [ "$(cat "$1/.wine-version" 2>/dev/null)" = "$2" ]
