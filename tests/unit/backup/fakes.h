@@ -149,7 +149,8 @@ class FakeClock : public backup::Clock {
 };
 
 // Starts what it is asked to, numbering the runs; tests say which runs are still going, which
-// scripts are missing and whether the machine-wide object is held elsewhere.
+// scripts are missing and whether the machine-wide object is held elsewhere. A run started with
+// the machine-wide object holds it while it is going (its interpreter, or what it left running).
 class FakeLauncher : public backup::Launcher {
  public:
   struct Started {
@@ -163,13 +164,14 @@ class FakeLauncher : public backup::Launcher {
   std::uint32_t refuseWith = 0;      // a Windows error: the start fails
   bool heldElsewhere = false;
   std::uint32_t nextRun = 1;
+  std::vector<std::uint32_t> holding;  // runs started with the machine-wide object
 
   backup::StartReport Start(const char* commandLine, const char*, ShowMode mode, bool machineWide) override {
     backup::StartReport report;
     using Kind = backup::StartReport::Kind;
     if (scriptMissing) {
       report.kind = Kind::ScriptNotFound;
-    } else if (machineWide && heldElsewhere) {
+    } else if (machineWide && MachineWideHeld()) {
       report.kind = Kind::HeldElsewhere;
     } else if (refuseWith != 0) {
       report.kind = Kind::NotStarted;
@@ -179,6 +181,7 @@ class FakeLauncher : public backup::Launcher {
       report.kind = Kind::Started;
       report.run = nextRun++;
       report.processId = 1000 + report.run;
+      if (machineWide) holding.push_back(report.run);
     }
     return report;
   }
@@ -188,7 +191,12 @@ class FakeLauncher : public backup::Launcher {
     }
     return false;
   }
-  bool MachineWideHeld() override { return heldElsewhere; }
+  bool MachineWideHeld() override {
+    for (std::uint32_t r : holding) {
+      if (StillGoing(r)) return true;
+    }
+    return heldElsewhere;
+  }
 };
 
 // Keeps every record reported.
