@@ -57,57 +57,62 @@ const HolderCase kHolders[] = {
 };
 
 TEST(RunsHolders, AnEarlierRunOrHolderThatNeverEndsCostsOnlyTheFirstSixHoursEveryDay) {
+  // Each holder with the minutes looked at between the days, and with none (the workstation
+  // asleep from each start to the next day's minute).
   for (const HolderCase& c : kHolders) {
-    SCOPED_TRACE(c.name);
-    FakeLauncher launcher;
-    FakeClock clock;
-    FakeReporter reporter;
-    backup::Runs runs(launcher, clock, reporter);
-    const LocalTime from = At(2026, 12, 19, 2, 30, 0);
-    switch (c.holder) {
-      case Holder::OwnRun:
-        runs.StartDaily(from, from);
-        launcher.going = {1};
-        break;
-      case Holder::OwnLeftover:
-        runs.StartDaily(from, from);
-        launcher.going = {1};
-        clock.Set(At(2026, 12, 19, 2, 40, 0));
-        runs.Ended(1, 0, 600, 5150);
-        break;
-      case Holder::ElsewhereSeenAtTick:
-        launcher.heldElsewhere = true;
-        runs.Tick(from);
-        break;
-      case Holder::ElsewhereSeenAtMinute:
-        launcher.heldElsewhere = true;
-        runs.StartDaily(from, from);
-        break;
+    for (const bool lookInBetween : {true, false}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(lookInBetween ? "minutes looked at" : "asleep in between");
+      FakeLauncher launcher;
+      FakeClock clock;
+      FakeReporter reporter;
+      backup::Runs runs(launcher, clock, reporter);
+      const LocalTime from = At(2026, 12, 19, 2, 30, 0);
+      switch (c.holder) {
+        case Holder::OwnRun:
+          runs.StartDaily(from, from);
+          launcher.going = {1};
+          break;
+        case Holder::OwnLeftover:
+          runs.StartDaily(from, from);
+          launcher.going = {1};
+          clock.Set(At(2026, 12, 19, 2, 40, 0));
+          runs.Ended(1, 0, 600, 5150);
+          break;
+        case Holder::ElsewhereSeenAtTick:
+          launcher.heldElsewhere = true;
+          runs.Tick(from);
+          break;
+        case Holder::ElsewhereSeenAtMinute:
+          launcher.heldElsewhere = true;
+          runs.StartDaily(from, from);
+          break;
+      }
+      ASSERT_EQ(c.ownStarts, launcher.started.size());
+      runs.Tick(At(2026, 12, 19, 5, 0, 0));
+      // The daily time changed to 08:29, then to 08:30: within 6 h of 02:30:00 it waits.
+      runs.StartDaily(At(2026, 12, 19, 8, 29, 0), At(2026, 12, 19, 8, 29, 59));
+      EXPECT_EQ(Outcome::Skipped, reporter.records.back().outcome);
+      EXPECT_EQ(c.reason, reporter.records.back().skip);
+      EXPECT_EQ(c.ownStarts, launcher.started.size());
+      // From 6 h on, each day's minute starts (the next day too, and the day after).
+      const LocalTime days[] = {At(2026, 12, 19, 8, 30, 0), At(2026, 12, 20, 8, 30, 0), At(2026, 12, 21, 8, 30, 0)};
+      for (const LocalTime& day : days) {
+        SCOPED_TRACE(day.day);
+        runs.StartDaily(day, day);
+        ASSERT_EQ(Outcome::Running, reporter.records.back().outcome);
+        EXPECT_TRUE(reporter.records.back().lockOverridden);
+        EXPECT_FALSE(launcher.started.back().machineWide);  // the object is held: started without it
+        EXPECT_EQ("lock-overridden", backup::EventFor(reporter.records.back()).strings[10]);
+        EXPECT_NE(std::string::npos, Tip(reporter).find("之前的仍未结束")) << Tip(reporter);
+        // The started run ends within the hour; then the hours to the next day, looked at or slept.
+        clock.Set(FromSeconds(ToSeconds(day) + 1800));
+        runs.Ended(launcher.nextRun - 1, 0, 1800);
+        for (int hour = 1; lookInBetween && hour < 24; ++hour) runs.Tick(FromSeconds(ToSeconds(day) + hour * 3600));
+      }
+      EXPECT_EQ(c.ownStarts + 3, launcher.started.size());
+      EXPECT_EQ(c.skips, CountOf(reporter, Outcome::Skipped));
     }
-    ASSERT_EQ(c.ownStarts, launcher.started.size());
-    runs.Tick(At(2026, 12, 19, 5, 0, 0));
-    // The daily time changed to 08:29, then to 08:30: within 6 h of 02:30:00 it waits.
-    runs.StartDaily(At(2026, 12, 19, 8, 29, 0), At(2026, 12, 19, 8, 29, 59));
-    EXPECT_EQ(Outcome::Skipped, reporter.records.back().outcome);
-    EXPECT_EQ(c.reason, reporter.records.back().skip);
-    EXPECT_EQ(c.ownStarts, launcher.started.size());
-    // From 6 h on, each day's minute starts (the next day too, and the day after).
-    const LocalTime days[] = {At(2026, 12, 19, 8, 30, 0), At(2026, 12, 20, 8, 30, 0), At(2026, 12, 21, 8, 30, 0)};
-    for (const LocalTime& day : days) {
-      SCOPED_TRACE(day.day);
-      runs.StartDaily(day, day);
-      ASSERT_EQ(Outcome::Running, reporter.records.back().outcome);
-      EXPECT_TRUE(reporter.records.back().lockOverridden);
-      EXPECT_FALSE(launcher.started.back().machineWide);  // the object is held: started without it
-      EXPECT_EQ("lock-overridden", backup::EventFor(reporter.records.back()).strings[10]);
-      EXPECT_NE(std::string::npos, Tip(reporter).find("之前的仍未结束")) << Tip(reporter);
-      // The started run ends within the hour; minutes are looked at until the next day.
-      clock.Set(FromSeconds(ToSeconds(day) + 1800));
-      runs.Ended(launcher.nextRun - 1, 0, 1800);
-      for (int hour = 1; hour < 24; ++hour) runs.Tick(FromSeconds(ToSeconds(day) + hour * 3600));
-    }
-    EXPECT_EQ(c.ownStarts + 3, launcher.started.size());
-    EXPECT_EQ(c.skips, CountOf(reporter, Outcome::Skipped));
   }
 }
 
