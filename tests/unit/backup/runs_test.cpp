@@ -188,8 +188,11 @@ TEST(RunsEnds, AButtonRunStartedBeforeADailyRunAndEndingEitherWayIsReportedWithI
     FakeReporter reporter;
     backup::Runs runs(launcher, clock, reporter);
     clock.Set(At(2026, 12, 19, 2, 29, 10));
-    runs.StartButton();  // run 1
+    runs.StartButton();  // run 1, still going at the daily minute: no reason to wait
+    launcher.going = {1};
     runs.StartDaily(At(2026, 12, 19, 2, 30, 0), At(2026, 12, 19, 2, 30, 0));  // run 2
+    ASSERT_EQ(2u, launcher.started.size());
+    EXPECT_FALSE(reporter.records.back().lockOverridden);
     launcher.going = {1, 2};
     EXPECT_NE(std::string::npos, Tip(reporter).find("正在运行"));
     const std::uint32_t first = c.buttonEndsFirst ? 1 : 2;
