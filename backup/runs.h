@@ -53,7 +53,7 @@ class Runs {
   void Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now, bool overriding);
   // Keeps heldSince_ while the object is held, clears it once it is seen free.
   void LookAtObject(std::int64_t wall);
-  // Whether a daily run of ours is still going: its end not reported, its interpreter alive.
+  // Whether a daily run of ours is still going: its interpreter, or what its script left running.
   bool DailyGoing();
 
   Launcher& launcher_;
@@ -68,6 +68,8 @@ class Runs {
   bool heldByOwnRun_ = false;
   // Our latest daily start: no two daily runs start within StuckHours while the earlier still goes.
   std::int64_t lastDailyStart_ = -1;
+  // Our daily runs whose processes were still going at the last look.
+  std::vector<std::uint32_t> dailyRuns_;
 };
 
 }  // namespace backup

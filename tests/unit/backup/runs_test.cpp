@@ -39,7 +39,7 @@ std::size_t CountOf(const FakeReporter& reporter, Outcome outcome) {
 }
 
 // What still goes from 02:30:00 on 2026-12-19 and never ends.
-enum class Holder { OwnRun, OwnLeftover, ElsewhereSeenAtTick, ElsewhereSeenAtMinute };
+enum class Holder { OwnRun, OwnLeftover, OwnLeftoverWithoutObject, ElsewhereSeenAtTick, ElsewhereSeenAtMinute };
 
 struct HolderCase {
   const char* name;
@@ -47,13 +47,19 @@ struct HolderCase {
   SkipReason reason;       // of a minute skipped because of it
   std::size_t ownStarts;  // daily runs of ours it took (started before the minutes below)
   std::size_t skips;      // minutes skipped in all: 08:29:59, and 02:30:00 where a minute saw it first
+  bool objectHeld;        // the later runs start without the object
 };
 
 const HolderCase kHolders[] = {
-    {"our daily run, its interpreter still going", Holder::OwnRun, SkipReason::PreviousRunGoing, 1, 1},
-    {"a process our daily run left, holding the object", Holder::OwnLeftover, SkipReason::PreviousRunGoing, 1, 1},
-    {"another holder, first seen by a minute's look", Holder::ElsewhereSeenAtTick, SkipReason::HeldElsewhere, 0, 1},
-    {"another holder, first seen by a daily minute", Holder::ElsewhereSeenAtMinute, SkipReason::HeldElsewhere, 0, 2},
+    {"our daily run, its interpreter still going", Holder::OwnRun, SkipReason::PreviousRunGoing, 1, 1, true},
+    {"a process our daily run left, holding the object", Holder::OwnLeftover, SkipReason::PreviousRunGoing, 1, 1,
+     true},
+    {"a process our daily run left, without the object (Wine's start)", Holder::OwnLeftoverWithoutObject,
+     SkipReason::PreviousRunGoing, 1, 1, false},
+    {"another holder, first seen by a minute's look", Holder::ElsewhereSeenAtTick, SkipReason::HeldElsewhere, 0, 1,
+     true},
+    {"another holder, first seen by a daily minute", Holder::ElsewhereSeenAtMinute, SkipReason::HeldElsewhere, 0, 2,
+     true},
 };
 
 TEST(RunsHolders, AnEarlierRunOrHolderThatNeverEndsCostsOnlyTheFirstSixHoursEveryDay) {
@@ -76,6 +82,13 @@ TEST(RunsHolders, AnEarlierRunOrHolderThatNeverEndsCostsOnlyTheFirstSixHoursEver
         case Holder::OwnLeftover:
           runs.StartDaily(from, from);
           launcher.going = {1};
+          clock.Set(At(2026, 12, 19, 2, 40, 0));
+          runs.Ended(1, 0, 600, 5150);
+          break;
+        case Holder::OwnLeftoverWithoutObject:
+          runs.StartDaily(from, from);
+          launcher.going = {1};
+          launcher.holding.clear();
           clock.Set(At(2026, 12, 19, 2, 40, 0));
           runs.Ended(1, 0, 600, 5150);
           break;
@@ -102,7 +115,9 @@ TEST(RunsHolders, AnEarlierRunOrHolderThatNeverEndsCostsOnlyTheFirstSixHoursEver
         runs.StartDaily(day, day);
         ASSERT_EQ(Outcome::Running, reporter.records.back().outcome);
         EXPECT_TRUE(reporter.records.back().lockOverridden);
-        EXPECT_FALSE(launcher.started.back().machineWide);  // the object is held: started without it
+        // Started without the object where it is held, with it where it is free.
+        EXPECT_EQ(!c.objectHeld, launcher.started.back().machineWide);
+        if (!c.objectHeld) launcher.holding.clear();  // nor do these runs hold it long
         EXPECT_EQ("lock-overridden", backup::EventFor(reporter.records.back()).strings[10]);
         EXPECT_NE(std::string::npos, Tip(reporter).find("之前的仍未结束")) << Tip(reporter);
         // The started run ends within the hour; then the hours to the next day, looked at or slept.
