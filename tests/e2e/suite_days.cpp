@@ -213,9 +213,13 @@ void DaysSuite::LeftBehind() {
   std::string seen;
   r_.Check(TipShows(setup_, tip, HangMs(), seen), "the tip names the third day's success", seen);
   r_.Check(ProcessesNamed(L"cmd.exe").size() >= 3, "the processes the scripts left are still running");
+  r_.Note(ObjectHeld() ? "what the scripts left holds the machine-wide object (inherited through start)"
+                       : "what the scripts left does not hold the machine-wide object (Wine's start passes no handle on)");
   WriteFile(Path("release-agents.flag"), "1");
   r_.Check(WaitUntil("the agents to end", [] { return ProcessesNamed(L"cmd.exe").empty(); }),
            "released, what the scripts left ends by itself");
+  // A minute's look that finds the object free, so that the holder below is seen afresh.
+  r_.Check(Tick() && !ObjectHeld(), "with them ended, the machine-wide object is free");
 }
 
 // (b) A program of its own holds the machine-wide object and never lets it go: at most one daily
@@ -288,7 +292,9 @@ void DaysSuite::Holder() {
     waitingDayDone = true;
     DeleteFileA(Path("release-day.flag").c_str());
   }
-  r_.Check(skipped <= 1 && started >= 3, "over four days the holder cost at most one",
+  // A first look at the holder less than 6 h before the daily minute costs that day (a minute
+  // timer's own tick may have seen it earlier); the next days start, every one.
+  r_.Check(skipped <= 1 && started == 4 - skipped, "over four days the holder cost at most one",
            Format("%d started, %d skipped", started, skipped));
   r_.Check(CountSince(phase, 1202) == 0, "no day was reported missed while the clock moved");
   WriteFile(Path("release-holder.flag"), "1");
