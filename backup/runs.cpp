@@ -64,6 +64,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   if (daily) {
     record.lockOverridden = overriding;
     lastDailyStart_ = wall;
+    dailyRuns_.push_back(report.run);
     if (tookObject) {
       heldSince_ = wall;
       heldByOwnRun_ = true;
@@ -116,11 +117,17 @@ void Runs::LookAtObject(std::int64_t wall) {
 }
 
 bool Runs::DailyGoing() {
-  for (const Active& a : active_) {
-    // An end not reported yet, but the launcher is asked: it also delivers an end it could not.
-    if (a.record.kind == RunKind::Daily && launcher_.StillGoing(a.run)) return true;
+  // The launcher is asked about each: it also delivers an end it could not. What a script left
+  // running counts, also where it holds no object (Wine's `start` may pass no handle on).
+  bool going = false;
+  for (std::size_t i = dailyRuns_.size(); i-- > 0;) {
+    if (launcher_.StillGoing(dailyRuns_[i])) {
+      going = true;
+    } else {
+      dailyRuns_.erase(dailyRuns_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
   }
-  return false;
+  return going;
 }
 
 }  // namespace backup
