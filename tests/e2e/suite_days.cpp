@@ -191,10 +191,12 @@ void DaysSuite::LeftBehind() {
     const LoggedEvent start = DailyMinute(n, before);
     if (start.id == 0) return;
     const SYSTEMTIME minute = At(n, 2, 30, 0);
-    r_.Check(start.id == 1001 && start.strings[10] == (n == 1 ? "-" : "lock-overridden"),
-             Format("day %d with what the earlier days left running: the backup starts (1001, %s)", n,
-                    n == 1 ? "-" : "lock-overridden"),
-             EventText(start));
+    if (!r_.Check(start.id == 1001 && start.strings[10] == (n == 1 ? "-" : "lock-overridden"),
+                  Format("day %d with what the earlier days left running: the backup starts (1001, %s)", n,
+                         n == 1 ? "-" : "lock-overridden"),
+                  EventText(start))) {
+      continue;
+    }
     LoggedEvent end;
     const bool ended = log_.WaitForEvent(1100, before, HangMs(), &end) >= 0;
     r_.Check(ended && end.strings[5] == start.strings[5] && end.strings[10].compare(0, 13, "left-running ") == 0,
