@@ -102,7 +102,8 @@ struct ProcessLauncher::Run {
       if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && !IsConsoleHost(id)) return id;
     }
     // Too many to list: some beyond the list still go.
-    if (ids.list.NumberOfAssignedProcesses > ids.list.NumberOfProcessIdsInList && ids.list.NumberOfProcessIdsInList > 0) {
+    const DWORD listed = ids.list.NumberOfProcessIdsInList;
+    if (ids.list.NumberOfAssignedProcesses > listed && listed > 0) {
       return static_cast<DWORD>(ids.list.ProcessIdList[0]);
     }
     return 0;

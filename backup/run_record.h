@@ -57,7 +57,7 @@ struct RunRecord {
   std::uint32_t windowsError = 0;  // NotStarted
   std::int64_t seconds = 0;        // how long it ran (Succeeded, Failed, PossiblyStuck)
   bool catchUpPlanned = false;     // Missed: a catch-up run will follow
-  bool lockOverridden = false;     // started while an earlier daily run or a holder of the machine-wide object still went
+  bool lockOverridden = false;     // started while an earlier daily run or another holder of the object still went
   std::uint32_t leftProcessId = 0;  // ended: a process the script started that still goes (0: none)
 };
 

@@ -27,10 +27,10 @@ class Runs {
   // 立即备份: always starts, whatever the daily run is doing.
   void StartButton();
   // The daily run for the minute scheduled, read at now. While the previous daily run (its
-  // interpreter) or a holder of the machine-wide object still goes, the minute is recorded as
-  // skipped, but only until StuckHours after that run's start or the first minute the object was
-  // seen held; from then on every daily minute starts anyway (lockOverridden), so that nothing
-  // left going costs more than the day it happened.
+  // interpreter or what its script left running) or a holder of the machine-wide object goes,
+  // the minute is recorded as skipped, but only until StuckHours after that run's start or the
+  // first minute the object was seen held; from then on every daily minute starts anyway
+  // (lockOverridden), so that nothing left going costs more than the day it happened.
   void StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger trigger = Trigger::Daily);
   // A daily time that passed unhandled (the missed-day check decides when).
   void Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);

@@ -136,7 +136,9 @@ bool DaysSuite::Tick() {
 size_t DaysSuite::CountSince(size_t from, unsigned id) const {
   const std::vector<LoggedEvent> events = log_.Events();
   size_t n = 0;
-  for (size_t i = from; i < events.size(); ++i) n += events[i].id == id && events[i].strings.size() == WineLog::kStrings;
+  for (size_t i = from; i < events.size(); ++i) {
+    n += events[i].id == id && events[i].strings.size() == WineLog::kStrings;
+  }
   return n;
 }
 
@@ -170,7 +172,8 @@ bool DaysSuite::Start() {
   SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
   GetLocalTime(&today_);
   today_.wHour = today_.wMinute = today_.wSecond = today_.wMilliseconds = 0;
-  if (!r_.Check(p_.Start(setup_, -1, std::string("/auto ") + kDailyTime), std::string("started with /auto ") + kDailyTime)) {
+  const std::string arguments = std::string("/auto ") + kDailyTime;
+  if (!r_.Check(p_.Start(setup_, -1, arguments), "started with " + arguments)) {
     return false;
   }
   c_ = FindControls(p_.form, "02", "30", StopCaption);
@@ -216,7 +219,7 @@ void DaysSuite::LeftBehind() {
   r_.Check(TipShows(setup_, tip, HangMs(), seen), "the tip names the third day's success", seen);
   r_.Check(ProcessesNamed(L"cmd.exe").size() >= 3, "the processes the scripts left are still running");
   r_.Note(ObjectHeld() ? "what the scripts left holds the machine-wide object (inherited through start)"
-                       : "what the scripts left does not hold the machine-wide object (Wine's start passes no handle on)");
+                       : "what the scripts left does not hold the machine-wide object (start passed no handle on)");
   WriteFile(Path("release-agents.flag"), "1");
   r_.Check(WaitUntil("the agents to end", [] { return ProcessesNamed(L"cmd.exe").empty(); }),
            "released, what the scripts left ends by itself");
@@ -281,7 +284,8 @@ void DaysSuite::Holder() {
     // Six hours on, still going: reported stuck, in its own words.
     before = log_.Count();
     LoggedEvent stuck;
-    const bool reported = MoveClockTo(At(n, 8, 30, 10)) && Tick() && log_.WaitForEvent(1201, before, HangMs(), &stuck) >= 0;
+    const bool reported =
+        MoveClockTo(At(n, 8, 30, 10)) && Tick() && log_.WaitForEvent(1201, before, HangMs(), &stuck) >= 0;
     r_.Check(reported && stuck.strings[10] == "-" && stuck.strings[5] == e.strings[5],
              "six hours on it is reported stuck (1201) with \"-\", not lock-overridden",
              reported ? EventText(stuck) : "no 1201");
