@@ -1,0 +1,122 @@
+// A lower version with a working folder that already holds the site's scripts and a time, this
+// version over it (refused with a bad time, then without one), the lower one again, and the time
+// taken off.
+
+#include "tests/package/package_flow.h"
+
+#include <msi.h>
+
+namespace package {
+
+namespace {
+
+// The first sentence of the package's downgrade refusal, as msiexec shows it.
+const char kDowngradeMessage[] = "已经安装了更新版本的 Veldrane-数据备份。";
+// The shortcuts' arguments with AUTOTIME=02:30 and CATCHUP=on.
+const char kCatchUpArguments[] = "/auto 02:30 /catchup";
+
+std::string FileVersion(const std::string& path) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+  if (!size) return "none";
+  std::vector<char> data(size);
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT len = 0;
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data()) ||
+      !VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&info), &len) || len < sizeof *info) {
+    return "none";
+  }
+  return Format("%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
+                HIWORD(info->dwFileVersionLS));
+}
+
+// The exe's about text (关于) ends with this version: its whole text, as it stands in the exe.
+bool AboutNamesVersion(const std::string& path, const std::string& version) {
+  const std::string about = "Veldrane 数据备份  版权所有 (C) Veldrane 支付系统  V" + version + std::string(1, '\0');
+  return ReadAll(path).find(about) != std::string::npos;
+}
+
+}  // namespace
+
+void FlowUpgrade(Report& report, const Args& args) {
+  const std::string workdir = "C:\\VeldraneSite";
+  SiteScripts scripts;
+  report.Check(CreateDirectoryA(workdir.c_str(), nullptr) && scripts.PlaceIn(workdir),
+               "the site's scripts in an existing working folder", workdir);
+  report.Check(ReadAll(args.prevExe) != ReadAll(args.exe) && FileVersion(args.prevExe) == args.prevVersion,
+               "the lower version's exe differs from this one", "version " + FileVersion(args.prevExe));
+  report.Check(AboutNamesVersion(args.prevExe, args.prevVersion) && !AboutNamesVersion(args.prevExe, args.version),
+               "its about text names version " + args.prevVersion);
+
+  // The time as an administrator may type it: spaces around it, one hour digit.
+  if (!CheckMsiexec(report, args, "silent install of version " + args.prevVersion,
+                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir) + " AUTOTIME=\" 2:30 \" CATCHUP=1",
+                    "install-previous.log")) {
+    return;
+  }
+  std::string previousCode;
+  CheckOneProduct(report, args.prevVersion, "after it", previousCode);
+  report.Check(ReadAll(InstalledExe()) == ReadAll(args.prevExe), "its exe is in place");
+  CheckAutoTime(report, kCatchUpArguments, "02:30", "AUTOTIME=\" 2:30 \" CATCHUP=1");
+  report.Check(RememberedValue("CatchUp") == "on", "catch-up is remembered", "CatchUp " + RememberedValue("CatchUp"));
+  report.Check(scripts.PlaceIn(InstallDir()), "the site's scripts also beside the program");
+  CheckScripts(report, scripts, "by the install");
+
+  // A bad time stops the upgrade before the old version is removed.
+  const DWORD badTime = Msiexec(args, "/i " + Quoted(args.msi) + " /qn AUTOTIME=24:00", "upgrade-refused.log");
+  report.Check(badTime == ERROR_INSTALL_FAILURE, "an upgrade with AUTOTIME=24:00 ends with 1603",
+               Format("exit code %lu", badTime));
+  std::string code;
+  CheckOneProduct(report, args.prevVersion, "after the refused upgrade", code);
+  report.Check(ReadAll(InstalledExe()) == ReadAll(args.prevExe), "the lower version's exe is still in place");
+  CheckAutoTime(report, kCatchUpArguments, "02:30", "after the refused upgrade");
+
+  if (!CheckMsiexec(report, args, "silent upgrade to version " + args.version, "/i " + Quoted(args.msi) + " /qn",
+                    "upgrade.log")) {
+    return;
+  }
+  CheckOneProduct(report, args.version, "after the upgrade", code);
+  report.Check(code != previousCode && MsiQueryProductStateA(previousCode.c_str()) == INSTALLSTATE_UNKNOWN,
+               "the lower version is no longer installed", previousCode);
+  report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe) && FileVersion(InstalledExe()) == args.version,
+               "the new exe is in place", "version " + FileVersion(InstalledExe()));
+  report.Check(AboutNamesVersion(InstalledExe(), args.version), "its about text names version " + args.version);
+  std::string menu;
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), kCatchUpArguments, workdir, menu,
+                "the working folder of the first install");
+  CheckAutoTime(report, kCatchUpArguments, "02:30", "the upgrade without AUTOTIME or CATCHUP keeps the time and catch-up");
+  CheckScripts(report, scripts, "by the upgrade");
+
+  // With msiexec's basic UI, so that the refusal is shown as whoever runs it sees it.
+  HANDLE msiexec = StartMsiexec(args, "/i " + Quoted(args.prevMsi) + " /qb", "downgrade.log");
+  std::string shown;
+  HWND box = InstallerMessage(kDowngradeMessage, shown);
+  report.Check(box != nullptr, "the lower version says why it refuses", shown);
+  CloseInstallerMessage(box);
+  const DWORD refused = FinishMsiexec(msiexec);
+  report.Check(refused == ERROR_INSTALL_FAILURE, "and msiexec ends with 1603", Format("exit code %lu", refused));
+  CheckOneProduct(report, args.version, "after the refused downgrade", code);
+  report.Check(ReadAll(InstalledExe()) == ReadAll(args.exe), "the new exe is still in place");
+  CheckScripts(report, scripts, "by the refused downgrade");
+
+  // The installed version given AUTOTIME=off, as an administrator takes the time off.
+  CheckMsiexec(report, args, "AUTOTIME=off to the installed version", "/i " + Quoted(args.msi) + " AUTOTIME=off /qn",
+               "autotime-off.log");
+  CheckAutoTime(report, "", "off", "AUTOTIME=off takes the time off");
+  report.Check(RememberedValue("CatchUp") == "on", "catch-up stays remembered without a time",
+               "CatchUp " + RememberedValue("CatchUp"));
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), "", workdir, menu, "the working folder of the first install");
+  CheckScripts(report, scripts, "by AUTOTIME=off");
+
+  // A time again brings the remembered catch-up back; CATCHUP=0 alone takes it off.
+  // Typed with a Chinese input method: full-width digits and colon.
+  CheckMsiexec(report, args, "AUTOTIME=３：１５ to the installed version",
+               "/i " + Quoted(args.msi) + " AUTOTIME=３：１５ /qn", "autotime-again.log");
+  CheckAutoTime(report, "/auto 03:15 /catchup", "03:15", "AUTOTIME=３：１５ with catch-up remembered");
+  CheckMsiexec(report, args, "CATCHUP=0 to the installed version", "/i " + Quoted(args.msi) + " CATCHUP=0 /qn",
+               "catchup-off.log");
+  CheckAutoTime(report, "/auto 03:15", "03:15", "CATCHUP=0 takes catch-up off, the time stays");
+  report.Check(RememberedValue("CatchUp") == "off", "catch-up is remembered off", "CatchUp " + RememberedValue("CatchUp"));
+}
+
+}  // namespace package
