@@ -103,12 +103,12 @@ struct ProcessLauncher::Run {
     if (wait) UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
     wait = nullptr;
   }
-  // Whether a process the script started is still alive. The job's list is checked process by
-  // process (Wine's count of a job's processes can stay above zero after they have ended), and
-  // the console's host is not the script's: Windows 8 and later, and Wine, put conhost.exe into
-  // the job, and Wine's can outlive the console's last program.
-  bool JobHasProcesses() const {
-    if (!job) return false;
+  // A process the script started that is still alive (its id; 0: none). The job's list is
+  // checked process by process (Wine's count of a job's processes can stay above zero after they
+  // have ended), and the console's host is not the script's: Windows 8 and later, and Wine, put
+  // conhost.exe into the job, and Wine's can outlive the console's last program.
+  DWORD LiveProcess() const {
+    if (!job) return 0;
     struct {
       JOBOBJECT_BASIC_PROCESS_ID_LIST list;
       ULONG_PTR more[15];
@@ -116,16 +116,21 @@ struct ProcessLauncher::Run {
     std::memset(&ids, 0, sizeof ids);
     if (!QueryInformationJobObject(job.Get(), JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr) &&
         GetLastError() != ERROR_MORE_DATA) {
-      return false;
+      return 0;
     }
-    if (ids.list.NumberOfAssignedProcesses > ids.list.NumberOfProcessIdsInList) return true;  // too many to list
     for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
       const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
       OwnedHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
-      if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && !IsConsoleHost(id)) return true;
+      if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && !IsConsoleHost(id)) return id;
     }
-    return false;
+    // Too many to list: some beyond the list still go.
+    const DWORD listed = ids.list.NumberOfProcessIdsInList;
+    if (ids.list.NumberOfAssignedProcesses > listed && listed > 0) {
+      return static_cast<DWORD>(ids.list.ProcessIdList[0]);
+    }
+    return 0;
   }
+  bool JobHasProcesses() const { return LiveProcess() != 0; }
 
   static bool IsConsoleHost(DWORD id) {
     OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -288,10 +293,12 @@ bool ProcessLauncher::TakeEnd(std::uint32_t number, EndReport& end) {
     end.exitCode = code;
     run.ended = true;
     run.process.Reset();
-    // What the script started may go on (its processes keep the daily object too); the job is
-    // kept to answer StillGoing, and the run is forgotten once nothing of it is left.
+    // What the script started may go on (its processes keep the daily object too, where they
+    // inherited it); the job is kept to answer StillGoing, and the run is forgotten once nothing
+    // of it is left.
     run.dailyObject.Reset();
-    if (!run.JobHasProcesses()) Forget(i);
+    end.leftProcessId = run.LiveProcess();
+    if (end.leftProcessId == 0) Forget(i);
     return true;
   }
   return false;

@@ -12,6 +12,7 @@ namespace backup {
 struct EndReport {
   std::uint32_t exitCode = 0;
   std::int64_t seconds = 0;  // from the process's own creation and exit times
+  std::uint32_t leftProcessId = 0;  // a process the script started that still goes (0: none)
 };
 
 // Starts the system's own command interpreter by its full path, so that a "cmd.exe" planted

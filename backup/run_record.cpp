@@ -230,6 +230,8 @@ const char kCommandNotFoundText[] =
 const char kSkippedElsewhereText[] =
     "\1 的自动备份没有启动：本机另一个会话或本程序之前的一次启动的自动备份仍在运行。\r\n如果它长时间不结束，请通知系统管理员。";
 const char kMissedCatchUpTip[] = "错过, 将补做";
+// Started while an earlier daily run or a holder of the machine-wide object still went.
+const char kBesideEarlierTip[] = ", 之前的仍未结束";
 const char kMissedCatchUpText[] =
     "\1 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n程序将很快补做这次备份；补做也失败时，请通知系统管理员。";
 
@@ -242,7 +244,10 @@ std::string TipText(const RunRecord& d) {
   FactsOf(d, facts);
   const char* state = d.outcome == Outcome::Missed && d.catchUpPlanned ? kMissedCatchUpTip : TextsOf(d).tip;
   const bool catchUp = d.trigger == Trigger::CatchUp && d.outcome != Outcome::CaughtUp;
-  return CutGbk(Cat({"上次自动备份 ", facts[When], catchUp ? " 补做, " : " ", Expand(state, facts)}), TipBytes);
+  const bool beside = d.lockOverridden && (d.outcome == Outcome::Running || d.outcome == Outcome::CaughtUp);
+  return CutGbk(Cat({"上次自动备份 ", facts[When], catchUp ? " 补做, " : " ", Expand(state, facts),
+                     beside ? kBesideEarlierTip : ""}),
+                TipBytes);
 }
 
 Balloon BalloonFor(const RunRecord& r) {
@@ -311,7 +316,12 @@ Event EventFor(const RunRecord& r) {
       extra = r.catchUpPlanned ? "catchup" : "none";
       break;
   }
-  if (r.lockOverridden && started) extra = "lock-overridden";
+  // Only the start says so: the run's other events keep their own words.
+  if (r.lockOverridden && (r.outcome == Outcome::Running || r.outcome == Outcome::CaughtUp)) extra = "lock-overridden";
+  if (ended && r.leftProcessId != 0) {
+    const std::string left = Cat({"left-running ", Decimal(r.leftProcessId)});
+    extra = extra == "-" ? left : Cat({extra, "; ", left});
+  }
   const bool timed = ended || r.outcome == Outcome::PossiblyStuck;
   const char* const none = "-";
   std::vector<std::string>& v = e.strings;

@@ -58,7 +58,8 @@ struct RunRecord {
   std::uint32_t windowsError = 0;  // NotStarted
   std::int64_t seconds = 0;        // how long it ran (Succeeded, Failed, PossiblyStuck)
   bool catchUpPlanned = false;     // Missed: a catch-up run will follow
-  bool lockOverridden = false;     // started although another run held the machine-wide object
+  bool lockOverridden = false;     // started while an earlier daily run or another holder of the object still went
+  std::uint32_t leftProcessId = 0;  // ended: a process the script started that still goes (0: none)
   std::string folder;              // FolderUnreadable: the working folder, code page 936
 };
 
@@ -126,8 +127,10 @@ constexpr std::uint32_t CommandLineRefused = 1300;
 //   %6 process id  %7 exit code (decimal)  %8 exit code (hex, 0x........)  %9 seconds
 //   %10 Windows error (decimal)  %11 what else: why skipped (previous-run, other-session),
 //   a missed day's catch-up (catchup, none), an exit code's name ("a command in the script was
-//   not found"), lock-overridden (started although another run held the machine-wide object),
-//   or the working folder that could not be read (code page 936, as Windows gave it)
+//   not found"), the working folder that could not be read (code page 936, as Windows gave it),
+//   left-running and the process id a script left going (after the exit code's name, if any),
+//   or, on a start's event only, lock-overridden (started while an earlier daily run or a holder
+//   of the machine-wide object still went)
 constexpr int EventStringCount = 11;
 
 struct Event {

@@ -9,32 +9,46 @@ Runs::Runs(Launcher& launcher, Clock& clock, RunReporter& reporter)
 
 void Runs::StartButton() {
   const LocalTime now = clock_.Now();
-  Start(RunKind::Button, Trigger::Button, now, now);
+  Start(RunKind::Button, Trigger::Button, now, now, false);
 }
 
 void Runs::StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger trigger) {
-  if (dailyStarted_ && launcher_.StillGoing(dailyRun_)) {
-    reporter_.Report(SkippedRun(scheduled, now, SkipReason::PreviousRunGoing));
-    return;
-  }
-  Start(RunKind::Daily, trigger, scheduled, now);
-}
-
-void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now) {
-  const BackupCommand& command = kind == RunKind::Button ? ImmediateBackupCommand : ScheduledBackupCommand;
   const std::int64_t wall = WallSeconds(now);
-  StartReport report = StartBackup(launcher_, command, kind == RunKind::Daily);
-  bool overridden = false;
-  if (report.kind == StartReport::Kind::HeldElsewhere) {
-    if (heldElsewhereSince_ < 0) heldElsewhereSince_ = wall;
-    // Held without a break for StuckHours: no holder stops the backups for good.
-    if (wall - heldElsewhereSince_ >= StuckHours * 3600) {
-      report = StartBackup(launcher_, command, false);
-      overridden = true;
+  LookAtObject(wall);
+  const bool ownGoing = DailyGoing();
+  const bool somethingGoes = ownGoing || heldSince_ >= 0;
+  if (somethingGoes) {
+    // A clock set back counts afresh from now rather than waiting for the old moment to come back.
+    if (lastDailyStart_ > wall) lastDailyStart_ = wall;
+    const std::int64_t since = heldSince_ > lastDailyStart_ ? heldSince_ : lastDailyStart_;
+    if (wall - since < StuckHours * 3600) {
+      const bool ours = ownGoing || heldByOwnRun_;
+      reporter_.Report(SkippedRun(scheduled, now, ours ? SkipReason::PreviousRunGoing : SkipReason::HeldElsewhere));
+      return;
     }
   }
+  Start(RunKind::Daily, trigger, scheduled, now, somethingGoes);
+}
+
+void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now, bool overriding) {
+  const BackupCommand& command = kind == RunKind::Button ? ImmediateBackupCommand : ScheduledBackupCommand;
+  const bool daily = kind == RunKind::Daily;
+  const std::int64_t wall = WallSeconds(now);
+  StartReport report = StartBackup(launcher_, command, daily);
+  bool tookObject = daily;
+  if (report.kind == StartReport::Kind::HeldElsewhere) {
+    if (!overriding) {
+      // Taken since the look: its first minute held.
+      heldSince_ = wall;
+      heldByOwnRun_ = false;
+      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere));
+      return;
+    }
+    report = StartBackup(launcher_, command, false);
+    tookObject = false;
+  }
   switch (report.kind) {
-    case StartReport::Kind::HeldElsewhere:
+    case StartReport::Kind::HeldElsewhere:  // only with the object, handled above
       reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere));
       return;
     case StartReport::Kind::ScriptNotFound:
@@ -50,11 +64,14 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
       break;
   }
   RunRecord record = StartedRun(kind, trigger, scheduled, now, report.processId);
-  if (kind == RunKind::Daily) {
-    record.lockOverridden = overridden;
-    heldElsewhereSince_ = -1;
-    dailyStarted_ = true;
-    dailyRun_ = report.run;
+  if (daily) {
+    record.lockOverridden = overriding;
+    lastDailyStart_ = wall;
+    dailyRuns_.push_back(report.run);
+    if (tookObject) {
+      heldSince_ = wall;
+      heldByOwnRun_ = true;
+    }
   }
   active_.push_back(Active{report.run, record, wall, false});
   reporter_.Report(record);
@@ -64,10 +81,11 @@ void Runs::Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUp
   reporter_.Report(MissedRun(scheduled, now, catchUpPlanned));
 }
 
-void Runs::Ended(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds) {
+void Runs::Ended(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds, std::uint32_t leftProcessId) {
   for (std::size_t i = 0; i < active_.size(); ++i) {
     if (active_[i].run != run) continue;
-    const RunRecord record = EndedRun(active_[i].record, clock_.Now(), exitCode, seconds);
+    RunRecord record = EndedRun(active_[i].record, clock_.Now(), exitCode, seconds);
+    record.leftProcessId = leftProcessId;
     active_.erase(active_.begin() + static_cast<std::ptrdiff_t>(i));
     reporter_.Report(record);
     return;
@@ -76,9 +94,7 @@ void Runs::Ended(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds
 
 void Runs::Tick(const LocalTime& now) {
   const std::int64_t wall = WallSeconds(now);
-  // Only an object held without a break counts towards starting anyway: a run of another session
-  // that ended in between starts the count afresh.
-  if (heldElsewhereSince_ >= 0 && !launcher_.MachineWideHeld()) heldElsewhereSince_ = -1;
+  LookAtObject(wall);
   for (Active& a : active_) {
     if (a.record.kind != RunKind::Daily || a.stuckReported) continue;
     // Also makes the launcher report an end it could not deliver.
@@ -88,6 +104,33 @@ void Runs::Tick(const LocalTime& now) {
     a.stuckReported = true;
     reporter_.Report(StuckRun(a.record, seconds));
   }
+}
+
+void Runs::LookAtObject(std::int64_t wall) {
+  // Only an object held without a break counts towards starting anyway: a run of another session
+  // that ended in between starts the count afresh.
+  if (!launcher_.MachineWideHeld()) {
+    heldSince_ = -1;
+    heldByOwnRun_ = false;
+  } else if (heldSince_ < 0 || heldSince_ > wall) {
+    // First seen held (or the clock was set back past the moment): counted from now.
+    if (heldSince_ < 0) heldByOwnRun_ = false;
+    heldSince_ = wall;
+  }
+}
+
+bool Runs::DailyGoing() {
+  // The launcher is asked about each: it also delivers an end it could not. What a script left
+  // running counts, also where it holds no object (Wine's `start` may pass no handle on).
+  bool going = false;
+  for (std::size_t i = dailyRuns_.size(); i-- > 0;) {
+    if (launcher_.StillGoing(dailyRuns_[i])) {
+      going = true;
+    } else {
+      dailyRuns_.erase(dailyRuns_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  return going;
 }
 
 }  // namespace backup

@@ -26,15 +26,19 @@ class Runs {
 
   // 立即备份: always starts, whatever the daily run is doing.
   void StartButton();
-  // The daily run for the minute scheduled, read at now. Starts nothing while the previous
-  // daily run (or another session's) is still going: the minute is recorded as skipped.
+  // The daily run for the minute scheduled, read at now. While the previous daily run (its
+  // interpreter or what its script left running) or a holder of the machine-wide object goes,
+  // the minute is recorded as skipped, but only until StuckHours after that run's start or the
+  // first minute the object was seen held; from then on every daily minute starts anyway
+  // (lockOverridden), so that nothing left going costs more than the day it happened.
   void StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger trigger = Trigger::Daily);
   // A daily time that passed unhandled (the missed-day check decides when).
   void Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
-  // The launcher's report of a run's end.
-  void Ended(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds);
+  // The launcher's report of a run's end: its interpreter's; leftProcessId, a process the script
+  // started that still goes (0: none). A run's result is its interpreter's exit code.
+  void Ended(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds, std::uint32_t leftProcessId = 0);
   // Each minute: a daily run still going after StuckHours is reported once, and whether the
-  // machine-wide object is still held elsewhere is looked at.
+  // machine-wide object is held is looked at.
   void Tick(const LocalTime& now);
 
   std::size_t Following() const { return active_.size(); }
@@ -46,18 +50,26 @@ class Runs {
     std::int64_t startedWall;
     bool stuckReported;
   };
-  void Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now);
+  void Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now, bool overriding);
+  // Keeps heldSince_ while the object is held, clears it once it is seen free.
+  void LookAtObject(std::int64_t wall);
+  // Whether a daily run of ours is still going: its interpreter, or what its script left running.
+  bool DailyGoing();
 
   Launcher& launcher_;
   Clock& clock_;
   RunReporter& reporter_;
   std::vector<Active> active_;
-  bool dailyStarted_ = false;
-  std::uint32_t dailyRun_ = 0;
-  // Since when the machine-wide object has been found held by a run that is not ours, without a
-  // break seen at a minute's tick; after StuckHours a daily minute starts anyway, so that no
-  // holder can stop the backups forever.
-  std::int64_t heldElsewhereSince_ = -1;
+  // Since when the machine-wide object has been held without a break seen: our own daily run's
+  // start when it took the object (what that run leaves behind inherits it), otherwise the first
+  // look that found it held; -1 while it is free. An overridden start leaves it as it is, so a
+  // holder that never lets go is overridden every day, not every other day.
+  std::int64_t heldSince_ = -1;
+  bool heldByOwnRun_ = false;
+  // Our latest daily start: no two daily runs start within StuckHours while the earlier still goes.
+  std::int64_t lastDailyStart_ = -1;
+  // Our daily runs whose processes were still going at the last look.
+  std::vector<std::uint32_t> dailyRuns_;
 };
 
 }  // namespace backup

@@ -330,6 +330,6 @@ void TForm1::BringToFrontMessage(fw::TMessage& Message) {
 void TForm1::RunEndedMessage(fw::TMessage& Message) {
   const std::uint32_t run = static_cast<std::uint32_t>(Message.WParam);
   backup::EndReport end;
-  if (launcher.TakeEnd(run, end)) runs.Ended(run, end.exitCode, end.seconds);
+  if (launcher.TakeEnd(run, end)) runs.Ended(run, end.exitCode, end.seconds, end.leftProcessId);
   Message.Result = 0;
 }

@@ -236,6 +236,7 @@ void SuiteInstance(const Setup& setup, Report& report);
 void SuiteResults(const Setup& setup, Report& report);
 void SuiteResultsSoak(const Setup& setup, Report& report);
 void SuiteMissed(const Setup& setup, Report& report);
+void SuiteDays(const Setup& setup, Report& report);
 // Where the system's ANSI code page is not 936 (the shell starts Wine with another locale).
 void SuiteLocale(const Setup& setup, Report& report);
 

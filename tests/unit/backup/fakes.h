@@ -149,7 +149,8 @@ class FakeClock : public backup::Clock {
 };
 
 // Starts what it is asked to, numbering the runs; tests say which runs are still going, which
-// scripts are missing and whether the machine-wide object is held elsewhere.
+// scripts are missing and whether the machine-wide object is held elsewhere. A run started with
+// the machine-wide object holds it while it is going (its interpreter, or what it left running).
 class FakeLauncher : public backup::Launcher {
  public:
   struct Started {
@@ -164,6 +165,7 @@ class FakeLauncher : public backup::Launcher {
   bool heldElsewhere = false;
   std::uint32_t folderUnreadable = 0;  // a Windows error: the working folder cannot be read
   std::uint32_t nextRun = 1;
+  std::vector<std::uint32_t> holding;  // runs started with the machine-wide object
 
   backup::StartReport Start(const char* commandLine, const char*, ShowMode mode, bool machineWide) override {
     backup::StartReport report;
@@ -174,7 +176,7 @@ class FakeLauncher : public backup::Launcher {
       report.folder = "D:\\veldrane";
     } else if (scriptMissing) {
       report.kind = Kind::ScriptNotFound;
-    } else if (machineWide && heldElsewhere) {
+    } else if (machineWide && MachineWideHeld()) {
       report.kind = Kind::HeldElsewhere;
     } else if (refuseWith != 0) {
       report.kind = Kind::NotStarted;
@@ -184,6 +186,7 @@ class FakeLauncher : public backup::Launcher {
       report.kind = Kind::Started;
       report.run = nextRun++;
       report.processId = 1000 + report.run;
+      if (machineWide) holding.push_back(report.run);
     }
     return report;
   }
@@ -193,7 +196,12 @@ class FakeLauncher : public backup::Launcher {
     }
     return false;
   }
-  bool MachineWideHeld() override { return heldElsewhere; }
+  bool MachineWideHeld() override {
+    for (std::uint32_t r : holding) {
+      if (StillGoing(r)) return true;
+    }
+    return heldElsewhere;
+  }
 };
 
 // Keeps every record reported.

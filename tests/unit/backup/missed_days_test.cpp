@@ -474,16 +474,17 @@ TEST_F(Watch, ARefusedTimerReportsTheMissedDayWithoutCatchUp) {
 }
 
 TEST_F(Watch, ALongCatchUpEndingAfterTheNextDailyMinuteKeepsThatMinute) {
-  Seed("2026-12-16 23:50 succeeded");
+  Seed("2026-12-18 05:00 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 20, 0, 10, 0), "23", "50");
+  run.StartAt(At(2026, 12, 20, 0, 10, 0), "05", "00");
   run.TimerFiresAt(At(2026, 12, 20, 0, 12, 0));
-  ASSERT_EQ("2026-12-19 23:50 caughtup", store.text);
-  launcher.going = {1};  // the catch-up runs on past the next daily minute, which is skipped
+  ASSERT_EQ("2026-12-19 05:00 caughtup", store.text);
+  // The catch-up runs on past the next daily minute, 4 h 48 min after its start: skipped.
+  launcher.going = {1};
   for (int m = 0; m <= 24 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 20, 0, 12, 30)) + m * 60));
-  ASSERT_EQ("2026-12-20 23:50 skipped", store.text);
+  ASSERT_EQ("2026-12-20 05:00 skipped", store.text);
   run.runs.Ended(1, 0, 86400);
-  EXPECT_EQ("2026-12-20 23:50 skipped", store.text);
+  EXPECT_EQ("2026-12-20 05:00 skipped", store.text);
   run.watch.Look(LookReason::Resume);
   EXPECT_EQ(1u, run.reports.missed.size());
 }

@@ -21,6 +21,16 @@ const LocalTime kEnd = At(2026, 12, 19, 2, 41, 9);
 
 RunRecord Daily() { return backup::StartedRun(RunKind::Daily, Trigger::Daily, kScheduled, kStart, 4321); }
 RunRecord Button() { return backup::StartedRun(RunKind::Button, Trigger::Button, kStart, kStart, 77); }
+// Started while an earlier daily run or a holder of the machine-wide object still went.
+RunRecord Overridden(RunRecord r) {
+  r.lockOverridden = true;
+  return r;
+}
+// Ended with a process of its script still going.
+RunRecord LeavingProcess(RunRecord r, std::uint32_t processId) {
+  r.leftProcessId = processId;
+  return r;
+}
 
 struct Case {
   const char* name;
@@ -110,6 +120,30 @@ Case Cases[] = {
      backup::EndedRun(backup::StartedRun(RunKind::Daily, Trigger::CatchUp, kScheduled, kStart, 99), kEnd, 1, 3),
      "上次自动备份 12-19 02:30 补做, 失败 (退出码 1)", true, "补做的自动备份", 1101, backup::EventLevel::Error,
      "autoexpdata.cmd|catchup|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|99|1|0x00000001|3|-|-"},
+    {"daily started beside an earlier run", Overridden(Daily()), "上次自动备份 12-19 02:30 正在运行, 之前的仍未结束", false,
+     "", 1001, backup::EventLevel::Information,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|4321|-|-|-|-|lock-overridden"},
+    {"overridden run ok", backup::EndedRun(Overridden(Daily()), kEnd, 0, 665), "上次自动备份 12-19 02:30 成功", false, "",
+     1100, backup::EventLevel::Information,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|0|0x00000000|665|-|-"},
+    {"overridden run exit 259", backup::EndedRun(Overridden(Daily()), kEnd, 259, 665),
+     "上次自动备份 12-19 02:30 失败 (退出码 259)", true, "以退出码 259", 1101, backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|259|0x00000103|665|-|"
+     "the exit code equals STILL_ACTIVE"},
+    {"overridden run stuck", backup::StuckRun(Overridden(Daily()), 21600), "上次自动备份 12-19 02:30 可能卡住", true,
+     "已运行 6 小时仍未结束", 1201, backup::EventLevel::Warning,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|-|4321|-|-|21600|-|-"},
+    {"overridden catch-up started", Overridden(backup::StartedRun(RunKind::Daily, Trigger::CatchUp, kScheduled, kEnd, 99)),
+     "上次自动备份 12-19 02:30 补做, 正在运行, 之前的仍未结束", false, "", 1203, backup::EventLevel::Information,
+     "autoexpdata.cmd|catchup|2026-12-19 02:30:00|2026-12-19 02:41:09|-|99|-|-|-|-|lock-overridden"},
+    {"daily ok leaving a process", LeavingProcess(backup::EndedRun(Daily(), kEnd, 0, 665), 5150),
+     "上次自动备份 12-19 02:30 成功", false, "", 1100, backup::EventLevel::Information,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|0|0x00000000|665|-|"
+     "left-running 5150"},
+    {"daily exit 3 leaving a process", LeavingProcess(backup::EndedRun(Daily(), kEnd, 3, 665), 5150),
+     "上次自动备份 12-19 02:30 失败 (退出码 3)", true, "以退出码 3 结束", 1101, backup::EventLevel::Error,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|3|0x00000003|665|-|"
+     "left-running 5150"},
     {"button started", Button(), "", false, "", 1000, backup::EventLevel::Information,
      "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|-|77|-|-|-|-|-"},
     {"button ok", backup::EndedRun(Button(), kEnd, 0, 9), "", false, "", 1100, backup::EventLevel::Information,
@@ -118,6 +152,10 @@ Case Cases[] = {
      backup::EventLevel::Error,
      "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|2026-12-19 02:41:09|77|3221225786|0xC000013A|9|-|"
      "the console was closed or interrupted"},
+    {"button console closed leaving a process", LeavingProcess(backup::EndedRun(Button(), kEnd, 0xC000013A, 9), 5150),
+     "", true, "控制台窗口被关闭", 1101, backup::EventLevel::Error,
+     "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|2026-12-19 02:41:09|77|3221225786|0xC000013A|9|-|"
+     "the console was closed or interrupted; left-running 5150"},
     {"button not found", backup::ScriptNotFoundRun(RunKind::Button, Trigger::Button, kStart, kStart), "", true,
      "工作文件夹中没有 expdata.cmd", 1102, backup::EventLevel::Error,
      "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|-|-|-|-|-|-|-"},

@@ -1,0 +1,325 @@
+// Days in one program run, the wall clock Wine sees moved a day at a time (run-e2e.sh preloads
+// the clock shim; the machine's clock is never touched): a daily script that leaves a process
+// running still lets every next day's backup start; a holder of the machine-wide object that never
+// lets go costs at most one day; the events of a run started beside it keep their own words. Each
+// day the clock is set to the minute before the daily time and the minute timer's tick posted at
+// once, then into the daily minute and posted again; what the program did is read from Wine's
+// eventlog output, the sample script's log and LastDaily in HKCU.
+
+#include "tests/e2e/e2e.h"
+#include "tests/e2e/probes.h"
+#include "tests/e2e/shell_output.h"
+
+#include <cstring>
+
+namespace e2e {
+
+namespace {
+
+const char kKey[] = "Software\\Veldrane\\VeldraneBackup";
+const char kValue[] = "LastDaily";
+const char kDailyRunObject[] = "Global\\Veldrane.VeldraneBackup.DailyRun";
+const char kDailyTime[] = "02:30";
+
+std::string Stored() {
+  char text[256] = {};
+  DWORD size = sizeof text - 1;
+  DWORD type = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "(no key)";
+  const LONG result = RegQueryValueExA(key, kValue, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return "(no value)";
+  return type == REG_SZ ? std::string(text) : "(not a string)";
+}
+
+// No record: the program's first start ever, which takes the last daily time as handled.
+void ForgetRecord() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueA(key, kValue);
+  RegCloseKey(key);
+}
+
+long long SecondsOf(const SYSTEMTIME& t) {
+  FILETIME f;
+  SystemTimeToFileTime(&t, &f);
+  ULARGE_INTEGER u;
+  u.LowPart = f.dwLowDateTime;
+  u.HighPart = f.dwHighDateTime;
+  return static_cast<long long>(u.QuadPart / 10000000ULL);
+}
+
+std::string Day(const SYSTEMTIME& t) { return Format("%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay); }
+
+bool ObjectHeld() {
+  HANDLE object = OpenEventA(SYNCHRONIZE, FALSE, kDailyRunObject);
+  if (object) CloseHandle(object);
+  return object != nullptr || GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+// A process the script leaves behind: polls once a second until the flag exists.
+const char kAgentScript[] =
+    "@echo off\r\n:wait\r\nif exist release-agents.flag goto done\r\nping -n 2 127.0.0.1 >nul\r\ngoto wait\r\n"
+    ":done\r\nexit /b 0\r\n";
+const char kLeavingScript[] =
+    "@echo off\r\necho autoexpdata %CD% %TIME% >>autoexpdata.log\r\nstart \"\" /b cmd /c agent.cmd\r\nexit /b 0\r\n";
+const char kPlainScript[] = "@echo off\r\necho autoexpdata %CD% %TIME% >>autoexpdata.log\r\nexit /b 0\r\n";
+// Goes until released, then ends as a script whose command was not found would.
+const char kWaitingScript[] =
+    "@echo off\r\necho autoexpdata %CD% %TIME% >>autoexpdata.log\r\n:wait\r\nif exist release-day.flag goto done\r\n"
+    "ping -n 2 127.0.0.1 >nul\r\ngoto wait\r\n:done\r\nexit /b 9009\r\n";
+
+class DaysSuite {
+ public:
+  DaysSuite(const Setup& setup, Report& r) : setup_(setup), r_(r), log_(setup) {}
+  void Run();
+
+ private:
+  bool Start();
+  UINT_PTR FindTimerId();
+  bool MoveClockTo(const SYSTEMTIME& at);
+  bool Tick();
+  // The daily minute of day n (1: tomorrow): 02:29:00 and a tick, 02:30:05 and a tick; the 1001
+  // or 1200 it gave (id 0: none).
+  LoggedEvent DailyMinute(int n, size_t& before);
+  SYSTEMTIME At(int n, int hour, int minute, int second) const;
+  void LeftBehind();
+  void Holder();
+  size_t CountSince(size_t from, unsigned id) const;
+  std::string Path(const char* name) const { return setup_.workWin + "\\" + name; }
+
+  const Setup& setup_;
+  Report& r_;
+  WineLog log_;
+  Program p_;
+  Controls c_;
+  UINT_PTR timerId_ = 0;
+  long long offset_ = 0;
+  SYSTEMTIME today_ = {};  // the real date at the start, midnight
+};
+
+SYSTEMTIME DaysSuite::At(int n, int hour, int minute, int second) const {
+  SYSTEMTIME t = AddSeconds(today_, n * 86400);
+  t.wHour = static_cast<WORD>(hour);
+  t.wMinute = static_cast<WORD>(minute);
+  t.wSecond = static_cast<WORD>(second);
+  t.wMilliseconds = 0;
+  return t;
+}
+
+// The form's WM_TIMER with the minute timer's identifier runs the real tick, which writes the
+// status clock while the automatic backup is on: the identifier is found by what it does.
+UINT_PTR DaysSuite::FindTimerId() {
+  for (UINT_PTR id = 1000; id < 1064; ++id) {
+    Send(c_.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-"));
+    PostMessageA(p_.form, WM_TIMER, id, 0);
+    if (Drain(c_.emin) && StatusText(c_.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0) return id;
+  }
+  return 0;
+}
+
+bool DaysSuite::MoveClockTo(const SYSTEMTIME& at) {
+  SYSTEMTIME seen;
+  GetLocalTime(&seen);
+  const long long offset = offset_ + SecondsOf(at) - SecondsOf(seen);
+  if (!SetClockOffset(setup_, offset)) return false;
+  offset_ = offset;
+  return true;
+}
+
+bool DaysSuite::Tick() {
+  PostMessageA(p_.form, WM_TIMER, timerId_, 0);
+  return Drain(c_.emin);
+}
+
+size_t DaysSuite::CountSince(size_t from, unsigned id) const {
+  const std::vector<LoggedEvent> events = log_.Events();
+  size_t n = 0;
+  for (size_t i = from; i < events.size(); ++i) {
+    n += events[i].id == id && events[i].strings.size() == WineLog::kStrings;
+  }
+  return n;
+}
+
+LoggedEvent DaysSuite::DailyMinute(int n, size_t& before) {
+  LoggedEvent found;
+  before = log_.Count();
+  const SYSTEMTIME minute = At(n, 2, 30, 5);
+  if (!MoveClockTo(At(n, 2, 29, 0)) || !Tick() || !MoveClockTo(minute) || !Tick()) {
+    r_.Check(false, "the clock moved to the daily minute of " + Day(minute) + " and the tick handled");
+    return found;
+  }
+  WaitUntil("a 1001 or 1200 for the daily minute of " + Day(minute), [&] {
+    const std::vector<LoggedEvent> events = log_.Events();
+    for (size_t i = before; i < events.size(); ++i) {
+      if ((events[i].id == 1001 || events[i].id == 1200) && events[i].strings.size() == WineLog::kStrings) {
+        found = events[i];
+        return true;
+      }
+    }
+    return false;
+  });
+  const std::string scheduled = Day(minute) + " 02:30:00";
+  r_.Check(found.id != 0 && found.strings[2] == scheduled,
+           Format("the daily minute of %s gives one start or skip for %s", Day(minute).c_str(), scheduled.c_str()),
+           found.id ? EventText(found) : "none");
+  return found;
+}
+
+bool DaysSuite::Start() {
+  ForgetRecord();
+  SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
+  GetLocalTime(&today_);
+  today_.wHour = today_.wMinute = today_.wSecond = today_.wMilliseconds = 0;
+  const std::string arguments = std::string("/auto ") + kDailyTime;
+  if (!r_.Check(p_.Start(setup_, -1, arguments), "started with " + arguments)) {
+    return false;
+  }
+  c_ = FindControls(p_.form, "02", "30", StopCaption);
+  if (!r_.Check(c_.Complete(), "its controls found, the daily backup on")) return false;
+  timerId_ = FindTimerId();
+  return r_.Check(timerId_ != 0, "the minute timer's WM_TIMER found: it writes the status clock",
+                  Format("identifier %u", static_cast<unsigned>(timerId_)));
+}
+
+// (a) A script that ends with `start "" /b cmd /c agent.cmd` and `exit /b 0`, three days running:
+// each day starts, the first as usual, the later ones beside what the earlier left running.
+void DaysSuite::LeftBehind() {
+  WriteFile(Path("agent.cmd"), kAgentScript);
+  WriteFile(Path("autoexpdata.cmd"), kLeavingScript);
+  const size_t phase = log_.Count();
+  for (int n = 1; n <= 3; ++n) {
+    size_t before = 0;
+    const LoggedEvent start = DailyMinute(n, before);
+    if (start.id == 0) return;
+    const SYSTEMTIME minute = At(n, 2, 30, 0);
+    if (!r_.Check(start.id == 1001 && start.strings[10] == (n == 1 ? "-" : "lock-overridden"),
+                  Format("day %d with what the earlier days left running: the backup starts (1001, %s)", n,
+                         n == 1 ? "-" : "lock-overridden"),
+                  EventText(start))) {
+      continue;
+    }
+    LoggedEvent end;
+    const bool ended = log_.WaitForEvent(1100, before, HangMs(), &end) >= 0;
+    r_.Check(ended && end.strings[5] == start.strings[5] && end.strings[10].compare(0, 13, "left-running ") == 0,
+             Format("day %d: its interpreter's end is the run's result (1100), naming the process it left running", n),
+             ended ? EventText(end) : "no 1100");
+    const std::string record = Day(minute) + " 02:30 succeeded";
+    r_.Check(WaitUntil("LastDaily " + record, [&] { return Stored() == record; }),
+             Format("day %d kept as %s", n, record.c_str()), Stored());
+    r_.Check(WaitUntil("a log line of the day's script", [&] { return LogLines(setup_, "autoexpdata.log") == n; }),
+             Format("day %d: autoexpdata.cmd ran, %d times in all", n, n),
+             Format("%d lines", LogLines(setup_, "autoexpdata.log")));
+  }
+  r_.Check(CountSince(phase, 1200) == 0 && CountSince(phase, 1201) == 0,
+           "nothing left running was a skipped day (1200) or a stuck run (1201)");
+  const std::string tip = Format("上次自动备份 %02u-%02u 02:30 成功", At(3, 0, 0, 0).wMonth, At(3, 0, 0, 0).wDay);
+  std::string seen;
+  r_.Check(TipShows(setup_, tip, HangMs(), seen), "the tip names the third day's success", seen);
+  r_.Check(ProcessesNamed(L"cmd.exe").size() >= 3, "the processes the scripts left are still running");
+  r_.Note(ObjectHeld() ? "what the scripts left holds the machine-wide object (inherited through start)"
+                       : "what the scripts left does not hold the machine-wide object (start passed no handle on)");
+  WriteFile(Path("release-agents.flag"), "1");
+  r_.Check(WaitUntil("the agents to end", [] { return ProcessesNamed(L"cmd.exe").empty(); }),
+           "released, what the scripts left ends by itself");
+  // A minute's look that finds the object free, so that the holder below is seen afresh.
+  r_.Check(Tick() && !ObjectHeld(), "with them ended, the machine-wide object is free");
+}
+
+// (b) A program of its own holds the machine-wide object and never lets it go: at most one daily
+// minute is skipped, every later day starts without the object. (c) The events of such a run:
+// lock-overridden on its start only; its stuck report and its end keep their own words.
+void DaysSuite::Holder() {
+  char driver[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, driver, MAX_PATH);
+  std::string holderExe = driver;
+  holderExe = holderExe.substr(0, holderExe.find_last_of('\\')) + "\\daily_object_holder.exe";
+  std::string line = "daily_object_holder.exe " + Path("release-holder.flag");
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  if (!r_.Check(CreateProcessA(holderExe.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &si, &pi) != FALSE,
+                "the holder of the machine-wide object starts", holderExe)) {
+    return;
+  }
+  fw::UniqueProcessInformation holder;
+  holder.Adopt(pi);
+  r_.Check(WaitUntil("the machine-wide object held", ObjectHeld), "the machine-wide object is held by it");
+
+  const size_t phase = log_.Count();
+  int skipped = 0;
+  int started = 0;
+  bool waitingDayDone = false;
+  for (int n = 4; n <= 7; ++n) {
+    size_t before = 0;
+    // The first day started beside the holder goes on and is looked at closely.
+    const bool closely = !waitingDayDone;
+    WriteFile(Path("autoexpdata.cmd"), closely ? kWaitingScript : kPlainScript);
+    const LoggedEvent e = DailyMinute(n, before);
+    if (e.id == 0) return;
+    const SYSTEMTIME minute = At(n, 2, 30, 0);
+    if (e.id == 1200) {
+      ++skipped;
+      r_.Check(e.strings[10] == "other-session" && started == 0,
+               Format("day %d: skipped for the holder (1200 other-session), only before any day started", n - 3),
+               EventText(e));
+      continue;
+    }
+    ++started;
+    r_.Check(e.strings[10] == "lock-overridden",
+             Format("day %d: started beside the holder (1001 lock-overridden)", n - 3), EventText(e));
+    if (!closely) {
+      LoggedEvent end;
+      const bool ended = log_.WaitForEvent(1100, before, HangMs(), &end) >= 0;
+      r_.Check(ended && end.strings[10] == "-", Format("day %d: its end (1100) keeps \"-\"", n - 3),
+               ended ? EventText(end) : "no 1100");
+      continue;
+    }
+    std::string seen;
+    const std::string tip =
+        Format("上次自动备份 %02u-%02u 02:30 正在运行, 之前的仍未结束", minute.wMonth, minute.wDay);
+    r_.Check(TipShows(setup_, tip, HangMs(), seen), "the tip says it runs beside the earlier one", seen);
+    // Six hours on, still going: reported stuck, in its own words.
+    before = log_.Count();
+    LoggedEvent stuck;
+    const bool reported =
+        MoveClockTo(At(n, 8, 30, 10)) && Tick() && log_.WaitForEvent(1201, before, HangMs(), &stuck) >= 0;
+    r_.Check(reported && stuck.strings[10] == "-" && stuck.strings[5] == e.strings[5],
+             "six hours on it is reported stuck (1201) with \"-\", not lock-overridden",
+             reported ? EventText(stuck) : "no 1201");
+    WriteFile(Path("release-day.flag"), "1");
+    LoggedEvent end;
+    const bool ended = log_.WaitForEvent(1101, before, HangMs(), &end) >= 0;
+    r_.Check(ended && end.strings[6] == "9009" && end.strings[10].find("not found") != std::string::npos,
+             "released, it ends with 9009 (1101), string 11 naming what 9009 means",
+             ended ? EventText(end) : "no 1101");
+    waitingDayDone = true;
+    DeleteFileA(Path("release-day.flag").c_str());
+  }
+  // A first look at the holder less than 6 h before the daily minute costs that day (a minute
+  // timer's own tick may have seen it earlier); the next days start, every one.
+  r_.Check(skipped <= 1 && started == 4 - skipped, "over four days the holder cost at most one",
+           Format("%d started, %d skipped", started, skipped));
+  r_.Check(CountSince(phase, 1202) == 0, "no day was reported missed while the clock moved");
+  WriteFile(Path("release-holder.flag"), "1");
+  r_.Check(WaitForSingleObject(holder.process.Get(), HangMs()) == WAIT_OBJECT_0, "released, the holder ends");
+}
+
+void DaysSuite::Run() {
+  if (!Start()) return;
+  LeftBehind();
+  Holder();
+  r_.Check(ExitByButton(p_, c_), "退出 ends the program");
+  SetClockOffset(setup_, 0);
+}
+
+}  // namespace
+
+void SuiteDays(const Setup& setup, Report& report) {
+  DaysSuite suite(setup, report);
+  suite.Run();
+}
+
+}  // namespace e2e
