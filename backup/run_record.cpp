@@ -105,8 +105,8 @@ RunRecord NotStartedRun(RunKind kind, Trigger trigger, const LocalTime& schedule
   return r;
 }
 
-RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason) {
-  RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Skipped, scheduled, now);
+RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason, Trigger trigger) {
+  RunRecord r = Base(RunKind::Daily, trigger, Outcome::Skipped, scheduled, now);
   r.skip = reason;
   return r;
 }
@@ -131,6 +131,18 @@ RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catch
   RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Missed, scheduled, now);
   r.catchUpPlanned = catchUpPlanned;
   return r;
+}
+
+RunRecord ResultUnknownRun(Trigger trigger, const LocalTime& scheduled, const LocalTime& now, std::uint32_t processId,
+                           bool systemRestarted) {
+  RunRecord r = Base(RunKind::Daily, trigger, Outcome::ResultUnknown, scheduled, now);
+  r.processId = processId;
+  r.systemRestarted = systemRestarted;
+  return r;
+}
+
+RunRecord FutureRecordRun(const LocalTime& stored, const LocalTime& now) {
+  return Base(RunKind::Daily, Trigger::Daily, Outcome::FutureRecord, stored, now);
 }
 
 std::string ExitCodeName(std::uint32_t exitCode) {
@@ -206,6 +218,8 @@ const Texts kTexts[] = {
     /* Missed */
     {"错过", "错过了自动备份", "\1 的自动备份没有运行 (当时程序没有运行或电脑在睡眠)。\r\n请按 立即备份；或请通知系统管理员。"},
     /* CaughtUp */ {"补做, 正在运行", nullptr, nullptr},
+    /* ResultUnknown */ {"结果未知", nullptr, nullptr},
+    /* FutureRecord */ {"", nullptr, nullptr},
 };
 // The variants of three of them.
 const char kButtonFailedText[] =
@@ -221,6 +235,7 @@ const Texts& TextsOf(const RunRecord& r) { return kTexts[static_cast<int>(r.outc
 }  // namespace
 
 std::string TipText(const RunRecord& d) {
+  if (d.outcome == Outcome::FutureRecord) return std::string();
   std::string facts[FactCount + 1];
   FactsOf(d, facts);
   const char* state = d.outcome == Outcome::Missed && d.catchUpPlanned ? kMissedCatchUpTip : TextsOf(d).tip;
@@ -287,6 +302,15 @@ Event EventFor(const RunRecord& r) {
       e.level = EventLevel::Warning;
       extra = r.catchUpPlanned ? "catchup" : "none";
       break;
+    case Outcome::ResultUnknown:
+      e.id = event_id::DailyRunResultUnknown;
+      e.level = EventLevel::Warning;
+      if (r.systemRestarted) extra = "system-restarted";
+      break;
+    case Outcome::FutureRecord:
+      e.id = event_id::FutureRecord;
+      e.level = EventLevel::Warning;
+      break;
   }
   if (r.lockOverridden && started) extra = "lock-overridden";
   const bool timed = ended || r.outcome == Outcome::PossiblyStuck;
@@ -298,7 +322,7 @@ Event EventFor(const RunRecord& r) {
   v.push_back(EventTime(r.scheduled));
   v.push_back(EventTime(r.started));
   v.push_back(ended ? EventTime(r.ended) : none);
-  v.push_back(started ? Decimal(r.processId) : none);
+  v.push_back(started || r.outcome == Outcome::ResultUnknown ? Decimal(r.processId) : none);
   v.push_back(ended ? Decimal(r.exitCode) : none);
   v.push_back(ended ? Hex(r.exitCode) : none);
   // Seconds past 32 bits would be 136 years.

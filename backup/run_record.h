@@ -29,6 +29,8 @@ enum class Outcome {
   PossiblyStuck,   // a daily run still going after StuckHours; never ended by the program
   Missed,          // a daily time that passed while the program was not running or asleep
   CaughtUp,        // a missed day's catch-up run, started and not ended yet
+  ResultUnknown,   // a daily run whose end no copy of the program saw (ended, killed, machine down)
+  FutureRecord,    // the last daily time kept lies after today: taken as no record
 };
 
 
@@ -53,11 +55,13 @@ struct RunRecord {
   LocalTime started;    // when it started (or was found not startable / skipped / missed)
   LocalTime ended;      // when its end was seen (Succeeded, Failed)
   std::uint32_t processId = 0;
+  std::uint64_t processCreated = 0;  // the interpreter's creation time, as the launcher gave it
   std::uint32_t exitCode = 0;
   std::uint32_t windowsError = 0;  // NotStarted
   std::int64_t seconds = 0;        // how long it ran (Succeeded, Failed, PossiblyStuck)
   bool catchUpPlanned = false;     // Missed: a catch-up run will follow
   bool lockOverridden = false;     // started although another run held the machine-wide object
+  bool systemRestarted = false;    // ResultUnknown: the system started after the run did
 };
 
 // Started and not ended: Running, or CaughtUp for a catch-up run.
@@ -73,11 +77,18 @@ RunRecord StartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, 
 RunRecord ScriptNotFoundRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now);
 RunRecord NotStartedRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
                         std::uint32_t windowsError);
-RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason);
+RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason,
+                     Trigger trigger = Trigger::Daily);
 // A started run's end: exit code and how long it ran.
 RunRecord EndedRun(const RunRecord& started, const LocalTime& now, std::uint32_t exitCode, std::int64_t seconds);
 RunRecord StuckRun(const RunRecord& started, std::int64_t seconds);
 RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
+// An earlier copy's daily run (or catch-up) for scheduled that is no longer going, its end unseen;
+// noticed at now.
+RunRecord ResultUnknownRun(Trigger trigger, const LocalTime& scheduled, const LocalTime& now, std::uint32_t processId,
+                           bool systemRestarted);
+// The daily time kept, stored, lies on a date after now's.
+RunRecord FutureRecordRun(const LocalTime& stored, const LocalTime& now);
 
 // What a known exit code means, in the operator's words and in English; empty when it has no
 // name of its own (1, 3 ...: the script's own reasons).
@@ -87,6 +98,7 @@ std::string ExitCodeNameEnglish(std::uint32_t exitCode);
 // The tip of the tray icon (at most TipBytes bytes of code page 936): the last daily run.
 constexpr std::size_t TipBytes = 63;
 extern const char* const IdleTip;  // before the first daily run: "Veldrane-数据备份"
+// Empty for a record that changes no tip (a record in the future).
 std::string TipText(const RunRecord& daily);
 
 // A balloon: what happened, when, and what to do (code page 936). shown false: no balloon.
@@ -112,6 +124,8 @@ constexpr std::uint32_t DailyRunSkipped = 1200;
 constexpr std::uint32_t DailyRunPossiblyStuck = 1201;
 constexpr std::uint32_t DailyRunMissed = 1202;
 constexpr std::uint32_t MissedDayCaughtUp = 1203;
+constexpr std::uint32_t DailyRunResultUnknown = 1204;
+constexpr std::uint32_t FutureRecord = 1205;
 }  // namespace event_id
 
 // Every event has the same insertion strings, "-" where a fact does not apply:
@@ -119,7 +133,8 @@ constexpr std::uint32_t MissedDayCaughtUp = 1203;
 //   %6 process id  %7 exit code (decimal)  %8 exit code (hex, 0x........)  %9 seconds
 //   %10 Windows error (decimal)  %11 what else: why skipped (previous-run, other-session),
 //   a missed day's catch-up (catchup, none), an exit code's name ("the script was not found"),
-//   or lock-overridden (started although another run held the machine-wide object)
+//   or lock-overridden (started although another run held the machine-wide object), or
+//   system-restarted (a result unknown: the system started after the run did)
 constexpr int EventStringCount = 11;
 
 struct Event {

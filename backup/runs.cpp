@@ -14,7 +14,7 @@ void Runs::StartButton() {
 
 void Runs::StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger trigger) {
   if (dailyStarted_ && launcher_.StillGoing(dailyRun_)) {
-    reporter_.Report(SkippedRun(scheduled, now, SkipReason::PreviousRunGoing));
+    reporter_.Report(SkippedRun(scheduled, now, SkipReason::PreviousRunGoing, trigger));
     return;
   }
   Start(RunKind::Daily, trigger, scheduled, now);
@@ -35,7 +35,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   }
   switch (report.kind) {
     case StartReport::Kind::HeldElsewhere:
-      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere));
+      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere, trigger));
       return;
     case StartReport::Kind::ScriptNotFound:
       reporter_.Report(ScriptNotFoundRun(kind, trigger, scheduled, now));
@@ -47,6 +47,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
       break;
   }
   RunRecord record = StartedRun(kind, trigger, scheduled, now, report.processId);
+  record.processCreated = report.created;
   if (kind == RunKind::Daily) {
     record.lockOverridden = overridden;
     heldElsewhereSince_ = -1;
@@ -55,6 +56,22 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   }
   active_.push_back(Active{report.run, record, wall, false});
   reporter_.Report(record);
+}
+
+FollowReport::Kind Runs::FollowAgain(const RunRecord& started, const LocalTime& now) {
+  const FollowReport found = launcher_.FollowAgain(started.processId, started.processCreated);
+  if (found.kind != FollowReport::Kind::Following) {
+    reporter_.Report(ResultUnknownRun(started.trigger, started.scheduled, now, started.processId,
+                                      found.kind == FollowReport::Kind::EndedSinceRestart));
+    return found.kind;
+  }
+  const std::int64_t wall = WallSeconds(now) - (found.seconds < 0 ? 0 : found.seconds);
+  RunRecord record = started;
+  record.started = FromWallSeconds(wall);
+  dailyStarted_ = true;
+  dailyRun_ = found.run;
+  active_.push_back(Active{found.run, record, wall, false});
+  return found.kind;
 }
 
 void Runs::Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned) {

@@ -108,6 +108,8 @@ struct DueCase {
   LookReason why;
   Action action;
   const char* day;  // the daily time concerned, "YYYY-MM-DD HH:MM"; null for Nothing
+  bool future = false;  // the record is taken as none: it lies on a date after today's
+  bool cutOff = false;  // the last record's run was cut off by a restart of the system
 };
 
 void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
@@ -124,8 +126,10 @@ TEST_P(WhatIsDue, FollowsTheTable) {
   in.minute = c.minute;
   in.catchUp = c.catchUp;
   in.why = c.why;
+  in.lastCutOff = c.cutOff;
   const Due due = backup::WhatIsDue(in);
   EXPECT_EQ(static_cast<int>(c.action), static_cast<int>(due.action));
+  EXPECT_EQ(c.future, due.recordInFuture);
   if (c.day) EXPECT_EQ(c.day, Minute(due.day));
   if (c.day) EXPECT_EQ(0, due.day.second);
 }
@@ -140,10 +144,31 @@ INSTANTIATE_TEST_SUITE_P(
     MissedDays, WhatIsDue,
     ::testing::Values(
         // The daily time 02:30, the record of yesterday's run unless a row says otherwise.
+        // Inside the daily minute the minute is now: it runs, for every look but the switch-on.
         DueCase{"ExactMinuteAtStart", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, false, Start,
-                Action::RecordMissed, "2026-12-19 02:30"},
+                Action::RunNow, "2026-12-19 02:30"},
         DueCase{"ExactFirstSecondAtStart", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 0), 2, 30, true, Start,
-                Action::RecordMissedAndCatchUp, "2026-12-19 02:30"},
+                Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"LastSecondOfTheMinuteAtStart", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 59), 2, 30, true,
+                Start, Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"FirstSecondAfterTheMinuteAtStart", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 31, 0), 2, 30,
+                false, Start, Action::RecordMissed, "2026-12-19 02:30"},
+        DueCase{"ResumeInsideTheMinute", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, false, Resume,
+                Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"TickAfterAGapInsideTheMinute", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, true,
+                Tick, Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"ClockChangeInsideTheMinute", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, false,
+                ClockChange, Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"SwitchOnInsideTheMinuteAdopts", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, true,
+                SwitchOn, Action::Adopt, "2026-12-19 02:30"},
+        DueCase{"FirstStartInsideTheMinute", nullptr, At(2026, 12, 19, 2, 30, 20), 2, 30, false, Start, Action::RunNow,
+                "2026-12-19 02:30"},
+        DueCase{"TodaysRunGoingInsideTheMinute", "2026-12-19 02:30 started", At(2026, 12, 19, 2, 30, 40), 2, 30, true,
+                Resume, Action::Nothing, nullptr},
+        DueCase{"MissedThenClockBackInsideTheMinute", "2026-12-19 02:30 missed", At(2026, 12, 19, 2, 30, 20), 2, 30,
+                false, ClockChange, Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"MidnightInsideTheMinute", "2026-12-18 00:00 succeeded", At(2026, 12, 19, 0, 0, 30), 0, 0, false, Start,
+                Action::RunNow, "2026-12-19 00:00"},
         DueCase{"BeforeTodaysTime", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 29, 59), 2, 30, true, Start,
                 Action::Nothing, nullptr},
         DueCase{"TwoHoursOffWithoutCatchUp", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 4, 30, 0), 2, 30, false,
@@ -164,14 +189,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "2026-12-18 02:30"},
         DueCase{"NoRecordAtResume", nullptr, At(2026, 12, 19, 9, 0, 0), 2, 30, true, Resume, Action::Adopt,
                 "2026-12-19 02:30"},
+        // A record on a later date than today's is none: the latest daily time is adopted, nothing runs.
         DueCase{"ClockBackADay", "2026-12-19 02:30 succeeded", At(2026, 12, 18, 23, 0, 0), 2, 30, true, ClockChange,
-                Action::Nothing, nullptr},
+                Action::Adopt, "2026-12-18 02:30", true},
         DueCase{"ClockBackAfterAMissedDay", "2026-12-19 02:30 missed", At(2026, 12, 18, 10, 0, 0), 2, 30, true, Tick,
+                Action::Adopt, "2026-12-18 02:30", true},
+        DueCase{"StoredDateFarAhead", "2099-01-01 02:30 succeeded", At(2026, 12, 19, 4, 30, 0), 2, 30, true, Start,
+                Action::Adopt, "2026-12-19 02:30", true},
+        DueCase{"StoredTomorrowAtTheLastSecondOfToday", "2026-12-20 02:30 succeeded", At(2026, 12, 19, 23, 59, 59), 2, 30,
+                true, Resume, Action::Adopt, "2026-12-19 02:30", true},
+        DueCase{"StoredTodayIsNotAhead", "2026-12-19 02:30 succeeded", At(2026, 12, 19, 0, 0, 0), 2, 30, true, Start,
                 Action::Nothing, nullptr},
+        DueCase{"StoredDateAheadInsideTheMinute", "2099-01-01 02:30 missed", At(2026, 12, 19, 2, 30, 20), 2, 30, false,
+                Start, Action::RunNow, "2026-12-19 02:30", true},
         DueCase{"ClockBackBeforeTheTimeOfTheSameDay", "2026-12-19 02:30 succeeded", At(2026, 12, 19, 1, 0, 0), 2, 30,
                 true, Start, Action::Nothing, nullptr},
         DueCase{"ClockBackAMonth", "2026-12-19 02:30 succeeded", At(2026, 11, 19, 9, 0, 0), 2, 30, true, Start,
-                Action::Nothing, nullptr},
+                Action::Adopt, "2026-11-19 02:30", true},
         DueCase{"TimeChangedLaterAfterTodaysRun", "2026-12-19 02:30 succeeded", At(2026, 12, 19, 10, 0, 0), 4, 0, true,
                 Start, Action::Nothing, nullptr},
         DueCase{"TimeChangedEarlierAfterTodaysRun", "2026-12-19 02:30 succeeded", At(2026, 12, 19, 10, 0, 0), 1, 0,
@@ -206,8 +240,21 @@ INSTANTIATE_TEST_SUITE_P(
                 Action::RecordMissedAndCatchUp, "2026-12-19 02:30"},
         DueCase{"JumpBetweenTicks", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 6, 0, 0), 2, 30, false, Tick,
                 Action::RecordMissed, "2026-12-19 02:30"},
-        DueCase{"Midnight", "2026-12-18 00:00 succeeded", At(2026, 12, 19, 0, 0, 30), 0, 0, false, Start,
+        DueCase{"Midnight", "2026-12-18 00:00 succeeded", At(2026, 12, 19, 0, 1, 0), 0, 0, false, Start,
                 Action::RecordMissed, "2026-12-19 00:00"},
+        // A run whose end was never seen, the system started since: with catch-up its day is not done.
+        DueCase{"CutOffWithCatchUp", "2026-12-19 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, true, Start,
+                Action::CatchUp, "2026-12-19 02:30", false, true},
+        DueCase{"CutOffCatchUpOfACatchUp", "2026-12-19 02:30 caughtup", At(2026, 12, 19, 9, 0, 0), 2, 30, true, Start,
+                Action::CatchUp, "2026-12-19 02:30", false, true},
+        DueCase{"CutOffWithoutCatchUp", "2026-12-19 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, false, Start,
+                Action::Nothing, nullptr, false, true},
+        DueCase{"CutOffAtSwitchOn", "2026-12-19 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, true, SwitchOn,
+                Action::Nothing, nullptr, false, true},
+        DueCase{"CutOffAndTheNextDayMissedToo", "2026-12-18 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, true,
+                Start, Action::RecordMissedAndCatchUp, "2026-12-19 02:30", false, true},
+        DueCase{"StartedNotCutOffCountsAsRun", "2026-12-19 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, true,
+                Start, Action::Nothing, nullptr},
         DueCase{"LastMinuteOfTheDay", "2026-12-18 23:59 succeeded", At(2026, 12, 19, 23, 58, 0), 23, 59, false, Start,
                 Action::Nothing, nullptr},
         DueCase{"YearEnd", "2026-12-31 02:30 succeeded", At(2027, 1, 1, 5, 0, 0), 2, 30, false, Resume,
@@ -223,6 +270,7 @@ class FakeStore : public backup::RunStore {
   bool present = false;
   std::string text;
   int saves = 0;
+  std::string going;  // the run going, as stored; empty: none
 
   bool Load(HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
   void Save(const HandledDaily& record) override {
@@ -230,6 +278,9 @@ class FakeStore : public backup::RunStore {
     text = backup::FormatHandledDaily(record);
     ++saves;
   }
+  bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
+  void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
+  void ClearGoing() override { going.clear(); }
 };
 
 class FakeMissedView : public backup::MissedDayView {
@@ -261,6 +312,11 @@ class FakeMissedView : public backup::MissedDayView {
     caughtUp.push_back(Minute(day));
     runs->StartDaily(day, clock->Now(), backup::Trigger::CatchUp);
   }
+  std::vector<std::string> future;  // the stored daily times reported as lying ahead
+  void ReportFutureRecord(const LocalTime& stored, const LocalTime&) override { future.push_back(Minute(stored)); }
+  backup::FollowReport::Kind FollowAgain(const backup::RunRecord& started) override {
+    return runs->FollowAgain(started, clock->Now());
+  }
 };
 
 // The records of the runs, and what they tell the watch, as the program's reporter does.
@@ -270,8 +326,7 @@ class ForwardingReporter : public backup::RunReporter {
   backup::MissedDays* watch = nullptr;
   void Report(const backup::RunRecord& record) override {
     records.push_back(record);
-    DailyOutcome outcome;
-    if (backup::DailyOutcomeOf(record, outcome)) watch->Handled(record.scheduled, outcome);
+    watch->Reported(record);
   }
 };
 
