@@ -948,7 +948,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutOffCase{"MachineWentDownWithoutCatchUp", false, true, true, false, false, true, false}),
     [](const ::testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Watch, AFollowedAgainRunStillGoingSkipsTheNextDailyMinuteAndIsFollowedByTheStartAfter) {
+TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndKeepsTheNextDailyMinuteFromStarting) {
   Seed("2026-12-19 02:30 started");
   store.going = "1001 133000000000000001 2026-12-19 02:30 daily";
   launcher.earlier = {{1001, 133000000000000001ull, 600}};
@@ -958,11 +958,22 @@ TEST_F(Watch, AFollowedAgainRunStillGoingSkipsTheNextDailyMinuteAndIsFollowedByT
   run.StartAt(At(2026, 12, 19, 2, 40, 30));
   ASSERT_EQ(1u, launcher.followedAgain.size());
   launcher.going = {launcher.followedAgain[0]};
-  // Still going at the next daily minute: skipped, and the value names it still.
+  launcher.heldElsewhere = true;  // its interpreter keeps the machine-wide object it inherited
+  // Still going at the next daily minute: skipped, and the value names it still; six hours after
+  // its start (10 min before the start of this copy) it is reported as possibly stuck.
   for (int m = 1; m <= 23 * 60 + 50; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 2, 40, 30)) + m * 60));
   EXPECT_EQ(0u, Starts());
   EXPECT_EQ("2026-12-20 02:30 skipped", store.text);
   EXPECT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going);
+  std::vector<backup::RunRecord> stuck;
+  for (const backup::RunRecord& r : run.records.records) {
+    if (r.outcome == backup::Outcome::PossiblyStuck) stuck.push_back(r);
+  }
+  ASSERT_EQ(1u, stuck.size());
+  EXPECT_EQ(21600, stuck[0].seconds);
+  EXPECT_EQ("2026-12-19 02:30:30", backup::EventTime(stuck[0].started));
+  EXPECT_EQ(1001u, stuck[0].processId);
+  EXPECT_EQ(backup::SkipReason::HeldElsewhere, run.records.records.back().skip);
 }
 
 struct InsideCase {
