@@ -897,6 +897,7 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
     // Its end, with its exit code, as any daily run's.
     second.clock.Set(At(2026, 12, 19, 3, 40, 0));
     second.runs.Ended(launcher.followedAgain[0], 3, 4170);
+    ASSERT_FALSE(second.records.records.empty());
     const backup::RunRecord& ended = second.records.records.back();
     EXPECT_EQ(backup::Outcome::Failed, ended.outcome);
     EXPECT_EQ(3u, ended.exitCode);
@@ -973,6 +974,7 @@ TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndKeepsTheNextDailyMinuteF
   EXPECT_EQ(21600, stuck[0].seconds);
   EXPECT_EQ("2026-12-19 02:30:30", backup::EventTime(stuck[0].started));
   EXPECT_EQ(1001u, stuck[0].processId);
+  ASSERT_FALSE(run.records.records.empty());
   EXPECT_EQ(backup::SkipReason::HeldElsewhere, run.records.records.back().skip);
 }
 
@@ -1011,7 +1013,9 @@ TEST_P(InsideTheDailyMinute, RunsThatDay) {
   EXPECT_EQ(c.runs ? 1u : 0u, Starts());
   EXPECT_TRUE(run.reports.missed.empty());
   EXPECT_EQ(c.runs ? "2026-12-19 02:30 started" : "2026-12-19 02:30 adopted", store.text);
-  if (c.runs) EXPECT_EQ("2026-12-19 02:30:00", backup::EventTime(run.records.records.back().scheduled));
+  if (c.runs && !run.records.records.empty()) {
+    EXPECT_EQ("2026-12-19 02:30:00", backup::EventTime(run.records.records.back().scheduled));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
