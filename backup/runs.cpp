@@ -68,8 +68,8 @@ FollowReport::Kind Runs::FollowAgain(const RunRecord& started, const LocalTime& 
   const std::int64_t wall = WallSeconds(now) - (found.seconds < 0 ? 0 : found.seconds);
   RunRecord record = started;
   record.started = FromWallSeconds(wall);
-  dailyStarted_ = true;
-  dailyRun_ = found.run;
+  // Not this copy's daily run for the minute's rule: it still holds the machine-wide object it
+  // inherited, which keeps the next daily minute from starting as any earlier start's run does.
   active_.push_back(Active{found.run, record, wall, false});
   return found.kind;
 }
