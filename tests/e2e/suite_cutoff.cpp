@@ -166,8 +166,8 @@ void CutoffSuite::StartedInsideTheMinute() {
                started.strings[3].compare(0, 16, Minute(daily)) == 0,
            "started inside the daily minute, its run starts (1001 for that minute, within it)",
            logged ? EventText(started) : "no 1001");
-  r_.Check(WaitUntil("the sample script's line", [&] { return LogLines(setup_, "autoexpdata.log") == 1; }),
-           "autoexpdata.cmd runs once", Format("%d lines", LogLines(setup_, "autoexpdata.log")));
+  const bool ranOnce = WaitUntil("the sample script's line", [&] { return LogLines(setup_, "autoexpdata.log") == 1; });
+  r_.Check(ranOnce, "autoexpdata.cmd runs once", Format("%d lines", LogLines(setup_, "autoexpdata.log")));
   p.WaitRunsEnded();
   r_.Check(WaitUntil("the outcome kept", [&] { return ProgramValue(kLastDaily) == Minute(daily) + " succeeded"; }) &&
                EventsSince(before, kMissedId) == 0,
@@ -200,8 +200,9 @@ void CutoffSuite::ClockMovedIntoTheMinute() {
   const bool logged = log_.WaitForEvent(kDailyStartedId, before, HangMs(), &started) >= 0;
   r_.Check(logged && started.strings[2] == Minute(daily) + ":00",
            "the tick after the move runs the minute's backup", logged ? EventText(started) : "no 1001");
-  r_.Check(WaitUntil("the sample script's line", [&] { return LogLines(setup_, "autoexpdata.log") == runsBefore + 1; }),
-           "autoexpdata.cmd runs once", Format("%d lines", LogLines(setup_, "autoexpdata.log")));
+  const bool ranOnce =
+      WaitUntil("the sample script's line", [&] { return LogLines(setup_, "autoexpdata.log") == runsBefore + 1; });
+  r_.Check(ranOnce, "autoexpdata.cmd runs once more", Format("%d lines", LogLines(setup_, "autoexpdata.log")));
   p.WaitRunsEnded();
   r_.Check(WaitUntil("the outcome kept", [&] { return ProgramValue(kLastDaily) == Minute(daily) + " succeeded"; }) &&
                EventsSince(before, kMissedId) == 0,
