@@ -213,7 +213,7 @@ void MissedDays::Reported(const RunRecord& record) {
       store_.SaveGoing(going_);
     } else if (ended && haveGoing_ && record.processId == going_.processId &&
                record.processCreated == going_.created) {
-      // Also while the daily backup is off: a run switched off under stays no run going.
+      // Also while the daily backup is off: a run that goes on after the switch-off still ends.
       haveGoing_ = false;
       store_.ClearGoing();
     }

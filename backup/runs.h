@@ -29,9 +29,10 @@ class Runs {
   // The daily run for the minute scheduled, read at now. Starts nothing while the previous
   // daily run (or another session's) is still going: the minute is recorded as skipped.
   void StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger trigger = Trigger::Daily);
-  // An earlier copy's daily run (started, its end not seen): followed on as if started here when
-  // its interpreter still goes, its end then reported as any run's; otherwise reported as a
-  // result unknown. What the launcher found is returned.
+  // An earlier copy's daily run (started, its end not seen): followed on when its interpreter
+  // still goes (stuck report and end as any run's; the machine-wide object it holds keeps a daily
+  // minute from starting meanwhile); otherwise reported as a result unknown. What the launcher
+  // found is returned.
   FollowReport::Kind FollowAgain(const RunRecord& started, const LocalTime& now);
   // A daily time that passed unhandled (the missed-day check decides when).
   void Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
