@@ -30,8 +30,23 @@ struct StartReport {
   Kind kind = Kind::NotStarted;
   std::uint32_t run = 0;
   std::uint32_t processId = 0;
+  // The interpreter's creation time (the system's 100 ns units since 1601, UTC): with the
+  // process id, it names the process for good.
+  std::uint64_t created = 0;
   std::uint32_t windowsError = 0;
   std::string folder;  // code page 936, as Windows gives it
+};
+
+// What came of following again a run an earlier copy of the program started.
+struct FollowReport {
+  enum class Kind {
+    Following,  // the same process still goes: run, seconds; its end is reported as a start's
+    Ended,      // no such process any more: it ended unseen
+    EndedSinceRestart,  // gone, and the system started after it did: it cannot have finished
+  };
+  Kind kind = Kind::Ended;
+  std::uint32_t run = 0;
+  std::int64_t seconds = 0;  // how long it has been going
 };
 
 class Launcher {
@@ -45,6 +60,9 @@ class Launcher {
   virtual bool StillGoing(std::uint32_t run) = 0;
   // Whether the machine-wide object of the daily run is held now (by any run).
   virtual bool MachineWideHeld() = 0;
+  // The interpreter of an earlier copy's run, found by its process id and creation time (a
+  // process of that id created at another time is another program), followed as if started here.
+  virtual FollowReport FollowAgain(std::uint32_t processId, std::uint64_t created) = 0;
 };
 
 }  // namespace backup

@@ -54,6 +54,31 @@ std::int64_t SecondsBetween(const FILETIME& from, const FILETIME& to) {
   return static_cast<std::int64_t>((b.QuadPart - a.QuadPart + 5000000) / 10000000);
 }
 
+std::uint64_t FileTimeValue(const FILETIME& t) {
+  ULARGE_INTEGER v;
+  v.LowPart = t.dwLowDateTime;
+  v.HighPart = t.dwHighDateTime;
+  return v.QuadPart;
+}
+
+// When the system started, in FILETIME units: now less the time since. GetTickCount64 where the
+// system has it (Vista and later); XP's GetTickCount wraps after 49.7 days, which can only make
+// the start seem later.
+std::uint64_t SystemStarted(std::uint64_t now) {
+  typedef ULONGLONG(WINAPI * TickCount64)();
+  const TickCount64 tickCount64 =
+      reinterpret_cast<TickCount64>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64"));
+  const std::uint64_t sinceMs = tickCount64 ? tickCount64() : GetTickCount();
+  const std::uint64_t since = sinceMs * 10000;
+  return since < now ? now - since : 0;
+}
+
+std::uint64_t Now() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return FileTimeValue(now);
+}
+
 // The current directory, as the interpreter would get it; empty when Windows does not say.
 std::string CurrentDirectory() {
   std::string folder(MAX_PATH, '\0');
@@ -235,6 +260,10 @@ StartReport ProcessLauncher::Start(const char* commandLine, const char* script, 
   }
   run->process.Reset(created.hProcess);
   OwnedHandle thread(created.hThread);
+  FILETIME createdAt, exitedAt, kernel, user;
+  if (GetProcessTimes(created.hProcess, &createdAt, &exitedAt, &kernel, &user)) {
+    report.created = FileTimeValue(createdAt);
+  }
 
   run->job.Reset(CreateJobObjectA(nullptr, nullptr));
   if (run->job) {
@@ -302,6 +331,33 @@ bool ProcessLauncher::TakeEnd(std::uint32_t number, EndReport& end) {
     return true;
   }
   return false;
+}
+
+FollowReport ProcessLauncher::FollowAgain(std::uint32_t processId, std::uint64_t created) {
+  FollowReport report;
+  const std::uint64_t now = Now();
+  report.kind = SystemStarted(now) > created ? FollowReport::Kind::EndedSinceRestart : FollowReport::Kind::Ended;
+  OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId));
+  if (!process) return report;
+  // The id alone may name another program by now: the creation time makes it the same process.
+  FILETIME createdAt, exitedAt, kernel, user;
+  if (!GetProcessTimes(process.Get(), &createdAt, &exitedAt, &kernel, &user) || FileTimeValue(createdAt) != created ||
+      WaitForSingleObject(process.Get(), 0) != WAIT_TIMEOUT) {
+    return report;
+  }
+  // Only the interpreter is followed: the job it ran in was the earlier copy's.
+  std::unique_ptr<Run> run(new Run);
+  run->process.Reset(process.Get());
+  process.Release();
+  run->number = nextRun_++;
+  run->window = static_cast<HWND>(window_);
+  run->message = endMessage_;
+  RegisterWaitForSingleObject(&run->wait, run->process.Get(), ProcessEnded, run.get(), INFINITE, WT_EXECUTEONLYONCE);
+  report.kind = FollowReport::Kind::Following;
+  report.run = run->number;
+  report.seconds = now > created ? static_cast<std::int64_t>((now - created) / 10000000) : 0;
+  runs_.push_back(std::move(run));
+  return report;
 }
 
 bool ProcessLauncher::MachineWideHeld() {

@@ -42,7 +42,9 @@ bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome) {
     case Outcome::Skipped: outcome = DailyOutcome::Skipped; return true;
     case Outcome::PossiblyStuck: outcome = DailyOutcome::PossiblyStuck; return true;
     case Outcome::CaughtUp: outcome = DailyOutcome::CaughtUp; return true;
-    case Outcome::Missed: return false;
+    case Outcome::Missed:
+    case Outcome::ResultUnknown:
+    case Outcome::FutureRecord: return false;
   }
   return false;
 }
@@ -50,8 +52,16 @@ bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome) {
 Due WhatIsDue(const DueInput& in) {
   Due due;
   const LocalTime latest = LatestDailyTime(in.now, in.hour, in.minute);
-  if (!in.haveRecord) {
-    due.action = Due::Action::Adopt;
+  bool haveRecord = in.haveRecord;
+  if (haveRecord && DayNumber(in.last.scheduled) > DayNumber(in.now)) {
+    haveRecord = false;
+    due.recordInFuture = true;
+  }
+  // Started, woken or ticking after a gap inside the minute: it has come, not passed. The
+  // operator's own switch-on inside it keeps the tick's rule (a minute begun starts nothing).
+  const bool inside = in.why != LookReason::SwitchOn && WallSeconds(in.now) - WallSeconds(latest) < 60;
+  if (!haveRecord) {
+    due.action = inside ? Due::Action::RunNow : Due::Action::Adopt;
     due.day = latest;
     return due;
   }
@@ -62,15 +72,23 @@ Due WhatIsDue(const DueInput& in) {
     // Off until now: nothing of those days is the schedule's.
     if (in.why == LookReason::SwitchOn) {
       due.action = Due::Action::Adopt;
+    } else if (inside) {
+      due.action = Due::Action::RunNow;
     } else {
       due.action = in.catchUp ? Due::Action::RecordMissedAndCatchUp : Due::Action::RecordMissed;
     }
     return due;
   }
+  // Recorded missed, and the clock is back inside that very minute: it runs.
+  if (inside && in.last.outcome == DailyOutcome::Missed && SameMinute(latest, in.last.scheduled)) {
+    due.action = Due::Action::RunNow;
+    due.day = latest;
+    return due;
+  }
   // Reported before and not run: an earlier start without catch-up, or one that ended before the
-  // delay was over.
-  if (latestDay == lastDay && in.last.outcome == DailyOutcome::Missed && in.catchUp &&
-      in.why != LookReason::SwitchOn) {
+  // delay was over; or a run the system's restart cut off.
+  const bool notDone = in.last.outcome == DailyOutcome::Missed || in.lastCutOff;
+  if (latestDay == lastDay && notDone && in.catchUp && in.why != LookReason::SwitchOn) {
     due.action = Due::Action::CatchUp;
     due.day = in.last.scheduled;
   }
@@ -106,9 +124,18 @@ void MissedDays::Look(LookReason why) {
   in.now = clock_.Now();
   in.catchUp = catchUp_;
   in.why = why;
+  in.lastCutOff = cutOff_ && haveRecord_ && SameMinute(last_.scheduled, cutOffDay_);
   const Due due = WhatIsDue(in);
+  if (due.recordInFuture) {
+    view_.ReportFutureRecord(last_.scheduled, in.now);
+    // Kept at once, so that it is reported once whatever comes of the minute.
+    Keep(due.day, DailyOutcome::Adopted);
+  }
   switch (due.action) {
     case Due::Action::Nothing:
+      return;
+    case Due::Action::RunNow:
+      schedule_.StartMinuteNow(due.day);
       return;
     case Due::Action::Adopt:
       Keep(due.day, DailyOutcome::Adopted);
@@ -124,6 +151,9 @@ void MissedDays::Look(LookReason why) {
       return;
     }
     case Due::Action::CatchUp:
+      // A cut-off run's day becomes missed: the catch-up (now or after a restart) runs it.
+      if (last_.outcome != DailyOutcome::Missed) Keep(due.day, DailyOutcome::Missed);
+      cutOff_ = false;
       PlanCatchUp(due.day);
       return;
   }
@@ -170,6 +200,46 @@ void MissedDays::Handled(const LocalTime& day, DailyOutcome outcome) {
   minute.second = 0;
   if (end && haveRecord_ && WallSeconds(minute) < WallSeconds(last_.scheduled)) return;
   Keep(day, outcome);
+}
+
+void MissedDays::Reported(const RunRecord& record) {
+  if (record.kind == RunKind::Daily) {
+    const bool started = record.outcome == Outcome::Running || record.outcome == Outcome::CaughtUp;
+    const bool ended = record.outcome == Outcome::Succeeded || record.outcome == Outcome::Failed;
+    if (started && schedule_.On()) {
+      going_.processId = record.processId;
+      going_.created = record.processCreated;
+      going_.scheduled = record.scheduled;
+      going_.scheduled.second = 0;
+      going_.trigger = record.trigger;
+      haveGoing_ = true;
+      store_.SaveGoing(going_);
+    } else if (ended && haveGoing_ && record.processId == going_.processId &&
+               record.processCreated == going_.created) {
+      // Also while the daily backup is off: a run that goes on after the switch-off still ends.
+      haveGoing_ = false;
+      store_.ClearGoing();
+    }
+  }
+  DailyOutcome outcome;
+  if (DailyOutcomeOf(record, outcome)) Handled(record.scheduled, outcome);
+}
+
+void MissedDays::Recover() {
+  GoingRun going;
+  if (!store_.LoadGoing(going)) return;
+  RunRecord started = StartedRun(RunKind::Daily, going.trigger, going.scheduled, clock_.Now(), going.processId);
+  started.processCreated = going.created;
+  going_ = going;
+  haveGoing_ = true;
+  const FollowReport::Kind found = view_.FollowAgain(started);
+  if (found == FollowReport::Kind::Following) return;  // its end is reported, and clears the value
+  haveGoing_ = false;
+  store_.ClearGoing();
+  if (found == FollowReport::Kind::EndedSinceRestart) {
+    cutOff_ = true;
+    cutOffDay_ = going.scheduled;
+  }
 }
 
 }  // namespace backup

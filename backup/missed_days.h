@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "backup/launcher.h"
 #include "backup/run_record.h"
 #include "backup/run_store.h"
 #include "backup/schedule.h"
@@ -35,6 +36,8 @@ struct DueInput {
   int minute = 0;
   bool catchUp = false;     // /catchup
   LookReason why = LookReason::Start;
+  // The last record's run was cut off: its end was never seen and the system started since.
+  bool lastCutOff = false;
 };
 
 struct Due {
@@ -43,16 +46,21 @@ struct Due {
     Adopt,                   // record day as handled, run and report nothing
     RecordMissed,            // record day as missed and report it
     RecordMissedAndCatchUp,  // the same, and run it once after the delay
-    CatchUp,                 // day was recorded missed earlier and not caught up: run it once
+    CatchUp,                 // day was recorded missed earlier (or cut off) and not caught up: run it once
+    RunNow,                  // now lies inside day's minute, not handled yet: its run starts now
   };
   Action action = Action::Nothing;
   LocalTime day;  // the daily time concerned
+  // The record lay on a date after today's and was taken as none (reported once).
+  bool recordInFuture = false;
 };
 
 // What is due, from the last daily time handled: only the latest daily time at or before now can
 // be due, however many days passed (one report, one catch-up). A date is handled once: a daily
 // time of a date already handled (the time changed after that day's run, a clock set back) is
-// never due again.
+// never due again. A record on a date after today's (a clock that stood ahead, a foreign value)
+// is no record. A look inside the daily minute itself, but for the operator's switch-on, runs it:
+// the minute is now, not missed.
 Due WhatIsDue(const DueInput& in);
 
 // What the watch needs of the program: the reports and the one-shot catch-up timer.
@@ -67,6 +75,10 @@ class MissedDayView {
   virtual void StopCatchUpTimer() = 0;
   // Starts the daily script as the catch-up run of day.
   virtual void StartCatchUp(const LocalTime& day) = 0;
+  // The last daily time kept, stored, lies on a date after now's: it counts as no record.
+  virtual void ReportFutureRecord(const LocalTime& stored, const LocalTime& now) = 0;
+  // An earlier copy's daily run, its end unseen: followed on, or reported as a result unknown.
+  virtual FollowReport::Kind FollowAgain(const RunRecord& started) = 0;
 };
 
 // What a run record tells of its daily time: false for the button's runs, and for a missed day,
@@ -89,6 +101,13 @@ class MissedDays : public ScheduleObserver {
   void SwitchedOff();
   // What came of a daily time (a run's end, a skip): kept while the daily backup is on.
   void Handled(const LocalTime& day, DailyOutcome outcome);
+  // A run's record as the program reports it: what it tells of its daily time is handled, and
+  // the daily run going is kept (from its start, while the daily backup is on, until its end).
+  void Reported(const RunRecord& record);
+  // At the program's start: a daily run an earlier copy left going is followed again, or its
+  // unseen end reported; cut off by a restart of the system, its day counts as not done for
+  // catch-up.
+  void Recover();
 
   void ReadingsApart() override { Look(LookReason::Tick); }
 
@@ -109,6 +128,10 @@ class MissedDays : public ScheduleObserver {
   HandledDaily last_;
   bool pending_ = false;
   LocalTime pendingDay_;
+  bool haveGoing_ = false;
+  GoingRun going_;
+  bool cutOff_ = false;
+  LocalTime cutOffDay_;
 };
 
 }  // namespace backup

@@ -34,6 +34,7 @@ class ProcessLauncher : public Launcher {
   StartReport Start(const char* commandLine, const char* script, ShowMode mode, bool machineWide) override;
   bool StillGoing(std::uint32_t run) override;
   bool MachineWideHeld() override;
+  FollowReport FollowAgain(std::uint32_t processId, std::uint64_t created) override;
   // On endMessage: the run's exit code, read now that its process has ended. False for a
   // number it does not follow (or whose end it has already given).
   bool TakeEnd(std::uint32_t run, EndReport& end);

@@ -113,8 +113,8 @@ RunRecord FolderUnreadableRun(RunKind kind, Trigger trigger, const LocalTime& sc
   return r;
 }
 
-RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason) {
-  RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Skipped, scheduled, now);
+RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason, Trigger trigger) {
+  RunRecord r = Base(RunKind::Daily, trigger, Outcome::Skipped, scheduled, now);
   r.skip = reason;
   return r;
 }
@@ -139,6 +139,18 @@ RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catch
   RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Missed, scheduled, now);
   r.catchUpPlanned = catchUpPlanned;
   return r;
+}
+
+RunRecord ResultUnknownRun(Trigger trigger, const LocalTime& scheduled, const LocalTime& now, std::uint32_t processId,
+                           bool systemRestarted) {
+  RunRecord r = Base(RunKind::Daily, trigger, Outcome::ResultUnknown, scheduled, now);
+  r.processId = processId;
+  r.systemRestarted = systemRestarted;
+  return r;
+}
+
+RunRecord FutureRecordRun(const LocalTime& stored, const LocalTime& now) {
+  return Base(RunKind::Daily, Trigger::Daily, Outcome::FutureRecord, stored, now);
 }
 
 std::string ExitCodeName(std::uint32_t exitCode) {
@@ -219,6 +231,8 @@ const Texts kTexts[] = {
     /* FolderUnreadable: the folder last, so that a long one is what the balloon's cut shortens */
     {"工作文件夹无法读取 (错误 \6)", "\2没有运行",
      "\1：无法读取工作文件夹 (Windows 错误 \6)，没有启动任何备份。\r\n请通知系统管理员。\r\n工作文件夹：\11"},
+    /* ResultUnknown */ {"结果未知", nullptr, nullptr},
+    /* FutureRecord */ {"", nullptr, nullptr},
 };
 // The variants of three of them.
 const char kButtonFailedText[] =
@@ -240,6 +254,7 @@ const Texts& TextsOf(const RunRecord& r) { return kTexts[static_cast<int>(r.outc
 }  // namespace
 
 std::string TipText(const RunRecord& d) {
+  if (d.outcome == Outcome::FutureRecord) return std::string();
   std::string facts[FactCount + 1];
   FactsOf(d, facts);
   const char* state = d.outcome == Outcome::Missed && d.catchUpPlanned ? kMissedCatchUpTip : TextsOf(d).tip;
@@ -315,6 +330,15 @@ Event EventFor(const RunRecord& r) {
       e.level = EventLevel::Warning;
       extra = r.catchUpPlanned ? "catchup" : "none";
       break;
+    case Outcome::ResultUnknown:
+      e.id = event_id::DailyRunResultUnknown;
+      e.level = EventLevel::Warning;
+      if (r.systemRestarted) extra = "system-restarted";
+      break;
+    case Outcome::FutureRecord:
+      e.id = event_id::FutureRecord;
+      e.level = EventLevel::Warning;
+      break;
   }
   // Only the start says so: the run's other events keep their own words.
   if (r.lockOverridden && (r.outcome == Outcome::Running || r.outcome == Outcome::CaughtUp)) extra = "lock-overridden";
@@ -331,7 +355,7 @@ Event EventFor(const RunRecord& r) {
   v.push_back(EventTime(r.scheduled));
   v.push_back(EventTime(r.started));
   v.push_back(ended ? EventTime(r.ended) : none);
-  v.push_back(started ? Decimal(r.processId) : none);
+  v.push_back(started || r.outcome == Outcome::ResultUnknown ? Decimal(r.processId) : none);
   v.push_back(ended ? Decimal(r.exitCode) : none);
   v.push_back(ended ? Hex(r.exitCode) : none);
   // Seconds past 32 bits would be 136 years.

@@ -30,6 +30,8 @@ enum class Outcome {
   Missed,          // a daily time that passed while the program was not running or asleep
   CaughtUp,        // a missed day's catch-up run, started and not ended yet
   FolderUnreadable,  // the working folder could not be read (windowsError, folder): nothing was started
+  ResultUnknown,   // a daily run whose end no copy of the program saw (ended, killed, machine down)
+  FutureRecord,    // the last daily time kept lies after today: taken as no record
 };
 
 
@@ -54,12 +56,14 @@ struct RunRecord {
   LocalTime started;    // when it started (or was found not startable / skipped / missed)
   LocalTime ended;      // when its end was seen (Succeeded, Failed)
   std::uint32_t processId = 0;
+  std::uint64_t processCreated = 0;  // the interpreter's creation time, as the launcher gave it
   std::uint32_t exitCode = 0;
   std::uint32_t windowsError = 0;  // NotStarted
   std::int64_t seconds = 0;        // how long it ran (Succeeded, Failed, PossiblyStuck)
   bool catchUpPlanned = false;     // Missed: a catch-up run will follow
   bool lockOverridden = false;     // started while an earlier daily run or another holder of the object still went
   std::uint32_t leftProcessId = 0;  // ended: a process the script started that still goes (0: none)
+  bool systemRestarted = false;    // ResultUnknown: the system started after the run did
   std::string folder;              // FolderUnreadable: the working folder, code page 936
 };
 
@@ -78,11 +82,18 @@ RunRecord NotStartedRun(RunKind kind, Trigger trigger, const LocalTime& schedule
                         std::uint32_t windowsError);
 RunRecord FolderUnreadableRun(RunKind kind, Trigger trigger, const LocalTime& scheduled, const LocalTime& now,
                               std::uint32_t windowsError, const std::string& folder);
-RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason);
+RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReason reason,
+                     Trigger trigger = Trigger::Daily);
 // A started run's end: exit code and how long it ran.
 RunRecord EndedRun(const RunRecord& started, const LocalTime& now, std::uint32_t exitCode, std::int64_t seconds);
 RunRecord StuckRun(const RunRecord& started, std::int64_t seconds);
 RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
+// An earlier copy's daily run (or catch-up) for scheduled that is no longer going, its end unseen;
+// noticed at now.
+RunRecord ResultUnknownRun(Trigger trigger, const LocalTime& scheduled, const LocalTime& now, std::uint32_t processId,
+                           bool systemRestarted);
+// The daily time kept, stored, lies on a date after now's.
+RunRecord FutureRecordRun(const LocalTime& stored, const LocalTime& now);
 
 // What a known exit code means, in the operator's words and in English; empty when it has no
 // name of its own (1, 3 ...: the script's own reasons).
@@ -92,6 +103,7 @@ std::string ExitCodeNameEnglish(std::uint32_t exitCode);
 // The tip of the tray icon (at most TipBytes bytes of code page 936): the last daily run.
 constexpr std::size_t TipBytes = 63;
 extern const char* const IdleTip;  // before the first daily run: "Veldrane-数据备份"
+// Empty for a record that changes no tip (a record in the future).
 std::string TipText(const RunRecord& daily);
 
 // A balloon: what happened, when, and what to do (code page 936). shown false: no balloon.
@@ -118,6 +130,8 @@ constexpr std::uint32_t DailyRunSkipped = 1200;
 constexpr std::uint32_t DailyRunPossiblyStuck = 1201;
 constexpr std::uint32_t DailyRunMissed = 1202;
 constexpr std::uint32_t MissedDayCaughtUp = 1203;
+constexpr std::uint32_t DailyRunResultUnknown = 1204;
+constexpr std::uint32_t FutureRecord = 1205;
 // Not a run's: a command line that was not understood (its own strings, backup/command_line.h).
 constexpr std::uint32_t CommandLineRefused = 1300;
 }  // namespace event_id
@@ -129,8 +143,9 @@ constexpr std::uint32_t CommandLineRefused = 1300;
 //   a missed day's catch-up (catchup, none), an exit code's name ("a command in the script was
 //   not found"), the working folder that could not be read (code page 936, as Windows gave it),
 //   left-running and the process id a script left going (after the exit code's name, if any),
-//   or, on a start's event only, lock-overridden (started while an earlier daily run or a holder
-//   of the machine-wide object still went)
+//   on a start's event only, lock-overridden (started while an earlier daily run or a holder
+//   of the machine-wide object still went), or system-restarted (a result unknown: the system
+//   started after the run did)
 constexpr int EventStringCount = 11;
 
 struct Event {

@@ -46,16 +46,19 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : days[month - 1];
 }
 
-}  // namespace
-
-std::string FormatHandledDaily(const HandledDaily& record) {
-  const char* word = "adopted";
-  for (const Word& w : Words) {
-    if (w.outcome == record.outcome) word = w.text;
+// "YYYY-MM-DD HH:MM" at text[at..], a real date and time.
+bool ParseMinute(const std::string& text, std::size_t at, LocalTime& t) {
+  if (!Digits(text, at, 4, t.year) || text[at + 4] != '-' || !Digits(text, at + 5, 2, t.month) ||
+      text[at + 7] != '-' || !Digits(text, at + 8, 2, t.day) || text[at + 10] != ' ' ||
+      !Digits(text, at + 11, 2, t.hour) || text[at + 13] != ':' || !Digits(text, at + 14, 2, t.minute)) {
+    return false;
   }
-  const LocalTime& t = record.scheduled;
-  std::string text;
-  text.reserve(HandledDailyMaxLength);
+  t.second = 0;
+  return t.year >= 1970 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= DaysInMonth(t.year, t.month) &&
+         t.hour <= 23 && t.minute <= 59;
+}
+
+void AppendMinute(std::string& text, const LocalTime& t) {
   Append(text, t.year < 0 ? 0 : t.year, 4);
   text += '-';
   Append(text, t.month < 0 ? 0 : t.month, 2);
@@ -65,6 +68,41 @@ std::string FormatHandledDaily(const HandledDaily& record) {
   Append(text, t.hour < 0 ? 0 : t.hour, 2);
   text += ':';
   Append(text, t.minute < 0 ? 0 : t.minute, 2);
+}
+
+void AppendNumber(std::string& text, std::uint64_t value) {
+  char buffer[24];
+  char* p = buffer + sizeof buffer;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  text.append(p, buffer + sizeof buffer);
+}
+
+// Decimal digits from text[at] up to the next space, no leading zero, at most max; at moves past them.
+bool ReadNumber(const std::string& text, std::size_t& at, std::uint64_t max, std::uint64_t& value) {
+  const std::size_t from = at;
+  value = 0;
+  while (at < text.size() && IsDigit(text[at])) {
+    const std::uint64_t digit = static_cast<std::uint64_t>(text[at] - '0');
+    if (value > (max - digit) / 10) return false;
+    value = value * 10 + digit;
+    ++at;
+  }
+  return at > from && !(text[from] == '0' && at - from > 1);
+}
+
+}  // namespace
+
+std::string FormatHandledDaily(const HandledDaily& record) {
+  const char* word = "adopted";
+  for (const Word& w : Words) {
+    if (w.outcome == record.outcome) word = w.text;
+  }
+  std::string text;
+  text.reserve(HandledDailyMaxLength);
+  AppendMinute(text, record.scheduled);
   text += ' ';
   text += word;
   return text;
@@ -74,15 +112,7 @@ bool ParseHandledDaily(const std::string& text, HandledDaily& record) {
   // "YYYY-MM-DD HH:MM word"
   if (text.size() > HandledDailyMaxLength || text.size() < 18) return false;
   LocalTime t;
-  if (!Digits(text, 0, 4, t.year) || text[4] != '-' || !Digits(text, 5, 2, t.month) || text[7] != '-' ||
-      !Digits(text, 8, 2, t.day) || text[10] != ' ' || !Digits(text, 11, 2, t.hour) || text[13] != ':' ||
-      !Digits(text, 14, 2, t.minute) || text[16] != ' ') {
-    return false;
-  }
-  if (t.year < 1970 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > DaysInMonth(t.year, t.month) ||
-      t.hour > 23 || t.minute > 59) {
-    return false;
-  }
+  if (!ParseMinute(text, 0, t) || text[16] != ' ') return false;
   const std::string word = text.substr(17);
   for (const Word& w : Words) {
     if (word == w.text) {
@@ -92,6 +122,39 @@ bool ParseHandledDaily(const std::string& text, HandledDaily& record) {
     }
   }
   return false;
+}
+
+std::string FormatGoingRun(const GoingRun& run) {
+  std::string text;
+  text.reserve(GoingRunMaxLength);
+  AppendNumber(text, run.processId);
+  text += ' ';
+  AppendNumber(text, run.created);
+  text += ' ';
+  AppendMinute(text, run.scheduled);
+  text += run.trigger == Trigger::CatchUp ? " catchup" : " daily";
+  return text;
+}
+
+bool ParseGoingRun(const std::string& text, GoingRun& run) {
+  // "pid created YYYY-MM-DD HH:MM daily|catchup"
+  if (text.size() > GoingRunMaxLength) return false;
+  std::size_t at = 0;
+  std::uint64_t id = 0;
+  std::uint64_t created = 0;
+  if (!ReadNumber(text, at, 0xFFFFFFFFu, id) || id == 0 || at >= text.size() || text[at++] != ' ') return false;
+  if (!ReadNumber(text, at, UINT64_MAX, created) || created == 0 || at >= text.size() || text[at++] != ' ') {
+    return false;
+  }
+  LocalTime scheduled;
+  if (text.size() < at + 17 || !ParseMinute(text, at, scheduled) || text[at + 16] != ' ') return false;
+  const std::string word = text.substr(at + 17);
+  if (word != "daily" && word != "catchup") return false;
+  run.processId = static_cast<std::uint32_t>(id);
+  run.created = created;
+  run.scheduled = scheduled;
+  run.trigger = word == "catchup" ? Trigger::CatchUp : Trigger::Daily;
+  return true;
 }
 
 }  // namespace backup

@@ -5,8 +5,10 @@
 // slept, is noticed. Kept per user, written only while the daily backup is on.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "backup/run_record.h"
 #include "backup/schedule.h"
 
 namespace backup {
@@ -38,6 +40,22 @@ bool ParseHandledDaily(const std::string& text, HandledDaily& record);
 // The longest value ParseHandledDaily accepts; a store reads no more than this.
 constexpr std::size_t HandledDailyMaxLength = 32;
 
+// The daily run going when the program last wrote it, so that a later copy can follow it again or
+// report that its end was never seen. Its interpreter is named by process id and creation time
+// together (the system's 100 ns units since 1601, UTC): an id alone is reused by Windows.
+struct GoingRun {
+  std::uint32_t processId = 0;
+  std::uint64_t created = 0;
+  LocalTime scheduled;  // the daily time it was started for (second 0)
+  Trigger trigger = Trigger::Daily;  // Daily or CatchUp
+};
+
+// The stored form, ASCII: "4321 133476543210000000 2026-12-19 02:30 daily" (or "catchup").
+std::string FormatGoingRun(const GoingRun& run);
+// Only exactly that form, with a process id and a creation time above 0; anything else is false.
+bool ParseGoingRun(const std::string& text, GoingRun& run);
+constexpr std::size_t GoingRunMaxLength = 56;
+
 class RunStore {
  public:
   virtual ~RunStore() = default;
@@ -45,6 +63,11 @@ class RunStore {
   virtual bool Load(HandledDaily& record) = 0;
   // Failures are not reported: the program then works from what it has in memory.
   virtual void Save(const HandledDaily& record) = 0;
+  // The daily run going; false when none is (the value empty, missing or unreadable).
+  virtual bool LoadGoing(GoingRun& run) = 0;
+  virtual void SaveGoing(const GoingRun& run) = 0;
+  // No daily run goes any more (its end was seen or reported unknown): the value is emptied.
+  virtual void ClearGoing() = 0;
 };
 
 }  // namespace backup

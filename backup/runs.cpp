@@ -23,7 +23,8 @@ void Runs::StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger 
     const std::int64_t since = heldSince_ > lastDailyStart_ ? heldSince_ : lastDailyStart_;
     if (wall - since < StuckHours * 3600) {
       const bool ours = ownGoing || heldByOwnRun_;
-      reporter_.Report(SkippedRun(scheduled, now, ours ? SkipReason::PreviousRunGoing : SkipReason::HeldElsewhere));
+      reporter_.Report(SkippedRun(scheduled, now, ours ? SkipReason::PreviousRunGoing : SkipReason::HeldElsewhere,
+                                  trigger));
       return;
     }
   }
@@ -41,7 +42,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
       // Taken since the look: its first minute held.
       heldSince_ = wall;
       heldByOwnRun_ = false;
-      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere));
+      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere, trigger));
       return;
     }
     report = StartBackup(launcher_, command, false);
@@ -49,7 +50,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   }
   switch (report.kind) {
     case StartReport::Kind::HeldElsewhere:  // only with the object, handled above
-      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere));
+      reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere, trigger));
       return;
     case StartReport::Kind::ScriptNotFound:
       reporter_.Report(ScriptNotFoundRun(kind, trigger, scheduled, now));
@@ -64,6 +65,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
       break;
   }
   RunRecord record = StartedRun(kind, trigger, scheduled, now, report.processId);
+  record.processCreated = report.created;
   if (daily) {
     record.lockOverridden = overriding;
     lastDailyStart_ = wall;
@@ -75,6 +77,22 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   }
   active_.push_back(Active{report.run, record, wall, false});
   reporter_.Report(record);
+}
+
+FollowReport::Kind Runs::FollowAgain(const RunRecord& started, const LocalTime& now) {
+  const FollowReport found = launcher_.FollowAgain(started.processId, started.processCreated);
+  if (found.kind != FollowReport::Kind::Following) {
+    reporter_.Report(ResultUnknownRun(started.trigger, started.scheduled, now, started.processId,
+                                      found.kind == FollowReport::Kind::EndedSinceRestart));
+    return found.kind;
+  }
+  const std::int64_t wall = WallSeconds(now) - (found.seconds < 0 ? 0 : found.seconds);
+  RunRecord record = started;
+  record.started = FromWallSeconds(wall);
+  // Not this copy's daily run for the minute's rule: it still holds the machine-wide object it
+  // inherited, which keeps the next daily minute from starting as any earlier start's run does.
+  active_.push_back(Active{found.run, record, wall, false});
+  return found.kind;
 }
 
 void Runs::Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned) {

@@ -32,6 +32,11 @@ class Runs {
   // first minute the object was seen held; from then on every daily minute starts anyway
   // (lockOverridden), so that nothing left going costs more than the day it happened.
   void StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger trigger = Trigger::Daily);
+  // An earlier copy's daily run (started, its end not seen): followed on when its interpreter
+  // still goes (stuck report and end as any run's; the machine-wide object it holds keeps a daily
+  // minute from starting meanwhile); otherwise reported as a result unknown. What the launcher
+  // found is returned.
+  FollowReport::Kind FollowAgain(const RunRecord& started, const LocalTime& now);
   // A daily time that passed unhandled (the missed-day check decides when).
   void Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
   // The launcher's report of a run's end: its interpreter's; leftProcessId, a process the script

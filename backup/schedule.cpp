@@ -173,6 +173,16 @@ void DailySchedule::MarkStarted(const LocalTime& scheduled) {
   if (!StartedBefore(start)) RememberStart(start);
 }
 
+void DailySchedule::StartMinuteNow(const LocalTime& scheduled) {
+  if (!On()) return;
+  LocalTime minuteStart = scheduled;
+  minuteStart.second = 0;
+  const std::int64_t start = WallSeconds(minuteStart);
+  if (StartedBefore(start)) return;
+  RememberStart(start);
+  runs_.StartDaily(minuteStart, clock_.Now());
+}
+
 void DailySchedule::WriteStatusClock() {
   view_.SetStatusText(StatusClockPrefix + clock_.FormatHourMinute(clock_.Now()));
 }

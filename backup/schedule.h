@@ -93,6 +93,9 @@ class DailySchedule {
   // A daily run of that target minute (its first second) started elsewhere, or by an earlier
   // copy of the program: the tick never starts that minute again.
   void MarkStarted(const LocalTime& scheduled);
+  // The target minute of scheduled is now (a start, a resume, a tick after a gap inside it, as
+  // the missed-day watch finds): its run starts, unless that minute started before.
+  void StartMinuteNow(const LocalTime& scheduled);
 
  private:
   void SwitchOn();

@@ -69,9 +69,10 @@ class TrayRunReporter : public backup::RunReporter {
   fw::TEventLog eventLog_{kEventSource};
 };
 
-// The last daily time handled, per user: the one thing the program writes.
+// The last daily time handled, and the daily run going, per user: all the program writes.
 const char kSettingsKey[] = "Software\\Veldrane\\VeldraneBackup";
 const char kLastDailyValue[] = "LastDaily";
+const char kLastDailyRunValue[] = "LastDailyRun";
 
 class RegistryRunStore : public backup::RunStore {
  public:
@@ -82,6 +83,14 @@ class RegistryRunStore : public backup::RunStore {
   void Save(const backup::HandledDaily& record) override {
     settings_.WriteString(kLastDailyValue, backup::FormatHandledDaily(record).c_str());
   }
+  bool LoadGoing(backup::GoingRun& run) override {
+    char text[backup::GoingRunMaxLength + 1];
+    return settings_.ReadString(kLastDailyRunValue, text, sizeof text) && backup::ParseGoingRun(text, run);
+  }
+  void SaveGoing(const backup::GoingRun& run) override {
+    settings_.WriteString(kLastDailyRunValue, backup::FormatGoingRun(run).c_str());
+  }
+  void ClearGoing() override { settings_.WriteString(kLastDailyRunValue, ""); }
 
  private:
   fw::TUserSettings settings_{kSettingsKey};
@@ -107,6 +116,12 @@ class FormMissedDayView : public backup::MissedDayView {
   void StopCatchUpTimer() override { Form1->CatchUpTimer->SetEnabled(false); }
   void StartCatchUp(const backup::LocalTime& day) override {
     runs.StartDaily(day, scheduleView.Now(), backup::Trigger::CatchUp);
+  }
+  void ReportFutureRecord(const backup::LocalTime& stored, const backup::LocalTime& now) override {
+    runReporter.Report(backup::FutureRecordRun(stored, now));
+  }
+  backup::FollowReport::Kind FollowAgain(const backup::RunRecord& started) override {
+    return runs.FollowAgain(started, scheduleView.Now());
   }
 };
 
@@ -138,12 +153,11 @@ void TrayRunReporter::Write(const backup::Event& event) {
 }
 
 void TrayRunReporter::Report(const backup::RunRecord& record) {
-  backup::DailyOutcome outcome;
-  if (backup::DailyOutcomeOf(record, outcome)) missedDays.Handled(record.scheduled, outcome);
+  missedDays.Reported(record);
   const backup::Event event = backup::EventFor(record);
   Write(event);
-  if (record.kind == backup::RunKind::Daily) {
-    const std::string text = backup::TipText(record);
+  const std::string text = record.kind == backup::RunKind::Daily ? backup::TipText(record) : std::string();
+  if (!text.empty()) {
     std::memset(tip, 0, sizeof tip);
     std::memcpy(tip, text.data(), text.size() < sizeof tip - 1 ? text.size() : sizeof tip - 1);
     fw::SetTrayTip(Form1->Handle(), TRAY_ICON_ID, text);
@@ -272,6 +286,8 @@ void TForm1::FormCreate(fw::TObject*) {
   launcher.NotifyEnds(Handle(), WM_RUNENDED);
   AddTrayIcon();
   schedule.WriteStatusClock();
+  // Whatever the command line: a daily run an earlier copy left going is followed or reported.
+  missedDays.Recover();
 }
 
 void TForm1::FormClose(fw::TObject*, fw::TCloseAction& Action) {

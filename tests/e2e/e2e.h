@@ -239,6 +239,8 @@ void SuiteMissed(const Setup& setup, Report& report);
 void SuiteDays(const Setup& setup, Report& report);
 // Where the system's ANSI code page is not 936 (the shell starts Wine with another locale).
 void SuiteLocale(const Setup& setup, Report& report);
+// With the clock shim: the daily minute met by a start and by a moved clock, a run cut off by a kill.
+void SuiteCutoff(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   const std::string suite = argc > 1 ? argv[1] : "";
   const bool atDpi = suite == "dpi" || suite == "pictures";
   if (argc != (atDpi ? 6 : 5)) {
-    fprintf(stderr, "usage: e2e_driver window|tray|schedule|schedule-dot|faults|soak|instance|results|results-soak|missed|locale|days EXE WORKDIR SHOTDIR\n"
+    fprintf(stderr, "usage: e2e_driver window|tray|schedule|schedule-dot|faults|soak|instance|results|results-soak|missed|locale|days|cutoff EXE WORKDIR SHOTDIR\n"
                     "       e2e_driver dpi|pictures EXE WORKDIR SHOTDIR DPI\n");
     return 2;
   }
@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     SuiteLocale(setup, report);
   } else if (setup.suite == "days") {
     SuiteDays(setup, report);
+  } else if (setup.suite == "cutoff") {
+    SuiteCutoff(setup, report);
   } else {
     report.Check(false, "known suite", setup.suite);
   }

@@ -1,5 +1,6 @@
 #include "tests/e2e/probes.h"
 
+#include <cstring>
 #include <vector>
 
 #include "tests/e2e/e2e.h"
@@ -146,6 +147,15 @@ DrainMark PostDrainMark(HWND edit) {
 }
 
 bool DrainMark::Handled(DWORD askMs) const { return posted && Selection(edit, askMs) == wanted; }
+
+UINT_PTR MinuteTimerId(const Controls& c) {
+  for (UINT_PTR id = 1000; id < 1064; ++id) {
+    Send(c.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-"));
+    PostMessageA(GetAncestor(c.status, GA_ROOT), WM_TIMER, id, 0);
+    if (Drain(c.emin) && StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0) return id;
+  }
+  return 0;
+}
 
 bool Drain(HWND edit, DWORD timeoutMs) {
   const DrainMark mark = PostDrainMark(edit);

@@ -49,6 +49,11 @@ struct DrainMark {
 };
 DrainMark PostDrainMark(HWND edit);
 
+// The form's WM_TIMER with the minute timer's identifier runs the real tick, which writes the
+// status clock while the automatic backup is on: the identifier, found by what it does (0: none).
+// Each try is a tick of the program.
+UINT_PTR MinuteTimerId(const Controls& c);
+
 // Visible top-level windows of the process other than the two given.
 int OtherWindowsOf(DWORD pid, HWND app, HWND form);
 

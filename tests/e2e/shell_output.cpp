@@ -96,6 +96,35 @@ long long clockOffset = 0;  // what this driver last set (0 until it sets one)
 
 }  // namespace
 
+namespace {
+const char kProgramKey[] = "Software\\Veldrane\\VeldraneBackup";
+}  // namespace
+
+std::string ProgramValue(const char* name) {
+  char text[256] = {};
+  DWORD size = sizeof text - 1;
+  DWORD type = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "(no key)";
+  const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return "(no value)";
+  return type == REG_SZ ? std::string(text) : "(not a string)";
+}
+
+bool SetProgramValue(const char* name, const char* text, DWORD type) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  const LONG result = text ? RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(text),
+                                            static_cast<DWORD>(lstrlenA(text) + 1))
+                           : RegDeleteValueA(key, name);
+  RegCloseKey(key);
+  return result == ERROR_SUCCESS || (!text && result == ERROR_FILE_NOT_FOUND);
+}
+
 bool SetClockOffset(const Setup& setup, long long seconds) {
   // Written aside and moved over, so that the shim never reads half a number.
   const std::string path = setup.workWin + "\\clock-offset";

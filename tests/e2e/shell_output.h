@@ -42,6 +42,13 @@ class WineLog {
 };
 
 bool WriteFile(const std::string& pathWin, const std::string& text);
+
+// The program's own values under HKCU\Software\Veldrane\VeldraneBackup: a REG_SZ value's text, or
+// "(no key)", "(no value)", "(not a string)".
+std::string ProgramValue(const char* name);
+// Sets one as an earlier run of the program (or a foreign writer) would leave it; text null
+// deletes it (true also when there was none).
+bool SetProgramValue(const char* name, const char* text, DWORD type = REG_SZ);
 bool Exists(const std::string& pathWin);
 
 // Moves the wall clock every Wine process of the suite sees (the program, its scripts and the

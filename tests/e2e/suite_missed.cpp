@@ -11,38 +11,16 @@ namespace e2e {
 
 namespace {
 
-const char kKey[] = "Software\\Veldrane\\VeldraneBackup";
-const char kValue[] = "LastDaily";
 // How long after noticing a missed day the program starts its catch-up (backup/missed_days.h).
 const DWORD kCatchUpDelayMs = 120000;
 const unsigned kMissedId = 1202;
 const unsigned kCaughtUpId = 1203;
 const unsigned kSucceededId = 1100;
 
-std::string Stored() {
-  char text[256] = {};
-  DWORD size = sizeof text - 1;
-  DWORD type = 0;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "(no key)";
-  const LONG result = RegQueryValueExA(key, kValue, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return "(no value)";
-  return type == REG_SZ ? std::string(text) : "(not a string)";
-}
+std::string Stored() { return ProgramValue("LastDaily"); }
 
 // null: no value at all (the first start ever).
-bool Seed(const char* text, DWORD type = REG_SZ) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  const LONG result = text ? RegSetValueExA(key, kValue, 0, type, reinterpret_cast<const BYTE*>(text),
-                                            static_cast<DWORD>(lstrlenA(text) + 1))
-                           : RegDeleteValueA(key, kValue);
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS || (!text && result == ERROR_FILE_NOT_FOUND);
-}
+bool Seed(const char* text, DWORD type = REG_SZ) { return SetProgramValue("LastDaily", text, type); }
 
 std::string Day(const SYSTEMTIME& t) { return Format("%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay); }
 std::string Minute(const SYSTEMTIME& t) { return Format("%s %02u:%02u", Day(t).c_str(), t.wHour, t.wMinute); }

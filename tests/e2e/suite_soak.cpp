@@ -14,16 +14,6 @@ bool ShowsClock(const Controls& c) {
   return StatusText(c.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0;
 }
 
-// The form's WM_TIMER with the minute timer's identifier runs the real tick, which writes the status
-// clock while the automatic backup is on. The identifier is found by what it does.
-UINT_PTR FindTimerId(const Controls& c) {
-  for (UINT_PTR id = 1000; id < 1064; ++id) {
-    Send(c.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-"));
-    PostMessageA(GetAncestor(c.status, GA_ROOT), WM_TIMER, id, 0);
-    if (Drain(c.emin) && ShowsClock(c)) return id;
-  }
-  return 0;
-}
 
 // Each batch: cycles of close (hide) and the tray's left click (show), posted in pairs, and as many
 // minute ticks. The last cycle of a batch is looked at once everything before it has been handled;
@@ -120,7 +110,7 @@ void SuiteSoak(const Setup& setup, Report& r) {
     r.Check(false, "automatic backup switched on for the minute that is running", HourMinute(soakTarget, ':'));
     return;
   }
-  const UINT_PTR timerId = FindTimerId(c);
+  const UINT_PTR timerId = MinuteTimerId(c);
   if (!r.Check(timerId != 0, "the minute timer's WM_TIMER found: it writes the status clock",
                Format("identifier %u", static_cast<unsigned>(timerId)))) {
     return;

@@ -166,6 +166,16 @@ class FakeLauncher : public backup::Launcher {
   std::uint32_t folderUnreadable = 0;  // a Windows error: the working folder cannot be read
   std::uint32_t nextRun = 1;
   std::vector<std::uint32_t> holding;  // runs started with the machine-wide object
+  // The processes of earlier copies' runs that still go, by id and creation time, and how long
+  // each has gone; whether the system started again since those that are gone.
+  struct Earlier {
+    std::uint32_t processId;
+    std::uint64_t created;
+    std::int64_t seconds;
+  };
+  std::vector<Earlier> earlier;
+  bool restartedSince = false;
+  std::vector<std::uint32_t> followedAgain;  // the runs FollowAgain gave
 
   backup::StartReport Start(const char* commandLine, const char*, ShowMode mode, bool machineWide) override {
     backup::StartReport report;
@@ -187,6 +197,7 @@ class FakeLauncher : public backup::Launcher {
       report.run = nextRun++;
       report.processId = 1000 + report.run;
       if (machineWide) holding.push_back(report.run);
+      report.created = 133000000000000000ull + report.run;
     }
     return report;
   }
@@ -201,6 +212,19 @@ class FakeLauncher : public backup::Launcher {
       if (StillGoing(r)) return true;
     }
     return heldElsewhere;
+  }
+  backup::FollowReport FollowAgain(std::uint32_t processId, std::uint64_t created) override {
+    backup::FollowReport report;
+    using Kind = backup::FollowReport::Kind;
+    report.kind = restartedSince ? Kind::EndedSinceRestart : Kind::Ended;
+    for (const Earlier& e : earlier) {
+      if (e.processId != processId || e.created != created) continue;
+      report.kind = Kind::Following;
+      report.run = nextRun++;
+      report.seconds = e.seconds;
+      followedAgain.push_back(report.run);
+    }
+    return report;
   }
 };
 

@@ -86,6 +86,68 @@ TEST(HandledDailyText, RefusesAnythingElse) {
   EXPECT_TRUE(backup::ParseHandledDaily("2028-02-29 00:00 missed", leap));
 }
 
+// The words the docs promise never change: each stored text reads as its outcome and is written
+// back exactly as it was.
+TEST(HandledDailyText, EveryStoredWordReadsAndWritesBackByteForByte) {
+  const struct {
+    const char* text;
+    DailyOutcome outcome;
+  } stored[] = {
+      {"2026-12-19 02:30 adopted", DailyOutcome::Adopted},
+      {"2026-12-19 02:30 started", DailyOutcome::Started},
+      {"2026-12-19 02:30 succeeded", DailyOutcome::Succeeded},
+      {"2026-12-19 02:30 failed", DailyOutcome::Failed},
+      {"2026-12-19 02:30 notfound", DailyOutcome::ScriptNotFound},
+      {"2026-12-19 02:30 notstarted", DailyOutcome::NotStarted},
+      {"2026-12-19 02:30 skipped", DailyOutcome::Skipped},
+      {"2026-12-19 02:30 stuck", DailyOutcome::PossiblyStuck},
+      {"2026-12-19 02:30 missed", DailyOutcome::Missed},
+      {"2026-12-19 02:30 caughtup", DailyOutcome::CaughtUp},
+  };
+  for (const auto& s : stored) {
+    HandledDaily record;
+    ASSERT_TRUE(backup::ParseHandledDaily(s.text, record)) << s.text;
+    EXPECT_EQ(static_cast<int>(s.outcome), static_cast<int>(record.outcome)) << s.text;
+    EXPECT_EQ(std::string(s.text), backup::FormatHandledDaily(record));
+  }
+}
+
+TEST(GoingRunText, ReadsAndWritesBackItsOneForm) {
+  const char* const stored[] = {"4321 133476543210000000 2026-12-19 02:30 daily",
+                                "4294967295 18446744073709551615 2026-12-19 23:59 catchup", "1 1 1970-01-01 00:00 daily"};
+  for (const char* text : stored) {
+    backup::GoingRun run;
+    ASSERT_TRUE(backup::ParseGoingRun(text, run)) << text;
+    EXPECT_EQ(std::string(text), backup::FormatGoingRun(run));
+    EXPECT_LE(std::string(text).size(), backup::GoingRunMaxLength);
+  }
+  backup::GoingRun run;
+  ASSERT_TRUE(backup::ParseGoingRun("4321 133476543210000000 2026-12-19 02:30 catchup", run));
+  EXPECT_EQ(4321u, run.processId);
+  EXPECT_EQ(133476543210000000ull, run.created);
+  EXPECT_EQ("2026-12-19 02:30", Minute(run.scheduled));
+  EXPECT_EQ(backup::Trigger::CatchUp, run.trigger);
+
+  const char* const foreign[] = {
+      "",                                                   // no run going
+      "4321",                                               // the id alone
+      "4321 133476543210000000",                            // no daily time
+      "0 133476543210000000 2026-12-19 02:30 daily",        // no process has id 0
+      "4321 0 2026-12-19 02:30 daily",
+      "4294967296 133476543210000000 2026-12-19 02:30 daily",  // over 32 bits
+      "4321 18446744073709551616 2026-12-19 02:30 daily",   // over 64 bits
+      "04321 133476543210000000 2026-12-19 02:30 daily",
+      "4321  133476543210000000 2026-12-19 02:30 daily",
+      "-4321 133476543210000000 2026-12-19 02:30 daily",
+      "4321 133476543210000000 2026-12-19 02:30 button",
+      "4321 133476543210000000 2026-12-19 02:30 daily ",
+      "4321 133476543210000000 2026-02-30 02:30 daily",
+      "4321 133476543210000000 2026-12-19 24:00 daily",
+      "4321 133476543210000000 2026-12-19 02:30",
+  };
+  for (const char* text : foreign) EXPECT_FALSE(backup::ParseGoingRun(text, run)) << text;
+}
+
 TEST(WallSeconds, FromWallSecondsIsItsInverse) {
   const LocalTime times[] = {At(1970, 1, 1, 0, 0, 0),  At(1969, 12, 31, 23, 59, 59), At(2000, 2, 29, 12, 0, 0),
                              At(2026, 12, 31, 23, 59, 0), At(2027, 1, 1, 0, 0, 0),     At(2100, 3, 1, 2, 30, 7)};
@@ -108,6 +170,8 @@ struct DueCase {
   LookReason why;
   Action action;
   const char* day;  // the daily time concerned, "YYYY-MM-DD HH:MM"; null for Nothing
+  bool future = false;  // the record is taken as none: it lies on a date after today's
+  bool cutOff = false;  // the last record's run was cut off by a restart of the system
 };
 
 void PrintTo(const DueCase& c, std::ostream* os) { *os << c.name; }
@@ -118,16 +182,22 @@ TEST_P(WhatIsDue, FollowsTheTable) {
   const DueCase& c = GetParam();
   DueInput in;
   in.haveRecord = c.last != nullptr;
-  if (c.last) ASSERT_TRUE(backup::ParseHandledDaily(c.last, in.last)) << c.last;
+  if (c.last) {
+    ASSERT_TRUE(backup::ParseHandledDaily(c.last, in.last)) << c.last;
+  }
   in.now = c.now;
   in.hour = c.hour;
   in.minute = c.minute;
   in.catchUp = c.catchUp;
   in.why = c.why;
+  in.lastCutOff = c.cutOff;
   const Due due = backup::WhatIsDue(in);
   EXPECT_EQ(static_cast<int>(c.action), static_cast<int>(due.action));
-  if (c.day) EXPECT_EQ(c.day, Minute(due.day));
-  if (c.day) EXPECT_EQ(0, due.day.second);
+  EXPECT_EQ(c.future, due.recordInFuture);
+  if (c.day) {
+    EXPECT_EQ(c.day, Minute(due.day));
+    EXPECT_EQ(0, due.day.second);
+  }
 }
 
 constexpr LookReason Start = LookReason::Start;
@@ -140,10 +210,35 @@ INSTANTIATE_TEST_SUITE_P(
     MissedDays, WhatIsDue,
     ::testing::Values(
         // The daily time 02:30, the record of yesterday's run unless a row says otherwise.
+        // Inside the daily minute the minute is now: it runs, for every look but the switch-on.
         DueCase{"ExactMinuteAtStart", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, false, Start,
-                Action::RecordMissed, "2026-12-19 02:30"},
+                Action::RunNow, "2026-12-19 02:30"},
         DueCase{"ExactFirstSecondAtStart", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 0), 2, 30, true, Start,
-                Action::RecordMissedAndCatchUp, "2026-12-19 02:30"},
+                Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"LastSecondOfTheMinuteAtStart", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 59), 2, 30, true,
+                Start, Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"FirstSecondAfterTheMinuteAtStart", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 31, 0), 2, 30,
+                false, Start, Action::RecordMissed, "2026-12-19 02:30"},
+        DueCase{"ResumeInsideTheMinute", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, false, Resume,
+                Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"TickAfterAGapInsideTheMinute", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, true,
+                Tick, Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"ClockChangeInsideTheMinute", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, false,
+                ClockChange, Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"SwitchOnInsideTheMinuteAdopts", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 30, 20), 2, 30, true,
+                SwitchOn, Action::Adopt, "2026-12-19 02:30"},
+        DueCase{"FirstSwitchOnInsideTheMinuteAdopts", nullptr, At(2026, 12, 19, 2, 30, 20), 2, 30, true, SwitchOn,
+                Action::Adopt, "2026-12-19 02:30"},
+        DueCase{"SwitchOnInsideTheMinuteOfAMissedDay", "2026-12-19 02:30 missed", At(2026, 12, 19, 2, 30, 20), 2, 30,
+                true, SwitchOn, Action::Nothing, nullptr},
+        DueCase{"FirstStartInsideTheMinute", nullptr, At(2026, 12, 19, 2, 30, 20), 2, 30, false, Start, Action::RunNow,
+                "2026-12-19 02:30"},
+        DueCase{"TodaysRunGoingInsideTheMinute", "2026-12-19 02:30 started", At(2026, 12, 19, 2, 30, 40), 2, 30, true,
+                Resume, Action::Nothing, nullptr},
+        DueCase{"MissedThenClockBackInsideTheMinute", "2026-12-19 02:30 missed", At(2026, 12, 19, 2, 30, 20), 2, 30,
+                false, ClockChange, Action::RunNow, "2026-12-19 02:30"},
+        DueCase{"MidnightInsideTheMinute", "2026-12-18 00:00 succeeded", At(2026, 12, 19, 0, 0, 30), 0, 0, false, Start,
+                Action::RunNow, "2026-12-19 00:00"},
         DueCase{"BeforeTodaysTime", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 2, 29, 59), 2, 30, true, Start,
                 Action::Nothing, nullptr},
         DueCase{"TwoHoursOffWithoutCatchUp", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 4, 30, 0), 2, 30, false,
@@ -164,14 +259,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "2026-12-18 02:30"},
         DueCase{"NoRecordAtResume", nullptr, At(2026, 12, 19, 9, 0, 0), 2, 30, true, Resume, Action::Adopt,
                 "2026-12-19 02:30"},
+        // A record on a later date than today's is none: the latest daily time is adopted, nothing runs.
         DueCase{"ClockBackADay", "2026-12-19 02:30 succeeded", At(2026, 12, 18, 23, 0, 0), 2, 30, true, ClockChange,
-                Action::Nothing, nullptr},
+                Action::Adopt, "2026-12-18 02:30", true},
         DueCase{"ClockBackAfterAMissedDay", "2026-12-19 02:30 missed", At(2026, 12, 18, 10, 0, 0), 2, 30, true, Tick,
+                Action::Adopt, "2026-12-18 02:30", true},
+        DueCase{"StoredDateFarAhead", "2099-01-01 02:30 succeeded", At(2026, 12, 19, 4, 30, 0), 2, 30, true, Start,
+                Action::Adopt, "2026-12-19 02:30", true},
+        DueCase{"StoredTomorrowAtTheLastSecondOfToday", "2026-12-20 02:30 succeeded", At(2026, 12, 19, 23, 59, 59), 2, 30,
+                true, Resume, Action::Adopt, "2026-12-19 02:30", true},
+        DueCase{"StoredTodayIsNotAhead", "2026-12-19 02:30 succeeded", At(2026, 12, 19, 0, 0, 0), 2, 30, true, Start,
                 Action::Nothing, nullptr},
+        DueCase{"StoredDateAheadInsideTheMinute", "2099-01-01 02:30 missed", At(2026, 12, 19, 2, 30, 20), 2, 30, false,
+                Start, Action::RunNow, "2026-12-19 02:30", true},
         DueCase{"ClockBackBeforeTheTimeOfTheSameDay", "2026-12-19 02:30 succeeded", At(2026, 12, 19, 1, 0, 0), 2, 30,
                 true, Start, Action::Nothing, nullptr},
         DueCase{"ClockBackAMonth", "2026-12-19 02:30 succeeded", At(2026, 11, 19, 9, 0, 0), 2, 30, true, Start,
-                Action::Nothing, nullptr},
+                Action::Adopt, "2026-11-19 02:30", true},
         DueCase{"TimeChangedLaterAfterTodaysRun", "2026-12-19 02:30 succeeded", At(2026, 12, 19, 10, 0, 0), 4, 0, true,
                 Start, Action::Nothing, nullptr},
         DueCase{"TimeChangedEarlierAfterTodaysRun", "2026-12-19 02:30 succeeded", At(2026, 12, 19, 10, 0, 0), 1, 0,
@@ -206,8 +310,21 @@ INSTANTIATE_TEST_SUITE_P(
                 Action::RecordMissedAndCatchUp, "2026-12-19 02:30"},
         DueCase{"JumpBetweenTicks", "2026-12-18 02:30 succeeded", At(2026, 12, 19, 6, 0, 0), 2, 30, false, Tick,
                 Action::RecordMissed, "2026-12-19 02:30"},
-        DueCase{"Midnight", "2026-12-18 00:00 succeeded", At(2026, 12, 19, 0, 0, 30), 0, 0, false, Start,
+        DueCase{"Midnight", "2026-12-18 00:00 succeeded", At(2026, 12, 19, 0, 1, 0), 0, 0, false, Start,
                 Action::RecordMissed, "2026-12-19 00:00"},
+        // A run whose end was never seen, the system started since: with catch-up its day is not done.
+        DueCase{"CutOffWithCatchUp", "2026-12-19 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, true, Start,
+                Action::CatchUp, "2026-12-19 02:30", false, true},
+        DueCase{"CutOffCatchUpOfACatchUp", "2026-12-19 02:30 caughtup", At(2026, 12, 19, 9, 0, 0), 2, 30, true, Start,
+                Action::CatchUp, "2026-12-19 02:30", false, true},
+        DueCase{"CutOffWithoutCatchUp", "2026-12-19 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, false, Start,
+                Action::Nothing, nullptr, false, true},
+        DueCase{"CutOffAtSwitchOn", "2026-12-19 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, true, SwitchOn,
+                Action::Nothing, nullptr, false, true},
+        DueCase{"CutOffAndTheNextDayMissedToo", "2026-12-18 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, true,
+                Start, Action::RecordMissedAndCatchUp, "2026-12-19 02:30", false, true},
+        DueCase{"StartedNotCutOffCountsAsRun", "2026-12-19 02:30 started", At(2026, 12, 19, 9, 0, 0), 2, 30, true,
+                Start, Action::Nothing, nullptr},
         DueCase{"LastMinuteOfTheDay", "2026-12-18 23:59 succeeded", At(2026, 12, 19, 23, 58, 0), 23, 59, false, Start,
                 Action::Nothing, nullptr},
         DueCase{"YearEnd", "2026-12-31 02:30 succeeded", At(2027, 1, 1, 5, 0, 0), 2, 30, false, Resume,
@@ -223,6 +340,7 @@ class FakeStore : public backup::RunStore {
   bool present = false;
   std::string text;
   int saves = 0;
+  std::string going;  // the run going, as stored; empty: none
 
   bool Load(HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
   void Save(const HandledDaily& record) override {
@@ -230,6 +348,9 @@ class FakeStore : public backup::RunStore {
     text = backup::FormatHandledDaily(record);
     ++saves;
   }
+  bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
+  void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
+  void ClearGoing() override { going.clear(); }
 };
 
 class FakeMissedView : public backup::MissedDayView {
@@ -250,16 +371,23 @@ class FakeMissedView : public backup::MissedDayView {
     missed.push_back({Minute(day), planned});
     runs->Missed(day, now, planned);
   }
+  LocalTime timerStartedAt;
   bool StartCatchUpTimer() override {
     if (refuseTimer) return false;
     timerOn = true;
     ++timersStarted;
+    timerStartedAt = clock->Now();
     return true;
   }
   void StopCatchUpTimer() override { timerOn = false; }
   void StartCatchUp(const LocalTime& day) override {
     caughtUp.push_back(Minute(day));
     runs->StartDaily(day, clock->Now(), backup::Trigger::CatchUp);
+  }
+  std::vector<std::string> future;  // the stored daily times reported as lying ahead
+  void ReportFutureRecord(const LocalTime& stored, const LocalTime&) override { future.push_back(Minute(stored)); }
+  backup::FollowReport::Kind FollowAgain(const backup::RunRecord& started) override {
+    return runs->FollowAgain(started, clock->Now());
   }
 };
 
@@ -270,8 +398,7 @@ class ForwardingReporter : public backup::RunReporter {
   backup::MissedDays* watch = nullptr;
   void Report(const backup::RunRecord& record) override {
     records.push_back(record);
-    DailyOutcome outcome;
-    if (backup::DailyOutcomeOf(record, outcome)) watch->Handled(record.scheduled, outcome);
+    watch->Reported(record);
   }
 };
 
@@ -583,6 +710,346 @@ TEST_F(Watch, AMissedDayIsNoStartTheTickMustAvoidAfterAClockSetBack) {
   EXPECT_EQ(1u, Starts());
   EXPECT_EQ("2026-12-19 02:30 started", store.text);
 }
+
+TEST_F(Watch, TwoNightsMissedInOneRunAreEachCaughtUpOnceTwoMinutesAfterTheyWereNoticed) {
+  EXPECT_EQ(120, backup::CatchUpDelaySeconds);
+  Seed("2026-12-17 02:30 succeeded");
+  ProgramRun run(clock, launcher, store, true);
+  // The first night: found at the start, 09:00:00; caught up at 09:02:00.
+  run.StartAt(At(2026, 12, 18, 9, 0, 0));
+  ASSERT_EQ(1u, run.reports.missed.size());
+  EXPECT_EQ("2026-12-18 02:30", run.reports.missed[0].day);
+  EXPECT_EQ("2026-12-18 09:00", Minute(run.reports.timerStartedAt));
+  run.TickAt(At(2026, 12, 18, 9, 1, 0));
+  run.TimerFiresAt(At(2026, 12, 18, 9, 2, 0));
+  ASSERT_EQ(1u, Starts());
+  run.runs.Ended(1, 0, 600);
+  EXPECT_EQ("2026-12-18 02:30 succeeded", store.text);
+  // Ticks on time until 01:00 the next night, then asleep until 05:00:00.
+  for (int m = 3; m <= 16 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 18, 9, 0, 0)) + m * 60));
+  run.TickAt(At(2026, 12, 19, 5, 0, 0));
+  run.watch.Look(LookReason::Resume);
+  ASSERT_EQ(2u, run.reports.missed.size());
+  EXPECT_EQ("2026-12-19 02:30", run.reports.missed[1].day);
+  EXPECT_TRUE(run.reports.missed[1].catchUpPlanned);
+  EXPECT_EQ("2026-12-19 05:00", Minute(run.reports.timerStartedAt));
+  EXPECT_EQ(1u, Starts());
+  run.TickAt(At(2026, 12, 19, 5, 1, 0));
+  run.TimerFiresAt(At(2026, 12, 19, 5, 2, 0));
+  ASSERT_EQ(2u, Starts());
+  run.runs.Ended(2, 0, 600);
+  // Neither runs again: later looks, ticks and stray timer messages.
+  for (int m = 3; m <= 120; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 5, 0, 0)) + m * 60));
+  run.watch.Look(LookReason::Resume);
+  run.watch.CatchUpTimer();
+  EXPECT_EQ(2u, Starts());
+  EXPECT_EQ((std::vector<std::string>{"2026-12-18 02:30", "2026-12-19 02:30"}), run.reports.caughtUp);
+  // Each started 120 s after it was noticed, as its record says.
+  std::vector<std::string> caughtUpAt;
+  for (const backup::RunRecord& r : run.records.records) {
+    if (r.outcome == backup::Outcome::CaughtUp) caughtUpAt.push_back(backup::EventTime(r.started));
+  }
+  EXPECT_EQ((std::vector<std::string>{"2026-12-18 09:02:00", "2026-12-19 05:02:00"}), caughtUpAt);
+  EXPECT_EQ(2, run.reports.timersStarted);
+}
+
+TEST_F(Watch, ACatchUpStillGoingAtTheNextDailyMinuteThenStuckKeepsThatMinuteSkipped) {
+  Seed("2026-12-18 02:30 succeeded");
+  ProgramRun run(clock, launcher, store, true);
+  run.StartAt(At(2026, 12, 19, 21, 58, 0));
+  run.TimerFiresAt(At(2026, 12, 19, 22, 0, 0));
+  ASSERT_EQ("2026-12-19 02:30 caughtup", store.text);
+  launcher.going = {1};
+  // 02:30 the next day: skipped, the catch-up still going; 04:00:00 is six hours of it.
+  for (int m = 0; m < 6 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 22, 0, 30)) + m * 60));
+  ASSERT_EQ("2026-12-20 02:30 skipped", store.text);
+  const std::size_t before = run.records.records.size();
+  run.TickAt(At(2026, 12, 20, 4, 0, 0));
+  ASSERT_EQ(before + 1, run.records.records.size());
+  const backup::RunRecord& stuck = run.records.records.back();
+  EXPECT_EQ(backup::Outcome::PossiblyStuck, stuck.outcome);
+  EXPECT_EQ(backup::Trigger::CatchUp, stuck.trigger);
+  EXPECT_EQ(21600, stuck.seconds);
+  EXPECT_EQ("2026-12-20 02:30 skipped", store.text);
+  run.watch.Look(LookReason::Resume);
+  EXPECT_EQ(before + 1, run.records.records.size());
+  EXPECT_EQ(1u, run.reports.missed.size());
+  EXPECT_EQ(1, run.reports.timersStarted);
+  EXPECT_EQ("2026-12-20 02:30 skipped", store.text);
+}
+
+TEST_F(Watch, ACatchUpWhileAnotherDailyRunHoldsTheObjectIsReportedSkippedAsACatchUp) {
+  Seed("2026-12-18 02:30 succeeded");
+  ProgramRun run(clock, launcher, store, true);
+  run.StartAt(At(2026, 12, 19, 2, 29, 30));
+  run.TickAt(At(2026, 12, 19, 2, 30, 30));
+  ASSERT_EQ(1u, Starts());
+  // The next night asleep from 01:00 to 05:00; meanwhile another session's daily run took the
+  // machine-wide object, first seen by the tick at 05:00.
+  for (int m = 1; m <= 22 * 60 + 29; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 2, 30, 30)) + m * 60));
+  launcher.heldElsewhere = true;
+  run.TickAt(At(2026, 12, 20, 5, 0, 0));
+  ASSERT_EQ(1u, run.reports.missed.size());
+  run.TimerFiresAt(At(2026, 12, 20, 5, 2, 0));
+  EXPECT_EQ(1u, Starts());
+  const backup::RunRecord& skipped = run.records.records.back();
+  EXPECT_EQ(backup::Outcome::Skipped, skipped.outcome);
+  EXPECT_EQ(backup::Trigger::CatchUp, skipped.trigger);
+  EXPECT_EQ("catchup", backup::EventFor(skipped).strings[1]);
+  EXPECT_EQ("2026-12-20 02:30 skipped", store.text);
+}
+
+TEST_F(Watch, ARestartWithAStoredMissedDayAndTheClockSetBackBelowItsMinuteRunsThatDay) {
+  for (bool catchUp : {false, true}) {
+    FakeStore kept;
+    kept.present = true;
+    kept.text = "2026-12-19 02:30 missed";
+    FakeLauncher runs;
+    ProgramRun run(clock, runs, kept, catchUp);
+    run.StartAt(At(2026, 12, 19, 2, 20, 0));
+    EXPECT_TRUE(run.reports.missed.empty());
+    run.TickAt(At(2026, 12, 19, 2, 29, 30));
+    EXPECT_TRUE(runs.started.empty());
+    run.TickAt(At(2026, 12, 19, 2, 30, 30));
+    EXPECT_EQ(1u, runs.started.size()) << catchUp;
+    EXPECT_EQ("2026-12-19 02:30 started", kept.text);
+    run.TimerFiresAt(At(2026, 12, 19, 2, 32, 0));
+    EXPECT_EQ(1u, runs.started.size()) << catchUp;
+  }
+}
+
+TEST_F(Watch, AStoredDayAfterTodayIsReportedOnceAndMissedDaysAreFoundAgain) {
+  Seed("2099-01-01 02:30 succeeded");
+  {
+    ProgramRun run(clock, launcher, store, true);
+    run.StartAt(At(2026, 12, 19, 4, 30, 0));
+    EXPECT_EQ(std::vector<std::string>{"2099-01-01 02:30"}, run.reports.future);
+    EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
+    EXPECT_TRUE(run.reports.missed.empty());
+    run.watch.Look(LookReason::Resume);
+    run.watch.Look(LookReason::ClockChange);
+    EXPECT_EQ(1u, run.reports.future.size());
+    EXPECT_EQ(0u, Starts());
+    // The next daily time runs at its minute.
+    for (int m = 1; m <= 22 * 60 + 1; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 4, 30, 0)) + m * 60));
+    EXPECT_EQ(1u, Starts());
+    EXPECT_EQ("2026-12-20 02:30 started", store.text);
+  }
+  // Not reported by the next start; the day after, asleep over the minute, is found missed.
+  ProgramRun again(clock, launcher, store, true);
+  again.StartAt(At(2026, 12, 20, 23, 0, 0));
+  EXPECT_TRUE(again.reports.future.empty());
+  again.TickAt(At(2026, 12, 21, 1, 0, 0));
+  again.TickAt(At(2026, 12, 21, 5, 0, 0));
+  ASSERT_EQ(1u, again.reports.missed.size());
+  EXPECT_EQ("2026-12-21 02:30", again.reports.missed[0].day);
+  again.TimerFiresAt(At(2026, 12, 21, 5, 2, 0));
+  EXPECT_EQ(2u, Starts());
+}
+
+TEST_F(Watch, AClockThatStoodAheadAndIsCorrectedFindsMissedDaysAgain) {
+  Seed("2027-06-18 02:30 succeeded");
+  ProgramRun run(clock, launcher, store, true);
+  // Half a year ahead by mistake while the program runs: that day's run goes as usual.
+  run.StartAt(At(2027, 6, 19, 2, 29, 30));
+  run.TickAt(At(2027, 6, 19, 2, 30, 30));
+  ASSERT_EQ(1u, Starts());
+  run.runs.Ended(1, 0, 60);
+  ASSERT_EQ("2027-06-19 02:30 succeeded", store.text);
+  // Corrected: WM_TIMECHANGE gives a tick, then a look.
+  run.TickAt(At(2026, 12, 19, 10, 0, 0));
+  run.watch.Look(LookReason::ClockChange);
+  EXPECT_EQ(std::vector<std::string>{"2027-06-19 02:30"}, run.reports.future);
+  EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
+  EXPECT_TRUE(run.reports.missed.empty());
+  // The next night asleep over the minute: missed, and caught up.
+  for (int m = 1; m <= 15 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 10, 0, 0)) + m * 60));
+  run.TickAt(At(2026, 12, 20, 5, 0, 0));
+  ASSERT_EQ(1u, run.reports.missed.size());
+  EXPECT_EQ("2026-12-20 02:30", run.reports.missed[0].day);
+  run.TimerFiresAt(At(2026, 12, 20, 5, 2, 0));
+  EXPECT_EQ(2u, Starts());
+  EXPECT_EQ(1u, run.reports.future.size());
+}
+
+// --- a run whose end the program never saw ---
+
+struct CutOffCase {
+  const char* name;
+  bool stillGoing;     // its interpreter is still there (the program was ended or killed)
+  bool sameCreation;   // the process of that id is the same one (not a reused id)
+  bool restarted;      // the system started again since the run did
+  bool catchUp;
+  bool followed;       // followed again, its end then reported as a run's
+  bool systemRestarted;  // reported unknown with the system's restart named
+  bool caughtUp;       // the day run again after the catch-up delay
+};
+
+void PrintTo(const CutOffCase& c, std::ostream* os) { *os << c.name; }
+
+class CutOff : public Watch, public ::testing::WithParamInterface<CutOffCase> {};
+
+TEST_P(CutOff, IsReportedOnceByTheNextStart) {
+  const CutOffCase& c = GetParam();
+  Seed("2026-12-18 02:30 succeeded");
+  {
+    ProgramRun first(clock, launcher, store, c.catchUp);
+    first.watch.Recover();
+    first.StartAt(At(2026, 12, 19, 2, 29, 30));
+    first.TickAt(At(2026, 12, 19, 2, 30, 30));
+    ASSERT_EQ(1u, Starts());
+    ASSERT_EQ("2026-12-19 02:30 started", store.text);
+    ASSERT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going);
+  }  // ended with 退出, killed, or the machine went down, while its run went
+  if (c.stillGoing) launcher.earlier = {{1001, c.sameCreation ? 133000000000000001ull : 133000000000009999ull, 3600}};
+  launcher.restartedSince = c.restarted;
+
+  ProgramRun second(clock, launcher, store, c.catchUp);
+  clock.Set(At(2026, 12, 19, 3, 30, 30));
+  second.watch.Recover();
+  second.StartAt(At(2026, 12, 19, 3, 30, 30));
+  std::vector<backup::RunRecord> unknown;
+  for (const backup::RunRecord& r : second.records.records) {
+    if (r.outcome == backup::Outcome::ResultUnknown) unknown.push_back(r);
+  }
+  EXPECT_TRUE(second.reports.missed.empty());
+  if (c.followed) {
+    EXPECT_TRUE(unknown.empty());
+    ASSERT_EQ(1u, launcher.followedAgain.size());
+    EXPECT_EQ(1u, second.runs.Following());
+    // Its end, with its exit code, as any daily run's.
+    second.clock.Set(At(2026, 12, 19, 3, 40, 0));
+    second.runs.Ended(launcher.followedAgain[0], 3, 4170);
+    ASSERT_FALSE(second.records.records.empty());
+    const backup::RunRecord& ended = second.records.records.back();
+    EXPECT_EQ(backup::Outcome::Failed, ended.outcome);
+    EXPECT_EQ(3u, ended.exitCode);
+    EXPECT_EQ(1001u, ended.processId);
+    EXPECT_EQ("2026-12-19 02:30:30", backup::EventTime(ended.started));  // an hour before the start
+    EXPECT_EQ("2026-12-19 02:30 failed", store.text);
+    EXPECT_EQ("", store.going);
+  } else {
+    ASSERT_EQ(1u, unknown.size());
+    EXPECT_EQ(1001u, unknown[0].processId);
+    EXPECT_EQ("2026-12-19 02:30", Minute(unknown[0].scheduled));
+    EXPECT_EQ(c.systemRestarted, unknown[0].systemRestarted);
+    const backup::Event event = backup::EventFor(unknown[0]);
+    EXPECT_EQ(1204u, event.id);
+    EXPECT_EQ(c.systemRestarted ? "system-restarted" : "-", event.strings[10]);
+    EXPECT_NE(std::string::npos, backup::TipText(unknown[0]).find("结果未知"));
+    EXPECT_EQ("", store.going);
+    EXPECT_TRUE(launcher.followedAgain.empty());
+  }
+  second.TimerFiresAt(At(2026, 12, 19, 3, 32, 30));
+  EXPECT_EQ(c.caughtUp ? 2u : 1u, Starts());
+  if (c.caughtUp) {
+    EXPECT_EQ(std::vector<std::string>{"2026-12-19 02:30"}, second.reports.caughtUp);
+    EXPECT_EQ("2026-12-19 02:30 caughtup", store.text);
+    second.runs.Ended(launcher.nextRun - 1, 0, 60);  // the catch-up's end, seen
+    EXPECT_EQ("2026-12-19 02:30 succeeded", store.text);
+  }
+
+  // The start after that reports nothing of it again, and runs nothing.
+  const std::size_t startsBefore = Starts();
+  launcher.earlier.clear();
+  ProgramRun third(clock, launcher, store, c.catchUp);
+  third.watch.Recover();
+  third.StartAt(At(2026, 12, 19, 4, 0, 0));
+  third.TimerFiresAt(At(2026, 12, 19, 4, 2, 0));
+  for (const backup::RunRecord& r : third.records.records) EXPECT_NE(backup::Outcome::ResultUnknown, r.outcome);
+  EXPECT_TRUE(third.reports.missed.empty());
+  EXPECT_EQ(startsBefore, Starts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MissedDays, CutOff,
+    ::testing::Values(
+        // name, still going, same creation, restarted, catch-up -> followed, system restarted, caught up
+        CutOffCase{"EndedOrKilledRunStillGoing", true, true, false, true, true, false, false},
+        CutOffCase{"EndedOrKilledRunEndedMeanwhile", false, true, false, true, false, false, false},
+        CutOffCase{"ItsProcessIdNowAnotherProgram", true, false, false, true, false, false, false},
+        CutOffCase{"MachineWentDownWithCatchUp", false, true, true, true, false, true, true},
+        CutOffCase{"MachineWentDownWithoutCatchUp", false, true, true, false, false, true, false}),
+    [](const ::testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStartsBesideIt) {
+  Seed("2026-12-19 02:30 started");
+  store.going = "1001 133000000000000001 2026-12-19 02:30 daily";
+  launcher.earlier = {{1001, 133000000000000001ull, 600}};
+  ProgramRun run(clock, launcher, store, false);
+  clock.Set(At(2026, 12, 19, 2, 40, 30));
+  run.watch.Recover();
+  run.StartAt(At(2026, 12, 19, 2, 40, 30));
+  ASSERT_EQ(1u, launcher.followedAgain.size());
+  launcher.going = {launcher.followedAgain[0]};
+  launcher.heldElsewhere = true;  // its interpreter keeps the machine-wide object it inherited
+  // Six hours after its start (10 min before the start of this copy) it is reported as possibly
+  // stuck; still going at the next daily minute, a day on, that minute starts beside it.
+  for (int m = 1; m <= 23 * 60 + 50; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 2, 40, 30)) + m * 60));
+  EXPECT_EQ(1u, Starts());
+  EXPECT_EQ("2026-12-20 02:30 started", store.text);
+  EXPECT_EQ("1002 133000000000000002 2026-12-20 02:30 daily", store.going);
+  std::vector<backup::RunRecord> stuck;
+  for (const backup::RunRecord& r : run.records.records) {
+    if (r.outcome == backup::Outcome::PossiblyStuck) stuck.push_back(r);
+  }
+  ASSERT_EQ(1u, stuck.size());
+  EXPECT_EQ(21600, stuck[0].seconds);
+  EXPECT_EQ("2026-12-19 02:30:30", backup::EventTime(stuck[0].started));
+  EXPECT_EQ(1001u, stuck[0].processId);
+  ASSERT_FALSE(run.records.records.empty());
+  EXPECT_EQ(backup::Outcome::Running, run.records.records.back().outcome);
+  EXPECT_TRUE(run.records.records.back().lockOverridden);
+}
+
+struct InsideCase {
+  const char* name;
+  bool bySwitchOn;   // the operator's own switch-on at 02:30:20: no backup that day
+  bool asleepFirst;  // a reading at 23:00:00 the evening before, then 02:30:20
+  LookReason look;   // what looks after the reading at 02:30:20
+  bool runs;
+};
+
+void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
+
+class InsideTheDailyMinute : public Watch, public ::testing::WithParamInterface<InsideCase> {};
+
+TEST_P(InsideTheDailyMinute, RunsThatDay) {
+  const InsideCase& c = GetParam();
+  Seed("2026-12-18 02:30 succeeded");
+  ProgramRun run(clock, launcher, store, false);
+  if (c.asleepFirst) {
+    run.StartAt(At(2026, 12, 18, 22, 59, 0));
+    run.TickAt(At(2026, 12, 18, 23, 0, 0));
+    run.TickAt(At(2026, 12, 19, 2, 30, 20));  // 3 h 30 min 20 s apart
+    run.watch.Look(c.look);
+  } else if (c.bySwitchOn) {
+    run.view.hour = "02";
+    run.view.minute = "30";
+    clock.Set(At(2026, 12, 19, 2, 30, 20));
+    run.schedule.Toggle();
+    run.watch.Look(LookReason::SwitchOn);
+  } else {
+    run.StartAt(At(2026, 12, 19, 2, 30, 20));  // /auto 02:30
+  }
+  run.TickAt(At(2026, 12, 19, 2, 31, 20));
+  run.watch.Look(LookReason::Resume);
+  EXPECT_EQ(c.runs ? 1u : 0u, Starts());
+  EXPECT_TRUE(run.reports.missed.empty());
+  EXPECT_EQ(c.runs ? "2026-12-19 02:30 started" : "2026-12-19 02:30 adopted", store.text);
+  if (c.runs && !run.records.records.empty()) {
+    EXPECT_EQ("2026-12-19 02:30:00", backup::EventTime(run.records.records.back().scheduled));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MissedDays, InsideTheDailyMinute,
+    ::testing::Values(InsideCase{"Start", false, false, LookReason::Start, true},
+                      InsideCase{"ResumeAfterAGap", false, true, LookReason::Resume, true},
+                      InsideCase{"TickAfterAGap", false, true, LookReason::Tick, true},
+                      InsideCase{"ClockMovedInto", false, true, LookReason::ClockChange, true},
+                      InsideCase{"TheOperatorsSwitchOn", true, false, LookReason::SwitchOn, false}),
+    [](const ::testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace backup_test

@@ -144,6 +144,22 @@ Case Cases[] = {
      "上次自动备份 12-19 02:30 失败 (退出码 3)", true, "以退出码 3 结束", 1101, backup::EventLevel::Error,
      "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:30:04|2026-12-19 02:41:09|4321|3|0x00000003|665|-|"
      "left-running 5150"},
+    {"catch-up skipped",
+     backup::SkippedRun(kScheduled, kStart, backup::SkipReason::PreviousRunGoing, Trigger::CatchUp),
+     "上次自动备份 12-19 02:30 补做, 已跳过", true, "上一次自动备份仍在运行", 1200, backup::EventLevel::Warning,
+     "autoexpdata.cmd|catchup|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|-|previous-run"},
+    {"catch-up skipped, other session",
+     backup::SkippedRun(kScheduled, kStart, backup::SkipReason::HeldElsewhere, Trigger::CatchUp),
+     "上次自动备份 12-19 02:30 补做, 已跳过", true, "另一个会话", 1200, backup::EventLevel::Warning,
+     "autoexpdata.cmd|catchup|2026-12-19 02:30:00|2026-12-19 02:30:04|-|-|-|-|-|-|other-session"},
+    {"result unknown", backup::ResultUnknownRun(Trigger::Daily, kScheduled, kEnd, 4321, false),
+     "上次自动备份 12-19 02:30 结果未知", false, "", 1204, backup::EventLevel::Warning,
+     "autoexpdata.cmd|daily|2026-12-19 02:30:00|2026-12-19 02:41:09|-|4321|-|-|-|-|-"},
+    {"result unknown, system restarted", backup::ResultUnknownRun(Trigger::CatchUp, kScheduled, kEnd, 99, true),
+     "上次自动备份 12-19 02:30 补做, 结果未知", false, "", 1204, backup::EventLevel::Warning,
+     "autoexpdata.cmd|catchup|2026-12-19 02:30:00|2026-12-19 02:41:09|-|99|-|-|-|-|system-restarted"},
+    {"record in the future", backup::FutureRecordRun(At(2099, 1, 1, 2, 30, 0), kEnd), "", false, "", 1205,
+     backup::EventLevel::Warning, "autoexpdata.cmd|daily|2099-01-01 02:30:00|2026-12-19 02:41:09|-|-|-|-|-|-|-"},
     {"button started", Button(), "", false, "", 1000, backup::EventLevel::Information,
      "expdata.cmd|button|2026-12-19 02:30:04|2026-12-19 02:30:04|-|77|-|-|-|-|-"},
     {"button ok", backup::EndedRun(Button(), kEnd, 0, 9), "", false, "", 1100, backup::EventLevel::Information,
@@ -272,6 +288,8 @@ TEST(RunRecord, EventIdsNeverChange) {
   EXPECT_EQ(1201u, backup::event_id::DailyRunPossiblyStuck);
   EXPECT_EQ(1202u, backup::event_id::DailyRunMissed);
   EXPECT_EQ(1203u, backup::event_id::MissedDayCaughtUp);
+  EXPECT_EQ(1204u, backup::event_id::DailyRunResultUnknown);
+  EXPECT_EQ(1205u, backup::event_id::FutureRecord);
   EXPECT_EQ(1300u, backup::event_id::CommandLineRefused);
 }
 

@@ -279,6 +279,28 @@ TEST_F(ScheduleTest, ManySeparateSetBacksNeverRunADayTwice) {
   }
 }
 
+TEST_F(ScheduleTest, TheMinuteStartedNowRunsOnceAndNeverAMinuteThatRanBefore) {
+  view.hour = "02";
+  view.minute = "30";
+  SwitchOnAt(At(2027, 3, 15, 2, 30, 20));
+  schedule.StartMinuteNow(At(2027, 3, 15, 2, 30, 0));
+  ASSERT_EQ(1u, Starts());
+  ASSERT_EQ(1u, reporter.records.size());
+  EXPECT_EQ("2027-03-15 02:30:00", backup::EventTime(reporter.records[0].scheduled));
+  EXPECT_EQ("2027-03-15 02:30:20", backup::EventTime(reporter.records[0].started));
+  schedule.StartMinuteNow(At(2027, 3, 15, 2, 30, 0));
+  TickAt(At(2027, 3, 15, 2, 31, 20));
+  EXPECT_EQ(1u, Starts());
+  // A clock set back below the minute after it: the tick does not start it again.
+  TickAt(At(2027, 3, 15, 2, 29, 0));
+  TickAt(At(2027, 3, 15, 2, 30, 5));
+  EXPECT_EQ(1u, Starts());
+  // Switched off, nothing starts.
+  schedule.Toggle();
+  schedule.StartMinuteNow(At(2027, 3, 16, 2, 30, 0));
+  EXPECT_EQ(1u, Starts());
+}
+
 TEST_F(ScheduleTest, RefusedTimerReturnsToStopped) {
   view.refuseTimer = true;
   SwitchOnAt(At(2027, 3, 15, 11, 59, 30));
