@@ -148,31 +148,28 @@ std::string States(const Program& p) {
                 Visible(p.form) ? "shown" : "hidden");
 }
 
-// Closing the window while the shell has no icon of it: minimised to its taskbar button, not
-// hidden; the button brings it back.
+// Closing the window while the shell has no icon of it: minimised, not hidden; a click on its
+// taskbar button (or its title) brings it back.
 void CheckCloseWithoutIcon(const Setup& setup, Report& r, Program& p, const char* when) {
   PostMessageA(p.form, WM_CLOSE, 0, 0);
   const bool minimised = WaitUntil("the window minimised", [&] { return Iconic(p); });
   r.Check(minimised, Format("%s: closing the window minimises it to the taskbar instead of hiding it", when),
           States(p));
+  // Wine shows its taskbar with the first icon it takes; before that the minimised window is the
+  // small title at the desktop's foot, which a double click restores.
   std::vector<HWND> buttons = TaskbarButtons();
-  {
-    std::string bars;
-    HWND bar = nullptr;
-    while ((bar = FindWindowExA(nullptr, bar, "Shell_TrayWnd", nullptr)) != nullptr) {
-      bars += Format(" %p visible %d children %d;", static_cast<void*>(bar), IsWindowVisible(bar) ? 1 : 0,
-                     static_cast<int>(ChildrenOf(bar).size()));
-      for (HWND w : ChildrenOf(bar)) {
-        const RECT rc = RectIn(w, nullptr);
-        bars += Format(" [%s %s %d]", ClassOf(w).c_str(), RectText(rc).c_str(), IsWindowVisible(w) ? 1 : 0);
-      }
-    }
-    r.Note("DEBUG bars:" + bars);
+  if (buttons.size() == 1) {
+    r.Note("restored from its taskbar button");
+    Click(setup, Centre(buttons[0]));
+  } else {
+    const RECT title = RectIn(p.app, nullptr);
+    const bool onDesktop = title.right > title.left && title.left >= 0 && title.right <= GetSystemMetrics(SM_CXSCREEN) &&
+                           title.bottom <= GetSystemMetrics(SM_CYSCREEN);
+    r.Check(onDesktop, "no taskbar shown yet: the minimised window's title is on the desktop", RectText(title));
+    Click(setup, Centre(p.app), 1, 2);
   }
-  r.Check(buttons.size() == 1, "its taskbar button is there", Format("%d buttons", static_cast<int>(buttons.size())));
-  if (buttons.size() == 1) Click(setup, Centre(buttons[0]));
   const bool restored = WaitUntil("restored", [&] { return !IsIconic(p.app) && BothVisible(p); });
-  r.Check(restored, "a click on the taskbar button brings it back", States(p));
+  r.Check(restored, "a click there brings it back", States(p));
 }
 
 // The button's run ends with exit code 3: a balloon for the operator.
