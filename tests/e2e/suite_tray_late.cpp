@@ -155,7 +155,7 @@ void CheckCloseWithoutIcon(const Setup& setup, Report& r, Program& p, const char
   const bool minimised = WaitUntil("the window minimised", [&] { return Iconic(p); });
   r.Check(minimised, Format("%s: closing the window minimises it to the taskbar instead of hiding it", when),
           States(p));
-  // Wine shows its taskbar with the first icon it takes; before that the minimised window is the
+  // Wine shows its taskbar only while it holds an icon; without one the minimised window is the
   // small title at the desktop's foot, which a double click restores.
   std::vector<HWND> buttons = TaskbarButtons();
   if (buttons.size() == 1) {
