@@ -145,8 +145,14 @@ struct ProcessLauncher::Run {
     }
     for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
       const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
-      OwnedHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
-      if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && !IsConsoleHost(id)) return id;
+      // The id may already name another process (an ended one's id given out again): only a
+      // process that is in the job counts.
+      OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id));
+      BOOL inJob = FALSE;
+      if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT &&
+          IsProcessInJob(process.Get(), job.Get(), &inJob) && inJob && !IsConsoleHost(id)) {
+        return id;
+      }
     }
     // Too many to list: some beyond the list still go.
     const DWORD listed = ids.list.NumberOfProcessIdsInList;

@@ -53,23 +53,125 @@ const DWORD kNiifInfo = 1, kNiifWarning = 2, kNiifError = 3;
 // waits while nobody uses the computer.
 const UINT kBalloonTimeoutMs = 30000;
 
+const char kOwnerProperty[] = "fw.TTrayIcon";
+
 }  // namespace
 
-bool SetTrayTip(HWND window, UINT id, const std::string& tip) {
-  TTrayIconDataV1 data;
-  StartRecord(data, window, id, NIF_TIP);
-  CopyCut(data.szTip, tip);
-  return Shell_NotifyIconA(NIM_MODIFY, reinterpret_cast<PNOTIFYICONDATAA>(&data)) != FALSE;
+TTrayIcon::~TTrayIcon() { StopRetry(); }
+
+void TTrayIcon::Add(const TTrayIconDataV1& record) {
+  char tip[sizeof record_.szTip];
+  std::memcpy(tip, record_.szTip, sizeof tip);
+  record_ = record;
+  record_.cbSize = sizeof record_;
+  if (tipSet_) std::memcpy(record_.szTip, tip, sizeof tip);
+  haveRecord_ = true;
+  if (Notify(NIM_ADD, &record_)) {
+    Taken();
+  } else {
+    added_ = false;
+    StartRetry();
+  }
 }
 
-bool ShowTrayBalloon(HWND window, UINT id, const std::string& title, const std::string& text, TBalloonIcon icon) {
+void TTrayIcon::AddAgain() {
+  if (!haveRecord_) return;
+  if (Notify(NIM_MODIFY, &record_) || Notify(NIM_ADD, &record_)) {
+    Taken();
+  } else {
+    added_ = false;
+    StartRetry();
+  }
+}
+
+void TTrayIcon::ShellRestarted() {
+  added_ = false;
+  AddAgain();
+}
+
+void TTrayIcon::Delete(TTrayIconDataV1 record) {
+  StopRetry();
+  haveRecord_ = false;
+  added_ = false;
+  balloon_.waiting = false;
+  Notify(NIM_DELETE, &record);
+}
+
+bool TTrayIcon::SetTip(const std::string& tip) {
+  std::memset(record_.szTip, 0, sizeof record_.szTip);  // nothing of an earlier tip behind it
+  CopyCut(record_.szTip, tip);
+  tipSet_ = true;
+  if (!added_) return false;  // the add carries it
+  TTrayIconDataV1 data;
+  StartRecord(data, record_.hWnd, record_.uID, NIF_TIP);
+  std::memcpy(data.szTip, record_.szTip, sizeof data.szTip);
+  if (Notify(NIM_MODIFY, &data)) return true;
+  // Gone from the notification area without a word to us: added again, with this tip.
+  added_ = false;
+  AddAgain();
+  return added_;
+}
+
+bool TTrayIcon::ShowBalloon(const std::string& title, const std::string& text, TBalloonIcon icon) {
+  balloon_.waiting = true;
+  balloon_.title = title;
+  balloon_.text = text;
+  balloon_.icon = icon;
+  if (!added_) return false;
+  if (ShowWaitingBalloon()) return true;
+  added_ = false;
+  AddAgain();  // shows the balloon once the icon is back
+  return !balloon_.waiting;
+}
+
+bool TTrayIcon::ShowWaitingBalloon() {
+  if (!balloon_.waiting) return true;
   TrayIconDataV2 data;
-  StartRecord(data, window, id, kNifInfo);
-  CopyCut(data.szInfo, text);
-  CopyCut(data.szInfoTitle, title);
+  StartRecord(data, record_.hWnd, record_.uID, kNifInfo);
+  CopyCut(data.szInfo, balloon_.text);
+  CopyCut(data.szInfoTitle, balloon_.title);
   data.uTimeout = kBalloonTimeoutMs;
-  data.dwInfoFlags = icon == TBalloonIcon::Error ? kNiifError : icon == TBalloonIcon::Warning ? kNiifWarning : kNiifInfo;
-  return Shell_NotifyIconA(NIM_MODIFY, reinterpret_cast<PNOTIFYICONDATAA>(&data)) != FALSE;
+  data.dwInfoFlags = balloon_.icon == TBalloonIcon::Error     ? kNiifError
+                     : balloon_.icon == TBalloonIcon::Warning ? kNiifWarning
+                                                              : kNiifInfo;
+  if (!Notify(NIM_MODIFY, &data)) return false;
+  balloon_.waiting = false;
+  return true;
+}
+
+// A balloon that fails right after the add waits for the next one: no loop of adds for it.
+void TTrayIcon::Taken() {
+  added_ = true;
+  StopRetry();
+  ShowWaitingBalloon();
+}
+
+bool TTrayIcon::Notify(DWORD message, void* record) const {
+  return shell_(message, static_cast<PNOTIFYICONDATAA>(record)) != FALSE;
+}
+
+// The timer's procedure finds the icon through a property of its window.
+void TTrayIcon::StartRetry() {
+  if (retrying_) return;
+  HWND window = record_.hWnd;
+  if (!SetPropA(window, kOwnerProperty, this)) return;
+  if (SetTimer(window, kAddRetryTimerId, kAddRetryMs, &RetryTimerProc)) {
+    retrying_ = true;
+  } else {
+    RemovePropA(window, kOwnerProperty);
+  }
+}
+
+void TTrayIcon::StopRetry() {
+  if (!retrying_) return;
+  retrying_ = false;
+  KillTimer(record_.hWnd, kAddRetryTimerId);
+  RemovePropA(record_.hWnd, kOwnerProperty);
+}
+
+void CALLBACK TTrayIcon::RetryTimerProc(HWND window, UINT, UINT_PTR id, DWORD) {
+  TTrayIcon* icon = static_cast<TTrayIcon*>(GetPropA(window, kOwnerProperty));
+  if (icon && id == kAddRetryTimerId) icon->AddAgain();
 }
 
 }  // namespace fw

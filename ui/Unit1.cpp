@@ -62,8 +62,6 @@ class TrayRunReporter : public backup::RunReporter {
  public:
   void Report(const backup::RunRecord& record) override;
   void Write(const backup::Event& event);
-  // The tip the icon has now, for a re-add after the notification area was re-created.
-  char tip[64] = {};
 
  private:
   fw::TEventLog eventLog_{kEventSource};
@@ -95,6 +93,9 @@ class RegistryRunStore : public backup::RunStore {
  private:
   fw::TUserSettings settings_{kSettingsKey};
 };
+
+// Added until the shell takes it; the tip and a balloon wait for it meanwhile.
+fw::TTrayIcon trayIcon(&Shell_NotifyIconA);
 
 FormScheduleView scheduleView;
 backup::ProcessLauncher launcher;
@@ -157,15 +158,9 @@ void TrayRunReporter::Report(const backup::RunRecord& record) {
   const backup::Event event = backup::EventFor(record);
   Write(event);
   const std::string text = record.kind == backup::RunKind::Daily ? backup::TipText(record) : std::string();
-  if (!text.empty()) {
-    std::memset(tip, 0, sizeof tip);
-    std::memcpy(tip, text.data(), text.size() < sizeof tip - 1 ? text.size() : sizeof tip - 1);
-    fw::SetTrayTip(Form1->Handle(), TRAY_ICON_ID, text);
-  }
+  if (!text.empty()) trayIcon.SetTip(text);
   const backup::Balloon balloon = backup::BalloonFor(record);
-  if (balloon.shown) {
-    fw::ShowTrayBalloon(Form1->Handle(), TRAY_ICON_ID, balloon.title, balloon.text, BalloonIconOf(event.level));
-  }
+  if (balloon.shown) trayIcon.ShowBalloon(balloon.title, balloon.text, BalloonIconOf(event.level));
 }
 
 void FillTrayIconData(const char (&tip)[64]) {
@@ -180,14 +175,15 @@ void FillTrayIconData(const char (&tip)[64]) {
 }
 
 void AddTrayIcon() {
-  if (runReporter.tip[0] == '\0') std::strcpy(runReporter.tip, backup::IdleTip);
-  FillTrayIconData(runReporter.tip);
-  Shell_NotifyIconA(NIM_ADD, reinterpret_cast<PNOTIFYICONDATAA>(&TrayIconData));
+  char idleTip[64] = {};
+  std::strcpy(idleTip, backup::IdleTip);
+  FillTrayIconData(idleTip);
+  trayIcon.Add(TrayIconData);
 }
 
 void DeleteTrayIcon() {
   FillTrayIconData(kDeleteTip);
-  Shell_NotifyIconA(NIM_DELETE, reinterpret_cast<PNOTIFYICONDATAA>(&TrayIconData));
+  trayIcon.Delete(TrayIconData);
 }
 
 // The taskbar button follows the application window's visibility; the taskbar does not notice
@@ -203,7 +199,13 @@ void ShowOperation() {
   RewriteApplicationExStyle();
 }
 
+// To the icon; while the shell has not taken it (a slow log-on), to the taskbar instead, so that
+// the window stays within reach. The minimised application window takes the form with it.
 void HideOperation() {
+  if (!trayIcon.Added()) {
+    ShowWindow(fw::Application.Handle(), SW_MINIMIZE);
+    return;
+  }
   ShowWindow(Form1->Handle(), SW_HIDE);
   ShowWindow(fw::Application.Handle(), SW_HIDE);
   RewriteApplicationExStyle();
@@ -316,7 +318,7 @@ void TForm1::TrayIconMessage(fw::TMessage& Message) {
 }
 
 void TForm1::TaskbarCreatedMessage(fw::TMessage& Message) {
-  AddTrayIcon();
+  trayIcon.ShellRestarted();
   Message.Result = 0;
 }
 

@@ -390,7 +390,14 @@ NOTIFYICONDATAA IconKey(HWND form) {
   return nid;
 }
 
-HWND Taskbar() { return FindWindowA("Shell_TrayWnd", nullptr); }
+// The one shown: a suite may put a hidden stand-in of that class before it.
+HWND Taskbar() {
+  HWND bar = nullptr;
+  while ((bar = FindWindowExA(nullptr, bar, "Shell_TrayWnd", nullptr)) != nullptr) {
+    if (IsWindowVisible(bar)) return bar;
+  }
+  return FindWindowA("Shell_TrayWnd", nullptr);
+}
 
 }  // namespace
 

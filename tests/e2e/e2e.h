@@ -226,6 +226,8 @@ bool SetTimeSeparator(const char* separator);
 // The suites.
 void SuiteWindow(const Setup& setup, Report& report);
 void SuiteTray(const Setup& setup, Report& report);
+// The tray icon when the shell comes late, and when it loses the icon.
+void SuiteTrayLate(const Setup& setup, Report& report);
 void SuiteSchedule(const Setup& setup, Report& report, char separator);
 void SuiteFaults(const Setup& setup, Report& report);
 void SuiteSoak(const Setup& setup, Report& report);

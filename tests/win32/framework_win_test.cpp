@@ -1,7 +1,8 @@
 // The framework against real windows, under Wine: forms built from descriptions compiled into
 // this program (forms.rc), messages reflected to controls, timers, the window base, the reasons a
 // description is refused, the message dialog's layout, and one copy per session (threads of this
-// process standing in for the starts), and the user's own string values.
+// process standing in for the starts), the user's own string values, and the tray icon against a
+// stand-in shell that refuses as one that is not ready does.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "framework/instance_win.h"
 #include "framework/menus_win.h"
 #include "framework/timer_win.h"
+#include "framework/tray_icon_win.h"
 #include "framework/user_settings_win.h"
 #include "framework/window_win.h"
 
@@ -461,6 +463,220 @@ TEST(SingleInstance, ANameHeldByAnotherKindOfObjectStartsNoCopy) {
   fw::TSingleInstance start(name.c_str());
   EXPECT_EQ(start.ClaimOrShowRunning(kCopyClass), fw::TSingleInstance::Claim::OtherNotAnswering);
   CloseHandle(squatter);
+}
+
+// --- the tray icon, against a shell that is not ready ---
+
+// What the stand-in shell was asked, in order.
+struct ShellCall {
+  DWORD message;
+  DWORD size;  // the record's cbSize
+  UINT flags;
+  std::string tip;   // NIF_TIP
+  std::string info;  // NIF_INFO: the balloon's text
+  bool answer;
+};
+
+// One icon at most, as the shell keeps them per window and id. An add is refused while
+// refusedAdds lasts (made all the same if madeAnyway: the add that timed out); a second add of the
+// icon that is there fails, and so does a change of an icon that is not.
+struct StandInShell {
+  int refusedAdds = 0;
+  bool madeAnyway = false;
+  bool iconThere = false;
+  std::vector<ShellCall> calls;
+
+  size_t Count(DWORD message) const {
+    size_t n = 0;
+    for (const ShellCall& c : calls) n += c.message == message;
+    return n;
+  }
+  // The balloons the shell took, their texts in order.
+  std::vector<std::string> Balloons() const {
+    std::vector<std::string> shown;
+    for (const ShellCall& c : calls) {
+      if (c.message == NIM_MODIFY && (c.flags & NIF_INFO) && c.answer) shown.push_back(c.info);
+    }
+    return shown;
+  }
+  // The tip of the last call that took the icon (an add, or a change of the whole record).
+  std::string TipTaken() const {
+    std::string tip = "(none)";
+    for (const ShellCall& c : calls) {
+      if (c.answer && (c.flags & NIF_TIP)) tip = c.tip;
+    }
+    return tip;
+  }
+};
+StandInShell* standInShell = nullptr;
+
+BOOL WINAPI StandInNotify(DWORD message, PNOTIFYICONDATAA data) {
+  StandInShell& shell = *standInShell;
+  ShellCall call = {message, data->cbSize, data->uFlags, "", "", false};
+  if (data->uFlags & NIF_TIP) call.tip = data->szTip;
+  if ((data->uFlags & NIF_INFO) && data->cbSize >= 488) call.info = data->szInfo;
+  if (message == NIM_ADD) {
+    if (shell.refusedAdds > 0) {
+      --shell.refusedAdds;
+      if (shell.madeAnyway) shell.iconThere = true;
+    } else if (!shell.iconThere) {
+      shell.iconThere = call.answer = true;
+    }
+  } else if (message == NIM_MODIFY) {
+    call.answer = shell.iconThere;
+  } else if (message == NIM_DELETE) {
+    call.answer = shell.iconThere;
+    shell.iconThere = false;
+  }
+  shell.calls.push_back(call);
+  return call.answer ? TRUE : FALSE;
+}
+
+class TrayIconTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    standInShell = &shell;
+  }
+  void TearDown() override { standInShell = nullptr; }
+
+  fw::TTrayIconDataV1 Record(const char* tip) const {
+    fw::TTrayIconDataV1 record = {};
+    record.cbSize = sizeof record;
+    record.hWnd = form.Handle();
+    record.uID = 100;
+    record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    record.uCallbackMessage = WM_USER + 1;
+    lstrcpynA(record.szTip, tip, sizeof record.szTip);
+    return record;
+  }
+  // Whether the retry timer is still there: killing it succeeds only then.
+  bool RetryTimerLeft() const { return KillTimer(form.Handle(), fw::TTrayIcon::kAddRetryTimerId) != FALSE; }
+
+  StandInShell shell;
+  fw::TTrayIcon icon{&StandInNotify};
+};
+
+TEST_F(TrayIconTest, AddsRefusedAtFirstAreRetriedUntilTakenWithTheLatestTipAndBalloon) {
+  struct Case {
+    const char* name;
+    int refusedAdds;
+    bool madeAnyway;
+    size_t adds;  // NIM_ADD calls in all
+  } const cases[] = {
+      {"refused once", 1, false, 2},
+      {"refused three times", 3, false, 4},
+      // The retry's change finds the icon there: no second add, which would fail.
+      {"timed out but made", 1, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell = StandInShell();
+    shell.refusedAdds = c.refusedAdds;
+    shell.madeAnyway = c.madeAnyway;
+    fw::TTrayIcon tray(&StandInNotify);
+    tray.Add(Record("Idle"));
+    EXPECT_FALSE(tray.Added());
+    EXPECT_FALSE(tray.SetTip("Tip while there is no icon"));
+    EXPECT_FALSE(tray.ShowBalloon("Title", "an earlier balloon", fw::TBalloonIcon::Warning));
+    EXPECT_FALSE(tray.ShowBalloon("Title", "the latest balloon", fw::TBalloonIcon::Error));
+    EXPECT_TRUE(shell.Balloons().empty());
+    // Ticks of the window's timer, through this thread's message loop.
+    ASSERT_TRUE(Pump([&] { return tray.Added(); }, kHangMs));
+    EXPECT_TRUE(shell.iconThere);
+    EXPECT_EQ(shell.Count(NIM_ADD), c.adds);
+    EXPECT_EQ(shell.TipTaken(), "Tip while there is no icon");
+    EXPECT_EQ(shell.Balloons(), std::vector<std::string>{"the latest balloon"});
+    for (const ShellCall& call : shell.calls) {
+      EXPECT_EQ(call.size, (call.flags & NIF_INFO) ? 488u : 88u);
+    }
+    EXPECT_FALSE(RetryTimerLeft());
+    // Taken: changes go to the icon at once.
+    EXPECT_TRUE(tray.SetTip("After"));
+    EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_MODIFY));
+    EXPECT_EQ(shell.calls.back().tip, "After");
+  }
+}
+
+TEST_F(TrayIconTest, AChangeThatFindsTheIconGoneAddsItAgain) {
+  struct Case {
+    const char* name;
+    bool balloon;      // else a tip
+    int refusedAdds;   // of the add again
+  } const cases[] = {
+      {"a tip", false, 0},
+      {"a balloon", true, 0},
+      {"a tip, the add again refused once", false, 1},
+      {"a balloon, the add again refused once", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell = StandInShell();
+    fw::TTrayIcon tray(&StandInNotify);
+    tray.Add(Record("Idle"));
+    ASSERT_TRUE(tray.Added());
+    // Removed without a word to the program (a shell that restarted and did not announce it).
+    shell.iconThere = false;
+    shell.refusedAdds = c.refusedAdds;
+    const bool shown = c.balloon ? tray.ShowBalloon("Title", "after the loss", fw::TBalloonIcon::Error)
+                                 : tray.SetTip("Tip after the loss");
+    EXPECT_EQ(shown, c.refusedAdds == 0);
+    ASSERT_TRUE(Pump([&] { return tray.Added(); }, kHangMs));
+    EXPECT_TRUE(shell.iconThere);
+    EXPECT_EQ(shell.Count(NIM_ADD), static_cast<size_t>(2 + c.refusedAdds));
+    if (c.balloon) {
+      EXPECT_EQ(shell.Balloons(), std::vector<std::string>{"after the loss"});
+      EXPECT_EQ(shell.TipTaken(), "Idle");
+    } else {
+      EXPECT_TRUE(shell.Balloons().empty());
+      EXPECT_EQ(shell.TipTaken(), "Tip after the loss");
+    }
+    EXPECT_FALSE(RetryTimerLeft());
+  }
+}
+
+TEST_F(TrayIconTest, ANewNotificationAreaGetsTheIconAgainWithItsCurrentTip) {
+  struct Case {
+    const char* name;
+    int refusedAdds;
+  } const cases[] = {{"taken at once", 0}, {"refused twice, then taken", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell = StandInShell();
+    fw::TTrayIcon tray(&StandInNotify);
+    tray.Add(Record("Idle"));
+    ASSERT_TRUE(tray.SetTip("Current tip"));
+    // The shell started anew: no icon of anyone's in it.
+    shell.iconThere = false;
+    shell.refusedAdds = c.refusedAdds;
+    tray.ShellRestarted();
+    EXPECT_EQ(tray.Added(), c.refusedAdds == 0);
+    ASSERT_TRUE(Pump([&] { return tray.Added(); }, kHangMs));
+    EXPECT_TRUE(shell.iconThere);
+    EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(shell.TipTaken(), "Current tip");
+    EXPECT_FALSE(RetryTimerLeft());
+  }
+}
+
+TEST_F(TrayIconTest, ATipSetBeforeTheAddIsTheAddsAndADeleteEndsTheRetry) {
+  icon.SetTip("Set before");
+  shell.refusedAdds = 1;
+  icon.Add(Record("Idle"));
+  EXPECT_FALSE(icon.Added());
+  icon.Delete(Record("Icon"));
+  EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_DELETE));
+  EXPECT_EQ(shell.calls.back().size, 88u);
+  EXPECT_FALSE(RetryTimerLeft());
+  EXPECT_FALSE(icon.ShowBalloon("Title", "after the end", fw::TBalloonIcon::Information));
+  EXPECT_EQ(shell.Count(NIM_ADD), 1u);
+
+  shell = StandInShell();
+  fw::TTrayIcon tray(&StandInNotify);
+  tray.SetTip("Set before");
+  tray.Add(Record("Idle"));
+  EXPECT_TRUE(tray.Added());
+  EXPECT_EQ(shell.TipTaken(), "Set before");
 }
 
 // --- the user's own string values ---
