@@ -1,7 +1,8 @@
 # Every target; `make help` prints this list. Each installs what it needs first (scripts/setup.sh).
 #   make run         build the program alone and start it under Wine (a screenshot without a display)
 #   make test        build and run every test: the unit tests (native, with ASan and UBSan), then the
-#                    Win32 build's: the exe's files, the real program and its package under Wine
+#                    Win32 build's: the exe's files, the real program and its package under Wine,
+#                    side by side (WINE_JOBS at once), each suite in a Wine prefix of its own
 #   make unit        only the native unit tests, quickly
 #   make win32       the Win32 build in build/win32: the program, its installer package and the
 #                    tests, without running them (ctest --test-dir build/win32 -R NAME runs some)
@@ -18,10 +19,14 @@
 #   make clean       remove the build folder
 #   make help        this list
 #   make, make all   the same as make win32
-# BUILD=DIR puts every build folder under DIR (default build), JOBS=N runs N jobs (all cores).
+# BUILD=DIR puts every build folder under DIR (default build), JOBS=N runs N jobs (all cores),
+# WINE_JOBS=N runs N of the Win32 build's tests at once (all cores, at least 8).
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
+# The Wine tests mostly wait for real minutes to turn (the longest, e2e_missed, about 6 minutes),
+# so on a machine of few cores more of them than its cores run at once.
+WINE_JOBS ?= $(shell n=$(JOBS); [ "$$n" -ge 8 ] 2>/dev/null || n=8; echo $$n)
 
 # Ninja where it is installed: cmake reads the generator from the environment, here and in the
 # scripts these targets start.
@@ -93,8 +98,15 @@ test:
 	ctest --test-dir $(call q,$(ASAN)) --output-on-failure -j $(JOBS)
 	@grep -ah '^simulated year:' $(call q,$(ASAN))/Testing/Temporary/LastTest.log || true
 	$(MAKE) --no-print-directory win32
-	@# Verbose: every check of the real program, with the figures of the floods and faults.
-	ctest --test-dir $(call q,$(WIN32)) --output-on-failure --verbose
+	@# Side by side, so a failing test's output comes whole at its end, then every test's output
+	@# one after another (every check of the real program, with the figures of the floods and
+	@# faults), then the summary again.
+	@status=0; ctest --test-dir $(call q,$(WIN32)) --output-on-failure -j $(WINE_JOBS) \
+	   --output-log $(call q,$(WIN32)/Testing/console.log) || status=$$?; \
+	 echo "Every test's output, test by test ($(WIN32)/Testing/Temporary/LastTest.log):"; \
+	 cat $(call q,$(WIN32)/Testing/Temporary/LastTest.log); \
+	 sed -n '/tests passed/,$$p' $(call q,$(WIN32)/Testing/console.log); \
+	 exit $$status
 
 fuzz:
 	$(call setup,native)

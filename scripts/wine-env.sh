@@ -3,6 +3,9 @@
 #   wine_timeout SECS ARGS  the same, ended after SECS seconds (status 124, or 137 if it had to be killed)
 #   wine_prefix DIR         use (and make once) a 32-bit-capable prefix with the Chinese locale and
 #                           Wine's own fonts
+#   wine_prefix_copy DIR    use a fresh prefix in DIR, a copy of the build's template prefix
+#                           ($VELDRANE_WINE_TEMPLATE, else TEMPLATE given as a second argument),
+#                           which the first run to need it makes while any others wait for it
 #   wine_display            use $DISPLAY if it answers, else start Xvfb on a free display
 #   wine_path PATH          the Windows form of a Unix path (drive Z: is the Unix root)
 #   wine_dpi DPI            sets the prefix's DPI (LogPixels) and ends its session, so that the
@@ -54,6 +57,79 @@ wine_fonts() {
   # user.reg keeps the value with its backslashes doubled.
   grep -qF "\"Path\"=\"${found//\\/\\\\}\"" "$WINEPREFIX/user.reg" 2>/dev/null && return 0
   wine reg add 'HKCU\Software\Wine\Fonts' /v Path /t REG_SZ /d "$found" /f >/dev/null 2>&1
+}
+
+# The suites of one build run side by side, each in a prefix of its own (its own wineserver, so its
+# own named objects, registry and regional settings): the ~25 s of wineboot is paid once, for the
+# template, and each run starts from a copy of it, as fresh as a new prefix. Wine's system
+# folders hold 1.2 GB of its DLLs, which Wine only reads (it loads its own builds of them): the
+# copy links those files to the template's instead of copying them, and copies the rest (the
+# registry, the users' and program folders, about 30 MB).
+wine_shared_folders="drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs"
+wine_prefix_copy() {
+  local dest=$1 template=${VELDRANE_WINE_TEMPLATE:-${2:-}} copy folder
+  [ -n "$template" ] || { echo "wine_prefix_copy: no template prefix named" >&2; return 1; }
+  wine_template "$template" || return 1
+  # A session left in it by an earlier run of the same suite (one that was killed) ends first.
+  if [ -d "$dest" ]; then
+    WINEPREFIX=$dest wineserver -k 2>/dev/null || true
+    WINEPREFIX=$dest wineserver -w 2>/dev/null || true
+    rm -rf -- "$dest"
+  fi
+  copy=$dest.copy-$$
+  if ! wine_copy_tree "$template" "$copy" || ! mv -- "$copy" "$dest"; then
+    echo "cannot copy the template prefix $template to $dest" >&2
+    rm -rf -- "$copy"
+    return 1
+  fi
+  export WINEPREFIX=$dest
+}
+wine_copy_tree() {
+  local from=$1 to=$2 folder excludes=()
+  for folder in $wine_shared_folders; do excludes+=("--exclude=./$folder"); done
+  mkdir -p "$to" && tar -C "$from" "${excludes[@]}" -cf - . | tar -C "$to" -xf - || return 1
+  for folder in $wine_shared_folders; do
+    if [ -d "$from/$folder" ]; then cp -al -- "$from/$folder" "$to/$folder" || return 1; fi
+  done
+}
+
+# wine_template DIR: makes the template prefix once. One maker, the lock held only while it makes
+# it; a run that finds it there takes no lock. It is made in a folder beside it and moved into
+# place whole, so a template that exists is complete. It is the same whichever run makes it: the
+# Chinese locale, nothing preloaded (the clock shim) and no menu entries for the Linux desktop.
+# Another Wine would update a copy's system folders in place, through the links into the
+# template: a template made by another version of Wine is made again.
+wine_template() {
+  local template=$1 version
+  version=$(wine --version 2>/dev/null)
+  wine_template_current "$template" "$version" && return 0
+  mkdir -p "$(dirname "$template")"
+  (
+    exec 8>"$template.lock"
+    # However long the maker takes on a slowed machine; only a maker that hangs reaches it.
+    flock -w $((600 * $(wine_time_scale))) 8 || { echo "the template prefix $template was not made in time" >&2; exit 1; }
+    wine_template_current "$template" "$version" && exit 0
+    # The copies made from an old one keep their own links to its files.
+    rm -rf -- "$template.making" "$template.old" && { [ ! -e "$template" ] || mv -- "$template" "$template.old"; } &&
+      rm -rf -- "$template.old" || exit 1
+    unset LD_PRELOAD
+    export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+    wine_locale=zh_CN.UTF-8
+    wine_prefix "$template.making" && [ -f "$template.making/system.reg" ] && wine_own_folders "$template.making" &&
+      printf '%s\n' "$version" >"$template.making/.wine-version" &&
+      mv -- "$template.making" "$template"
+  ) || { echo "cannot make the template prefix $template" >&2; return 1; }
+}
+# Wine links the user's Desktop, Documents and the like to the Linux home folder, which every
+# prefix would share: in the template they are folders of the prefix.
+wine_own_folders() {
+  local link
+  while IFS= read -r -d '' link; do
+    rm -f -- "$link" && mkdir -p -- "$link" || return 1
+  done < <(find "$1/drive_c/users" -type l -print0)
+}
+wine_template_current() {
+  [ -f "$1/system.reg" ] && [ "$(cat "$1/.wine-version" 2>/dev/null)" = "$2" ]
 }
 
 wine_path() { printf 'Z:%s' "${1//\//\\}"; }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # One end-to-end suite of the real program under Wine:
 #   run-e2e.sh SUITE DRIVER_EXE PROGRAM_EXE BUILD_DIR
-# Starts its own X server, uses a Wine prefix under BUILD_DIR (made once), runs the driver in a
-# Wine desktop of its own with a fresh working folder holding marker-writing sample scripts, and
-# stops everything it started. Exit status 0 only if every check passed.
-# The suites dpi and pictures run once per DPI, in a prefix of their own set to it and restarted.
+# Starts its own X server, copies a fresh Wine prefix of its own from the build's template prefix
+# (made once), runs the driver in a Wine desktop of its own with a fresh working folder holding
+# marker-writing sample scripts, and stops everything it started. Exit status 0 only if every
+# check passed. Suites run side by side: nothing of one (prefix, display, desktop, working
+# folder) is another's. The suites dpi and pictures run once per DPI, their prefix set to it and
+# restarted.
 set -uo pipefail
 
 suite=$1 driver=$2 program=$3 base=$4
@@ -25,27 +27,29 @@ case "$suite" in
   *) limit=900 ;;
 esac
 limit=$((limit * $(wine_time_scale)))
-# The DPIs of the suites that need them; the others run at the shared prefix's 96.
+# The DPIs of the suites that need them; the others run at the template's 96.
 case "$suite" in
   dpi) dpis="96 120 144 192" ;;
   pictures) dpis="96 144" ;;
   *) dpis= ;;
 esac
 
+failed=0
 fail() {
   echo "FAIL  $1"
   echo "0 passed, 1 failed"
+  failed=1
   exit 1
 }
 
 [ -f "$program" ] || fail "program not built: $program"
 [ -f "$driver" ] || fail "driver not built: $driver"
 
-# One suite at a time per build folder, also across concurrent ctest runs: they share the prefix,
-# and the end of each suite stops every Wine process of it.
+# The same suite once at a time per build folder (two ctest runs of one build), as its working
+# folder and prefix are its own; different suites never wait for each other.
 mkdir -p "$base"
-exec 9>"$base/.e2e.lock"
-flock -w 900 9 || fail "another end-to-end run kept $base busy"
+exec 9>"$base/.lock-$suite"
+flock -w "$limit" 9 || fail "another run of $suite kept $base busy"
 
 work=$base/work-$suite
 shots=$base/screenshots
@@ -75,39 +79,37 @@ case "$clock_suites" in
     ;;
 esac
 
-# The locale suite: a language for non-Unicode programs other than Chinese (code page 1252), in
-# a prefix of its own, so that the others' regional settings stay as they are.
+# A prefix of its own, fresh from the template: the one-copy mutex, the machine-wide daily object,
+# HKCU and the regional settings (schedule-dot's time separator) are the suite's alone.
+prefix=$base/wine-prefix-$suite
+wine_prefix_copy "$prefix" "$base/wine-template" || fail "no Wine prefix for the suite"
+# The locale suite: a language for non-Unicode programs other than Chinese (code page 1252), which
+# Wine takes from the locale it is started with.
 # Windows of every language (Vista and later) has SimSun and links the dialog fonts to it, so
 # that Chinese in a UTF-16 message shows; Wine links Tahoma to SimSun too, here the Chinese font
 # that the machine has.
 if [ "$suite" = locale ]; then
   wine_locale=en_US.UTF-8
-  wine_prefix "$base/wine-prefix-locale"
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /t REG_SZ /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
-elif [ -n "$dpis" ]; then
-  wine_prefix "$base/wine-prefix-dpi"
-else
-  wine_prefix "$base/wine-prefix"
+  wine_end_session
 fi
-wine_end_session
 
 # Our own X server, never the user's display: real clicks must not land on the user's desktop,
 # and a desktop of the screen's size sits at the screen's origin.
 unset DISPLAY
 wine_display 1024x768 || fail "no X server"
 
+# The prefix goes with a suite that passed (the next run copies a fresh one); a failed suite's
+# stays for a look at its registry.
 cleanup() {
-  if [ "$suite" = schedule-dot ]; then
-    wine_timeout 30 "$(wine_path "$driver")" time-separator : >/dev/null 2>&1
-  fi
   wine_end_session
   wine_display_stop
+  if [ "$failed" = 0 ]; then rm -rf -- "$prefix"; fi
 }
 trap cleanup EXIT
 
 # One run of the driver (at DPI, if given) in a desktop of its own; its report is added to the
 # suite's.
-failed=0
 run_driver() {
   local dpi=$1 what=suite
   if [ -n "$dpi" ]; then

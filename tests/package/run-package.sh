@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # One flow of the installer package under Wine:
 #   run-package.sh FLOW DRIVER_EXE MSI EXE VERSION PREVIOUS_EXE PREVIOUS_VERSION CHECKS_DLL BUILD_DIR
-# Makes a fresh Wine prefix for the flow, starts its own X server, builds the lower-version
-# package for the upgrade, runs the driver in a Wine desktop of its own and removes the prefix
-# again. Exit status 0 only if every check passed; logs stay in BUILD_DIR/work-FLOW/.
+# Copies a fresh Wine prefix for the flow from the build's template prefix, starts its own X
+# server, builds the lower-version package for the upgrade, runs the driver in a Wine desktop of
+# its own and removes the prefix again, so flows run side by side. Exit status 0 only if every
+# check passed; logs stay in BUILD_DIR/work-FLOW/.
 set -uo pipefail
 
 flow=$1 driver=$2 msi=$3 exe=$4 version=$5 previous_exe=$6 previous_version=$7 checks=$8 base=$9
@@ -25,10 +26,18 @@ mkdir -p "$work"
 
 # Chinese file names need a UTF-8 Linux locale that exists (Wine's code page 936 alone does not
 # give them); without a generated zh_CN.UTF-8 the flows bring their own.
+# Made once per build folder: the first flow makes it while the others wait, and moves it into
+# place whole.
 if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
   if [ ! -d "$base/locale/zh_CN.UTF-8" ]; then
     mkdir -p "$base/locale"
-    localedef -i zh_CN -f UTF-8 "$base/locale/zh_CN.UTF-8" 2>/dev/null || fail "cannot make the zh_CN.UTF-8 locale"
+    (
+      flock -w 300 8 || exit 1
+      [ -d "$base/locale/zh_CN.UTF-8" ] && exit 0
+      rm -rf "$base/locale/making" &&
+        localedef -i zh_CN -f UTF-8 "$base/locale/making" 2>/dev/null &&
+        mv "$base/locale/making" "$base/locale/zh_CN.UTF-8"
+    ) 8>"$base/locale/.lock" || fail "cannot make the zh_CN.UTF-8 locale"
   fi
   export LOCPATH=$base/locale
 fi
@@ -46,7 +55,7 @@ if [ "$flow" = upgrade ]; then
 fi
 
 start=$(date +%s)
-wine_prefix "$work/prefix"
+wine_prefix_copy "$work/prefix" "$base/wine-template" || fail "no Wine prefix for the flow"
 unset DISPLAY
 wine_display 1024x768 || fail "no X server"
 cleanup() {
@@ -61,5 +70,5 @@ limit=$((900 * $(wine_time_scale)))
 wine_timeout "$limit" explorer "/desktop=package-$flow-$$,1024x768" "$(wine_path "$driver")" "$flow" "${args[@]}" \
   2>"$work/wine-stderr.txt" | tee "$work/report.txt"
 status=${PIPESTATUS[0]}
-echo "flow $flow took $(( $(date +%s) - start )) s, with a fresh prefix; msiexec logs in $work"
+echo "flow $flow took $(( $(date +%s) - start )) s, with a fresh copy of the template prefix; msiexec logs in $work"
 wine_driver_verdict "$status" "$work/report.txt" "$work/wine-stderr.txt" "the flow" "$limit"
