@@ -66,8 +66,9 @@ std::uint64_t FileTimeValue(const FILETIME& t) {
 // the start seem later.
 std::uint64_t SystemStarted(std::uint64_t now) {
   typedef ULONGLONG(WINAPI * TickCount64)();
-  const TickCount64 tickCount64 =
-      reinterpret_cast<TickCount64>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64"));
+  // Through the generic function pointer type: FARPROC's own signature is not the export's.
+  const TickCount64 tickCount64 = reinterpret_cast<TickCount64>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
   const std::uint64_t sinceMs = tickCount64 ? tickCount64() : GetTickCount();
   const std::uint64_t since = sinceMs * 10000;
   return since < now ? now - since : 0;
