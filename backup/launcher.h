@@ -1,8 +1,8 @@
 #pragma once
 
 // Starting a backup command: the one thing the backup control needs of the operating system.
-// The real launcher (launcher_win.cpp) starts a process and follows it to its end; tests use a
-// fake.
+// The real launcher (process_launcher_win.cpp) starts a process and follows it to its end; tests
+// use a fake.
 
 #include <cstdint>
 #include <string>

@@ -42,6 +42,8 @@ class ProcessLauncher : public Launcher {
   struct Run;
 
  private:
+  void ForgetEndedRuns();
+  void Follow(Run& run);
   void Forget(std::size_t index);
 
   void* window_ = nullptr;

@@ -66,8 +66,9 @@ std::uint64_t FileTimeValue(const FILETIME& t) {
 // the start seem later.
 std::uint64_t SystemStarted(std::uint64_t now) {
   typedef ULONGLONG(WINAPI * TickCount64)();
-  const TickCount64 tickCount64 =
-      reinterpret_cast<TickCount64>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64"));
+  // Through the generic function pointer type: FARPROC's own signature is not the export's.
+  const TickCount64 tickCount64 = reinterpret_cast<TickCount64>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount64")));
   const std::uint64_t sinceMs = tickCount64 ? tickCount64() : GetTickCount();
   const std::uint64_t since = sinceMs * 10000;
   return since < now ? now - since : 0;
@@ -105,6 +106,84 @@ StartReport::Kind ScriptInWorkingFolder(const char* script, StartReport& report)
   report.windowsError = error;
   report.folder = CurrentDirectory();
   return StartReport::Kind::FolderUnreadable;
+}
+
+// The system's own interpreter by its full path (the command line stays the plain
+// "cmd.exe /c script"); false, with the error in the report, when Windows does not give its folder.
+bool InterpreterPath(std::string& interpreter, StartReport& report) {
+  char systemDir[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(systemDir, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    report.windowsError = GetLastError() ? GetLastError() : ERROR_BUFFER_OVERFLOW;
+    return false;
+  }
+  interpreter.assign(systemDir, length);
+  interpreter += "\\cmd.exe";
+  return true;
+}
+
+// Makes the machine-wide object for a daily run; false when another run holds it (it existed
+// already, or another user's program made it). Where Windows makes none for another reason the
+// run starts without it. Made by us, it is inheritable until the interpreter has been created.
+bool MakeDailyObject(OwnedHandle& object) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ConvertStringSecurityDescriptorToSecurityDescriptorA(kDailyRunObjectSddl, SDDL_REVISION_1, &descriptor, nullptr);
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+  SetLastError(0);
+  object.Reset(CreateEventA(descriptor ? &attributes : nullptr, TRUE, FALSE, DailyRunObjectName));
+  const DWORD error = GetLastError();
+  if (descriptor) LocalFree(descriptor);
+  if ((object && error == ERROR_ALREADY_EXISTS) || (!object && error == ERROR_ACCESS_DENIED)) return false;
+  if (object) SetHandleInformation(object.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return true;
+}
+
+// Where a site sets this variable (a hardening), the interpreter looks for the script along
+// PATH only, never in the working folder checked before. The program itself starts nothing by
+// a bare name, so it drops the variable for good, and the interpreter inherits the rest of its
+// environment as it is.
+void LetInterpreterFindScriptInWorkingFolder() { SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", nullptr); }
+
+// Creates the interpreter suspended, so that nothing it starts escapes the job it is put into
+// next. Environment and current directory inherited; no handle but the daily object's (when
+// there is one), which no later process inherits. False, with CreateProcessA's error in the
+// report, when it could not be created.
+bool CreateSuspended(const std::string& interpreter, const char* commandLine, ShowMode mode,
+                     const OwnedHandle& dailyObject, PROCESS_INFORMATION& created, StartReport& report) {
+  // CreateProcessA may write into the command line.
+  std::string line(commandLine, std::strlen(commandLine) + 1);
+  STARTUPINFOA startup;
+  std::memset(&startup, 0, sizeof startup);
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(mode);
+  std::memset(&created, 0, sizeof created);
+  const BOOL inherit = dailyObject ? TRUE : FALSE;
+  const BOOL ok = CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, inherit, CREATE_SUSPENDED, nullptr,
+                                 nullptr, &startup, &created);
+  const DWORD createError = GetLastError();
+  if (dailyObject) SetHandleInformation(dailyObject.Get(), HANDLE_FLAG_INHERIT, 0);
+  if (!ok) report.windowsError = createError;
+  return ok != FALSE;
+}
+
+// When the process was created, in FILETIME units; 0 when Windows does not say.
+std::uint64_t CreationTime(HANDLE process) {
+  FILETIME createdAt, exitedAt, kernel, user;
+  return GetProcessTimes(process, &createdAt, &exitedAt, &kernel, &user) ? FileTimeValue(createdAt) : 0;
+}
+
+// A job of its own for the interpreter and all it starts; none where the system refuses.
+void PutIntoJob(HANDLE process, OwnedHandle& job) {
+  job.Reset(CreateJobObjectA(nullptr, nullptr));
+  if (!job) return;
+  // A program the script starts that asks to leave the job (CREATE_BREAKAWAY_FROM_JOB) may, as
+  // it could before the run was followed; nothing else leaves it.
+  JOBOBJECT_BASIC_LIMIT_INFORMATION limits;
+  std::memset(&limits, 0, sizeof limits);
+  limits.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+  SetInformationJobObject(job.Get(), JobObjectBasicLimitInformation, &limits, sizeof limits);
+  if (!AssignProcessToJobObject(job.Get(), process)) job.Reset();
 }
 
 }  // namespace
@@ -199,96 +278,32 @@ void ProcessLauncher::NotifyEnds(void* window, unsigned endMessage) {
 }
 
 StartReport ProcessLauncher::Start(const char* commandLine, const char* script, ShowMode mode, bool machineWide) {
-  // Ended runs whose script left nothing running are done with.
-  for (std::size_t i = runs_.size(); i-- > 0;) {
-    if (runs_[i]->ended && !runs_[i]->JobHasProcesses()) Forget(i);
-  }
+  ForgetEndedRuns();
   StartReport report;
   const StartReport::Kind found = ScriptInWorkingFolder(script, report);
   if (found != StartReport::Kind::Started) {
     report.kind = found;
     return report;
   }
-
-  // The interpreter by its full path as the program; the command line is still the plain
-  // "cmd.exe /c script".
-  char systemDir[MAX_PATH];
-  const UINT length = GetSystemDirectoryA(systemDir, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) {
-    report.windowsError = GetLastError() ? GetLastError() : ERROR_BUFFER_OVERFLOW;
-    return report;
-  }
-  std::string interpreter(systemDir, length);
-  interpreter += "\\cmd.exe";
+  std::string interpreter;
+  if (!InterpreterPath(interpreter, report)) return report;
 
   std::unique_ptr<Run> run(new Run);
-  if (machineWide) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ConvertStringSecurityDescriptorToSecurityDescriptorA(kDailyRunObjectSddl, SDDL_REVISION_1, &descriptor, nullptr);
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
-    SetLastError(0);
-    run->dailyObject.Reset(CreateEventA(descriptor ? &attributes : nullptr, TRUE, FALSE, DailyRunObjectName));
-    const DWORD error = GetLastError();
-    if (descriptor) LocalFree(descriptor);
-    if ((run->dailyObject && error == ERROR_ALREADY_EXISTS) || (!run->dailyObject && error == ERROR_ACCESS_DENIED)) {
-      report.kind = StartReport::Kind::HeldElsewhere;
-      return report;
-    }
-    // Made by us: only the interpreter started below inherits it.
-    if (run->dailyObject) SetHandleInformation(run->dailyObject.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-  }
-
-  // Where a site sets this variable (a hardening), the interpreter looks for the script along
-  // PATH only, never in the working folder checked above. The program itself starts
-  // nothing by a bare name, so it drops the variable for good, and the interpreter inherits the
-  // rest of its environment as it is.
-  SetEnvironmentVariableA("NoDefaultCurrentDirectoryInExePath", nullptr);
-
-  // CreateProcessA may write into the command line.
-  std::string line(commandLine, std::strlen(commandLine) + 1);
-  STARTUPINFOA startup;
-  std::memset(&startup, 0, sizeof startup);
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = static_cast<WORD>(mode);
-  PROCESS_INFORMATION created;
-  std::memset(&created, 0, sizeof created);
-  // Suspended until it is in its job, so that nothing it starts escapes the job. Environment (as
-  // above) and current directory inherited; no handle but the daily object's.
-  const BOOL inherit = run->dailyObject ? TRUE : FALSE;
-  const BOOL ok = CreateProcessA(interpreter.c_str(), &line[0], nullptr, nullptr, inherit, CREATE_SUSPENDED, nullptr,
-                                 nullptr, &startup, &created);
-  const DWORD createError = GetLastError();
-  if (run->dailyObject) SetHandleInformation(run->dailyObject.Get(), HANDLE_FLAG_INHERIT, 0);
-  if (!ok) {
-    report.windowsError = createError;
+  if (machineWide && !MakeDailyObject(run->dailyObject)) {
+    report.kind = StartReport::Kind::HeldElsewhere;
     return report;
   }
+  LetInterpreterFindScriptInWorkingFolder();
+  PROCESS_INFORMATION created;
+  if (!CreateSuspended(interpreter, commandLine, mode, run->dailyObject, created, report)) return report;
   run->process.Reset(created.hProcess);
   OwnedHandle thread(created.hThread);
-  FILETIME createdAt, exitedAt, kernel, user;
-  if (GetProcessTimes(created.hProcess, &createdAt, &exitedAt, &kernel, &user)) {
-    report.created = FileTimeValue(createdAt);
-  }
-
-  run->job.Reset(CreateJobObjectA(nullptr, nullptr));
-  if (run->job) {
-    // A program the script starts that asks to leave the job (CREATE_BREAKAWAY_FROM_JOB) may,
-    // as it could before the run was followed; nothing else leaves it.
-    JOBOBJECT_BASIC_LIMIT_INFORMATION limits;
-    std::memset(&limits, 0, sizeof limits);
-    limits.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
-    SetInformationJobObject(run->job.Get(), JobObjectBasicLimitInformation, &limits, sizeof limits);
-    if (!AssignProcessToJobObject(run->job.Get(), created.hProcess)) run->job.Reset();
-  }
+  report.created = CreationTime(created.hProcess);
+  PutIntoJob(created.hProcess, run->job);
   ResumeThread(thread.Get());
-
-  run->number = nextRun_++;
-  run->window = static_cast<HWND>(window_);
-  run->message = endMessage_;
   // If the system cannot wait for it, the run is still started and reported; its end is then
   // not seen (StillGoing still answers from the process itself).
-  RegisterWaitForSingleObject(&run->wait, created.hProcess, ProcessEnded, run.get(), INFINITE, WT_EXECUTEONLYONCE);
+  Follow(*run);
 
   report.kind = StartReport::Kind::Started;
   report.run = run->number;
@@ -355,10 +370,7 @@ FollowReport ProcessLauncher::FollowAgain(std::uint32_t processId, std::uint64_t
   std::unique_ptr<Run> run(new Run);
   run->process.Reset(process.Get());
   process.Release();
-  run->number = nextRun_++;
-  run->window = static_cast<HWND>(window_);
-  run->message = endMessage_;
-  RegisterWaitForSingleObject(&run->wait, run->process.Get(), ProcessEnded, run.get(), INFINITE, WT_EXECUTEONLYONCE);
+  Follow(*run);
   report.kind = FollowReport::Kind::Following;
   report.run = run->number;
   report.seconds = now > created ? static_cast<std::int64_t>((now - created) / 10000000) : 0;
@@ -369,6 +381,21 @@ FollowReport ProcessLauncher::FollowAgain(std::uint32_t processId, std::uint64_t
 bool ProcessLauncher::MachineWideHeld() {
   OwnedHandle object(OpenEventA(SYNCHRONIZE, FALSE, DailyRunObjectName));
   return object || GetLastError() == ERROR_ACCESS_DENIED;
+}
+
+// Ended runs whose script left nothing running are done with.
+void ProcessLauncher::ForgetEndedRuns() {
+  for (std::size_t i = runs_.size(); i-- > 0;) {
+    if (runs_[i]->ended && !runs_[i]->JobHasProcesses()) Forget(i);
+  }
+}
+
+// A number for the run, and the system's wait on its process, which tells the window of its end.
+void ProcessLauncher::Follow(Run& run) {
+  run.number = nextRun_++;
+  run.window = static_cast<HWND>(window_);
+  run.message = endMessage_;
+  RegisterWaitForSingleObject(&run.wait, run.process.Get(), ProcessEnded, &run, INFINITE, WT_EXECUTEONLYONCE);
 }
 
 void ProcessLauncher::Forget(std::size_t index) { runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(index)); }
