@@ -22,7 +22,6 @@ std::string Stored() { return ProgramValue("LastDaily"); }
 // null: no value at all (the first start ever).
 bool Seed(const char* text, DWORD type = REG_SZ) { return SetProgramValue("LastDaily", text, type); }
 
-
 class MissedSuite {
  public:
   MissedSuite(const Setup& setup, Report& r) : setup_(setup), r_(r), log_(setup) {}
