@@ -330,6 +330,17 @@ Controls FindControls(HWND form, const std::string& hour, const std::string& min
   return c;
 }
 
+Controls DailyControls(HWND form, const SYSTEMTIME& daily) {
+  return FindControls(form, Format("%02u", daily.wHour), Format("%02u", daily.wMinute), StopCaption);
+}
+
+bool StartShown(Report& r, Program& p, const Setup& setup, SYSTEMTIME& before, SYSTEMTIME& after) {
+  GetLocalTime(&before);
+  if (!r.Check(p.Start(setup), "program starts and shows its window")) return false;
+  GetLocalTime(&after);
+  return true;
+}
+
 const Placed DesignLayout[10] = {
     {"StatusBar1", &Controls::status, false, nullptr, {0, 131, 179, 150}},
     {"GroupBox1", &Controls::group, false, "Veldrane-数据备份", {0, 0, 177, 129}},
@@ -621,6 +632,23 @@ SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds) {
   SYSTEMTIME out;
   FileTimeToSystemTime(&ft, &out);
   return out;
+}
+
+std::string Day(const SYSTEMTIME& t) { return Format("%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay); }
+std::string Minute(const SYSTEMTIME& t) { return Format("%s %02u:%02u", Day(t).c_str(), t.wHour, t.wMinute); }
+
+SYSTEMTIME PassedTwoHoursAgo() {
+  SYSTEMTIME now;
+  WaitFor(
+      [&] {
+        GetLocalTime(&now);
+        return now.wSecond < 50;
+      },
+      15000);
+  SYSTEMTIME daily = AddSeconds(now, -2 * 3600);
+  daily.wSecond = 0;
+  daily.wMilliseconds = 0;
+  return daily;
 }
 
 std::string TimeSeparator() {

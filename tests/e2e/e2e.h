@@ -142,6 +142,11 @@ struct Controls {
 };
 Controls FindControls(HWND form, const std::string& hour = "12", const std::string& minute = "00",
                       const char* toggleCaption = nullptr);
+// The same while the daily backup is on for daily's hour and minute (the toggle reads 关闭自动备份).
+Controls DailyControls(HWND form, const SYSTEMTIME& daily);
+// The start a look at the window begins with: the program started with its window shown, checked,
+// and the local time read just before and just after it, the minutes its status clock may show.
+bool StartShown(Report& r, Program& p, const Setup& setup, SYSTEMTIME& before, SYSTEMTIME& after);
 // Where each control is as the form is designed, at 96 dpi.
 struct Placed {
   const char* name;
@@ -218,6 +223,12 @@ std::string HourMinute(const SYSTEMTIME& t, char separator);
 // clock shows the minute, so either end's minute will do).
 bool ShowsClockBetween(const std::string& text, const SYSTEMTIME& before, const SYSTEMTIME& after, char separator);
 SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds);
+// A day and a minute as the stored record writes them: "2027-01-02", "2027-01-02 08:30".
+std::string Day(const SYSTEMTIME& t);
+std::string Minute(const SYSTEMTIME& t);
+// A daily time that passed two hours ago, a whole minute. The clock is read away from a minute's
+// end, so that the program, reading it at its start, finds that time passed by the same minutes.
+SYSTEMTIME PassedTwoHoursAgo();
 
 // The regional time separator (the setting programs read at start-up).
 std::string TimeSeparator();

@@ -148,6 +148,12 @@ DrainMark PostDrainMark(HWND edit) {
 
 bool DrainMark::Handled(DWORD askMs) const { return posted && Selection(edit, askMs) == wanted; }
 
+bool StartAnswering(Report& r, Program& p, const Setup& setup, const std::string& arguments,
+                    const std::string& answering) {
+  if (!r.Check(p.Start(setup, -1, arguments), "started with " + arguments)) return false;
+  return r.Check(Answers(p.form, HangMs()), answering);
+}
+
 UINT_PTR MinuteTimerId(const Controls& c) {
   for (UINT_PTR id = 1000; id < 1064; ++id) {
     Send(c.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-"));

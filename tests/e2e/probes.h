@@ -36,6 +36,11 @@ std::vector<DWORD> ProcessesNamed(const wchar_t* image);
 // it took in *elapsedMs.
 bool Answers(HWND w, DWORD timeoutMs, DWORD* elapsedMs = nullptr);
 
+// Started with the arguments ("started with <arguments>"), then answering, checked as `answering`:
+// what its start does before the message loop (the look at the daily record) is then over.
+bool StartAnswering(Report& r, Program& p, const Setup& setup, const std::string& arguments,
+                    const std::string& answering);
+
 // Posted messages are handled in order: a selection change posted to an edit of the program after
 // them shows that everything before it has been handled. The edit must hold some text.
 bool Drain(HWND edit, DWORD timeoutMs = HangMs());

@@ -35,8 +35,6 @@ const char kHeldScript[] =
 // The shell's sample: one line a run.
 const char kSampleScript[] = "@echo off\r\necho autoexpdata %CD% %TIME% >>autoexpdata.log\r\nping -n 3 127.0.0.1 >nul\r\n";
 
-std::string Day(const SYSTEMTIME& t) { return Format("%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay); }
-std::string Minute(const SYSTEMTIME& t) { return Format("%s %02u:%02u", Day(t).c_str(), t.wHour, t.wMinute); }
 std::string HourMinuteArg(const SYSTEMTIME& t) { return Format("%02u:%02u", t.wHour, t.wMinute); }
 std::string Tip(const SYSTEMTIME& t, const char* state) {
   return Format("上次自动备份 %02u-%02u %02u:%02u %s", t.wMonth, t.wDay, t.wHour, t.wMinute, state);
@@ -108,13 +106,11 @@ void CutoffSuite::SeedYesterday(const SYSTEMTIME& daily) {
 }
 
 bool CutoffSuite::StartAuto(Program& p, const SYSTEMTIME& daily) {
-  const std::string arguments = "/auto " + HourMinuteArg(daily);
-  if (!r_.Check(p.Start(setup_, -1, arguments), "started with " + arguments)) return false;
-  return r_.Check(Answers(p.form, HangMs()), "it answers: its start is over");
+  return StartAnswering(r_, p, setup_, "/auto " + HourMinuteArg(daily), "it answers: its start is over");
 }
 
 bool CutoffSuite::Exit(Program& p, const SYSTEMTIME& daily) {
-  const Controls c = FindControls(p.form, Format("%02u", daily.wHour), Format("%02u", daily.wMinute), StopCaption);
+  const Controls c = DailyControls(p.form, daily);
   return r_.Check(c.Complete() && ExitByButton(p, c), "退出 ends it");
 }
 
@@ -188,7 +184,7 @@ void CutoffSuite::ClockMovedIntoTheMinute() {
   const int runsBefore = LogLines(setup_, "autoexpdata.log");
   Program p;
   if (!StartAuto(p, daily)) return;
-  const Controls c = FindControls(p.form, Format("%02u", daily.wHour), Format("%02u", daily.wMinute), StopCaption);
+  const Controls c = DailyControls(p.form, daily);
   const UINT_PTR timer = MinuteTimerId(c);
   if (!r_.Check(c.Complete() && timer != 0, "the minute timer's WM_TIMER found")) return;
   const size_t before = log_.Count();

@@ -10,8 +10,6 @@
 #include "tests/e2e/probes.h"
 #include "tests/e2e/shell_output.h"
 
-#include <cstring>
-
 namespace e2e {
 
 namespace {
@@ -50,8 +48,6 @@ long long SecondsOf(const SYSTEMTIME& t) {
   return static_cast<long long>(u.QuadPart / 10000000ULL);
 }
 
-std::string Day(const SYSTEMTIME& t) { return Format("%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay); }
-
 bool ObjectHeld() {
   HANDLE object = OpenEventA(SYNCHRONIZE, FALSE, kDailyRunObject);
   if (object) CloseHandle(object);
@@ -77,7 +73,6 @@ class DaysSuite {
 
  private:
   bool Start();
-  UINT_PTR FindTimerId();
   bool MoveClockTo(const SYSTEMTIME& at);
   bool Tick();
   // The daily minute of day n (1: tomorrow): 02:29:00 and a tick, 02:30:05 and a tick; the 1001
@@ -106,17 +101,6 @@ SYSTEMTIME DaysSuite::At(int n, int hour, int minute, int second) const {
   t.wSecond = static_cast<WORD>(second);
   t.wMilliseconds = 0;
   return t;
-}
-
-// The form's WM_TIMER with the minute timer's identifier runs the real tick, which writes the
-// status clock while the automatic backup is on: the identifier is found by what it does.
-UINT_PTR DaysSuite::FindTimerId() {
-  for (UINT_PTR id = 1000; id < 1064; ++id) {
-    Send(c_.status, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("-"));
-    PostMessageA(p_.form, WM_TIMER, id, 0);
-    if (Drain(c_.emin) && StatusText(c_.status).compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0) return id;
-  }
-  return 0;
 }
 
 bool DaysSuite::MoveClockTo(const SYSTEMTIME& at) {
@@ -178,7 +162,7 @@ bool DaysSuite::Start() {
   }
   c_ = FindControls(p_.form, "02", "30", StopCaption);
   if (!r_.Check(c_.Complete(), "its controls found, the daily backup on")) return false;
-  timerId_ = FindTimerId();
+  timerId_ = MinuteTimerId(c_);
   return r_.Check(timerId_ != 0, "the minute timer's WM_TIMER found: it writes the status clock",
                   Format("identifier %u", static_cast<unsigned>(timerId_)));
 }

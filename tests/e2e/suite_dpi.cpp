@@ -247,10 +247,8 @@ void SuiteDpi(const Setup& setup, Report& r, int dpi) {
   const int screenDpi = GetDeviceCaps(fw::WindowDC(nullptr).Get(), LOGPIXELSY);
   if (!r.Check(screenDpi == dpi, Format("the prefix runs at %d dpi", dpi), Format("%d dpi", screenDpi))) return;
   SYSTEMTIME before, after;
-  GetLocalTime(&before);
   Program p;
-  if (!r.Check(p.Start(setup), "program starts and shows its window")) return;
-  GetLocalTime(&after);
+  if (!StartShown(r, p, setup, before, after)) return;
   const Controls c = FindControls(p.form);
   if (!r.Check(c.Complete(), "all controls found")) return;
   // Let the window and the tray icon finish drawing before they are read off the screen.

@@ -22,9 +22,6 @@ std::string Stored() { return ProgramValue("LastDaily"); }
 // null: no value at all (the first start ever).
 bool Seed(const char* text, DWORD type = REG_SZ) { return SetProgramValue("LastDaily", text, type); }
 
-std::string Day(const SYSTEMTIME& t) { return Format("%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay); }
-std::string Minute(const SYSTEMTIME& t) { return Format("%s %02u:%02u", Day(t).c_str(), t.wHour, t.wMinute); }
-
 class MissedSuite {
  public:
   MissedSuite(const Setup& setup, Report& r) : setup_(setup), r_(r), log_(setup) {}
@@ -49,9 +46,7 @@ class MissedSuite {
 // Started with /auto for the daily time two hours ago; true once it answers, so that the start's
 // look is over (it runs before the message loop).
 bool MissedSuite::StartAuto(Program& p, const std::string& extra) {
-  const std::string arguments = "/auto " + time_ + extra;
-  if (!r_.Check(p.Start(setup_, -1, arguments), "started with " + arguments)) return false;
-  return r_.Check(Answers(p.form, HangMs()), "it answers: the look at its start is over");
+  return StartAnswering(r_, p, setup_, "/auto " + time_ + extra, "it answers: the look at its start is over");
 }
 
 bool MissedSuite::EventsSince(size_t from, unsigned id) const {
@@ -89,7 +84,7 @@ void MissedSuite::FirstStart() {
            "and reports no missed day and runs nothing");
   std::string seen;
   r_.Check(TipShows(setup_, AppTitle, HangMs(), seen), "the tip reads as before any run", seen);
-  const Controls c = FindControls(p.form, time_.substr(0, 2), time_.substr(3, 2), StopCaption);
+  const Controls c = DailyControls(p.form, daily_);
   r_.Check(ExitByButton(p, c), "退出 ends it");
 }
 
@@ -110,7 +105,7 @@ void MissedSuite::ForeignValue() {
              Format("a foreign value (\"%s\", type %lu) is taken as no record: adopted, nothing reported", v.text,
                     v.type),
              Stored());
-    const Controls c = FindControls(p.form, time_.substr(0, 2), time_.substr(3, 2), StopCaption);
+    const Controls c = DailyControls(p.form, daily_);
     r_.Check(ExitByButton(p, c), "退出 ends it");
   }
 }
@@ -149,7 +144,7 @@ void MissedSuite::MissedWithoutCatchUp() {
   r_.Check(Answers(p.form, HangMs()) && !EventsSince(afterReport, kMissedId) && Stored() == Minute(daily_) + " missed",
            "a resume and a clock change afterwards report nothing again", Stored());
   NoLaterRun(p, "without /catchup the missed day is never run", 0, before);
-  const Controls c = FindControls(p.form, time_.substr(0, 2), time_.substr(3, 2), StopCaption);
+  const Controls c = DailyControls(p.form, daily_);
   r_.Check(ExitByButton(p, c), "退出 ends it");
 }
 
@@ -191,7 +186,7 @@ void MissedSuite::CaughtUpOnce() {
 
   Send(p.form, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC);
   Send(p.form, WM_TIMECHANGE);
-  const Controls c = FindControls(p.form, time_.substr(0, 2), time_.substr(3, 2), StopCaption);
+  const Controls c = DailyControls(p.form, daily_);
   r_.Check(ExitByButton(p, c), "退出 ends it");
 
   // Started again the same day with /catchup: nothing is due.
@@ -200,24 +195,13 @@ void MissedSuite::CaughtUpOnce() {
   if (!StartAuto(again, " /catchup")) return;
   r_.Check(!EventsSince(beforeAgain, kMissedId), "started again the same day: nothing reported");
   NoLaterRun(again, "and the day is not run again (nor by the resume or clock change before)", 1, beforeAgain);
-  const Controls c2 = FindControls(again.form, time_.substr(0, 2), time_.substr(3, 2), StopCaption);
+  const Controls c2 = DailyControls(again.form, daily_);
   r_.Check(ExitByButton(again, c2), "退出 ends it");
 }
 
 void MissedSuite::Run() {
   SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
-  // The daily time: two hours ago. Not within a minute of a minute's end, so that the time the
-  // program reads at its start is still past it by the same whole minute.
-  SYSTEMTIME now;
-  WaitFor(
-      [&] {
-        GetLocalTime(&now);
-        return now.wSecond < 50;
-      },
-      15000);
-  daily_ = AddSeconds(now, -2 * 3600);
-  daily_.wSecond = 0;
-  daily_.wMilliseconds = 0;
+  daily_ = PassedTwoHoursAgo();
   time_ = Format("%02u:%02u", daily_.wHour, daily_.wMinute);
   r_.Note("daily time " + time_ + ", last passed " + Minute(daily_));
 

@@ -294,8 +294,7 @@ void ResultsSuite::Restarted(Program& p, const Controls& c, const LoggedEvent& s
            "released, the run ends by itself");
   if (run) CloseHandle(run);
   if (startedAgain) {
-    const Controls c2 = FindControls(again.form, Format("%02u", target.wHour), Format("%02u", target.wMinute),
-                                     StopCaption);
+    const Controls c2 = DailyControls(again.form, target);
     r_.Check(c2.Complete() && ExitByButton(again, c2), "退出 ends the second start");
   }
   // The object goes with the last process that held it.

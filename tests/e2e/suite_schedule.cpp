@@ -23,10 +23,8 @@ HWND OpenAbout(const Setup& setup, const Program& p) {
 void SuiteSchedule(const Setup& setup, Report& r, char separator) {
   const bool plain = separator == ':';
   SYSTEMTIME before, after;
-  GetLocalTime(&before);
   Program p;
-  if (!r.Check(p.Start(setup), "program starts and shows its window")) return;
-  GetLocalTime(&after);
+  if (!StartShown(r, p, setup, before, after)) return;
   const Controls c = FindControls(p.form);
   if (!r.Check(c.Complete(), "all controls found")) return;
   const std::string clock = StatusText(c.status);

@@ -137,10 +137,6 @@ void ClearLastDaily() {
   RegCloseKey(key);
 }
 
-std::string Minute(const SYSTEMTIME& t) {
-  return Format("%04u-%02u-%02u %02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
-}
-
 bool Iconic(const Program& p) { return IsIconic(p.app) && !Visible(p.form) && p.Running(); }
 
 std::string States(const Program& p) {
@@ -182,15 +178,7 @@ bool WriteFailingButtonScript(const Setup& setup) {
 void SuiteTrayLate(const Setup& setup, Report& r) {
   // Yesterday's daily time handled, today's passed two hours ago: the start reports a missed day
   // at once (its tip and balloon) while the shell still refuses the icon.
-  SYSTEMTIME now;
-  WaitFor(
-      [&] {
-        GetLocalTime(&now);
-        return now.wSecond < 50;
-      },
-      15000);
-  SYSTEMTIME daily = AddSeconds(now, -2 * 3600);
-  daily.wSecond = 0;
+  const SYSTEMTIME daily = PassedTwoHoursAgo();
   const std::string time = Format("%02u:%02u", daily.wHour, daily.wMinute);
   r.Check(SeedLastDaily(Minute(AddSeconds(daily, -86400)) + " succeeded"), "yesterday's daily run stored as handled");
   const std::string missedTip =
@@ -238,7 +226,7 @@ void SuiteTrayLate(const Setup& setup, Report& r) {
 
   // Gone without a word: the next change of the icon (a failed 立即备份's balloon) adds it again.
   r.Check(DeleteTrayIcon(p.form) && !TrayIconPresent(p.form), "tray icon deleted from outside, nothing broadcast");
-  const Controls c = FindControls(p.form, time.substr(0, 2), time.substr(3, 2), StopCaption);
+  const Controls c = DailyControls(p.form, daily);
   if (r.Check(c.Complete() && WriteFailingButtonScript(setup), "expdata.cmd now ends with exit code 3")) {
     PostMessageA(c.button1, BM_CLICK, 0, 0);
     r.Check(WaitUntil("the icon back", [&] { return TrayIconPresent(p.form); }),

@@ -318,10 +318,8 @@ void CheckShowModes(const Setup& setup, Report& r) {
 void SuiteWindow(const Setup& setup, Report& r) {
   const int baselineButtons = TaskbarButtonCount();
   SYSTEMTIME before, after;
-  GetLocalTime(&before);
   Program p;
-  if (!r.Check(p.Start(setup), "program starts and shows its window")) return;
-  GetLocalTime(&after);
+  if (!StartShown(r, p, setup, before, after)) return;
   const Controls c = FindControls(p.form);
   CheckStartUp(setup, r, p, c, before, after, baselineButtons);
   if (!r.Check(c.Complete(), "all controls found")) return;
