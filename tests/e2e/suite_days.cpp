@@ -19,18 +19,6 @@ const char kValue[] = "LastDaily";
 const char kDailyRunObject[] = "Global\\Veldrane.VeldraneBackup.DailyRun";
 const char kDailyTime[] = "02:30";
 
-std::string Stored() {
-  char text[256] = {};
-  DWORD size = sizeof text - 1;
-  DWORD type = 0;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "(no key)";
-  const LONG result = RegQueryValueExA(key, kValue, nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
-  RegCloseKey(key);
-  if (result != ERROR_SUCCESS) return "(no value)";
-  return type == REG_SZ ? std::string(text) : "(not a string)";
-}
-
 // No record: the program's first start ever, which takes the last daily time as handled.
 void ForgetRecord() {
   HKEY key = nullptr;
@@ -190,8 +178,8 @@ void DaysSuite::LeftBehind() {
              Format("day %d: its interpreter's end is the run's result (1100), naming the process it left running", n),
              ended ? EventText(end) : "no 1100");
     const std::string record = Day(minute) + " 02:30 succeeded";
-    r_.Check(WaitUntil("LastDaily " + record, [&] { return Stored() == record; }),
-             Format("day %d kept as %s", n, record.c_str()), Stored());
+    r_.Check(WaitUntil("LastDaily " + record, [&] { return ProgramValue(kValue) == record; }),
+             Format("day %d kept as %s", n, record.c_str()), ProgramValue(kValue));
     r_.Check(WaitUntil("a log line of the day's script", [&] { return LogLines(setup_, "autoexpdata.log") == n; }),
              Format("day %d: autoexpdata.cmd ran, %d times in all", n, n),
              Format("%d lines", LogLines(setup_, "autoexpdata.log")));
