@@ -94,6 +94,15 @@ long long WallSecondsNow() {
 
 long long clockOffset = 0;  // what this driver last set (0 until it sets one)
 
+long long SecondsOf(const SYSTEMTIME& t) {
+  FILETIME f;
+  SystemTimeToFileTime(&t, &f);
+  ULARGE_INTEGER u;
+  u.LowPart = f.dwLowDateTime;
+  u.HighPart = f.dwHighDateTime;
+  return static_cast<long long>(u.QuadPart / 10000000ULL);
+}
+
 }  // namespace
 
 namespace {
@@ -147,6 +156,14 @@ bool SetClockOffset(const Setup& setup, long long seconds) {
   });
   Sleep(200);
   return seen;
+}
+
+long long ClockOffset() { return clockOffset; }
+
+bool MoveClockTo(const Setup& setup, const SYSTEMTIME& wanted) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  return SetClockOffset(setup, clockOffset + SecondsOf(wanted) - SecondsOf(now));
 }
 
 std::vector<std::string> TooltipTexts() {

@@ -56,6 +56,10 @@ bool Exists(const std::string& pathWin);
 // that ask for it, and the shim reads the offset from the working folder's clock-offset file
 // within a tenth of a second. The machine's clock is never touched.
 bool SetClockOffset(const Setup& setup, long long seconds);
+// The offset last set (0 before any).
+long long ClockOffset();
+// The same, to the offset that makes the local time now read `wanted`.
+bool MoveClockTo(const Setup& setup, const SYSTEMTIME& wanted);
 
 // The shell's tooltip windows (the balloons and the icon's tip, under Wine windows of explorer).
 std::vector<std::string> TooltipTexts();

@@ -54,7 +54,6 @@ class CutoffSuite {
 
  private:
   SYSTEMTIME MoveToSecondFive();
-  bool MoveClockTo(const SYSTEMTIME& wanted);
   void SeedYesterday(const SYSTEMTIME& daily);
   bool StartAuto(Program& p, const SYSTEMTIME& daily);
   bool Exit(Program& p, const SYSTEMTIME& daily);
@@ -68,7 +67,6 @@ class CutoffSuite {
   const Setup& setup_;
   Report& r_;
   WineLog log_;
-  long long offset_ = 0;  // the clock shim's seconds
 };
 
 std::string Path(const Setup& setup, const char* name) { return setup.workWin + "\\" + name; }
@@ -78,25 +76,10 @@ std::string Path(const Setup& setup, const char* name) { return setup.workWin + 
 SYSTEMTIME CutoffSuite::MoveToSecondFive() {
   SYSTEMTIME now;
   GetLocalTime(&now);
-  offset_ += 60 - now.wSecond + 5;
-  r_.Check(SetClockOffset(setup_, offset_), Format("the clock moved %lld s from the real one", offset_));
+  const long long offset = ClockOffset() + 60 - now.wSecond + 5;
+  r_.Check(SetClockOffset(setup_, offset), Format("the clock moved %lld s from the real one", offset));
   GetLocalTime(&now);
   return now;
-}
-
-bool CutoffSuite::MoveClockTo(const SYSTEMTIME& wanted) {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  FILETIME a, b;
-  SystemTimeToFileTime(&now, &a);
-  SystemTimeToFileTime(&wanted, &b);
-  ULARGE_INTEGER from, to;
-  from.LowPart = a.dwLowDateTime;
-  from.HighPart = a.dwHighDateTime;
-  to.LowPart = b.dwLowDateTime;
-  to.HighPart = b.dwHighDateTime;
-  offset_ += (static_cast<long long>(to.QuadPart) - static_cast<long long>(from.QuadPart)) / 10000000;
-  return SetClockOffset(setup_, offset_);
 }
 
 // Yesterday's run of that daily time succeeded, and no run goes: an earlier run of the program's.
@@ -190,7 +173,7 @@ void CutoffSuite::ClockMovedIntoTheMinute() {
   const size_t before = log_.Count();
   SYSTEMTIME inside = daily;
   inside.wSecond = 20;
-  if (!r_.Check(MoveClockTo(inside), "the clock moved to " + Minute(daily) + ":20")) return;
+  if (!r_.Check(MoveClockTo(setup_, inside), "the clock moved to " + Minute(daily) + ":20")) return;
   PostMessageA(p.form, WM_TIMER, timer, 0);
   LoggedEvent started;
   const bool logged = log_.WaitForEvent(kDailyStartedId, before, HangMs(), &started) >= 0;
@@ -205,7 +188,6 @@ void CutoffSuite::ClockMovedIntoTheMinute() {
            "no missed day reported; the day kept as succeeded", ProgramValue(kLastDaily));
   Exit(p, daily);
   // Back to the real clock: the next parts follow processes whose creation times are real.
-  offset_ = 0;
   r_.Check(SetClockOffset(setup_, 0), "the clock moved back to the real one");
 }
 

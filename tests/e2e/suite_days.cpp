@@ -27,15 +27,6 @@ void ForgetRecord() {
   RegCloseKey(key);
 }
 
-long long SecondsOf(const SYSTEMTIME& t) {
-  FILETIME f;
-  SystemTimeToFileTime(&t, &f);
-  ULARGE_INTEGER u;
-  u.LowPart = f.dwLowDateTime;
-  u.HighPart = f.dwHighDateTime;
-  return static_cast<long long>(u.QuadPart / 10000000ULL);
-}
-
 bool ObjectHeld() {
   HANDLE object = OpenEventA(SYNCHRONIZE, FALSE, kDailyRunObject);
   if (object) CloseHandle(object);
@@ -61,7 +52,6 @@ class DaysSuite {
 
  private:
   bool Start();
-  bool MoveClockTo(const SYSTEMTIME& at);
   bool Tick();
   // The daily minute of day n (1: tomorrow): 02:29:00 and a tick, 02:30:05 and a tick; the 1001
   // or 1200 it gave (id 0: none).
@@ -78,7 +68,6 @@ class DaysSuite {
   Program p_;
   Controls c_;
   UINT_PTR timerId_ = 0;
-  long long offset_ = 0;
   SYSTEMTIME today_ = {};  // the real date at the start, midnight
 };
 
@@ -89,15 +78,6 @@ SYSTEMTIME DaysSuite::At(int n, int hour, int minute, int second) const {
   t.wSecond = static_cast<WORD>(second);
   t.wMilliseconds = 0;
   return t;
-}
-
-bool DaysSuite::MoveClockTo(const SYSTEMTIME& at) {
-  SYSTEMTIME seen;
-  GetLocalTime(&seen);
-  const long long offset = offset_ + SecondsOf(at) - SecondsOf(seen);
-  if (!SetClockOffset(setup_, offset)) return false;
-  offset_ = offset;
-  return true;
 }
 
 bool DaysSuite::Tick() {
@@ -118,7 +98,7 @@ LoggedEvent DaysSuite::DailyMinute(int n, size_t& before) {
   LoggedEvent found;
   before = log_.Count();
   const SYSTEMTIME minute = At(n, 2, 30, 5);
-  if (!MoveClockTo(At(n, 2, 29, 0)) || !Tick() || !MoveClockTo(minute) || !Tick()) {
+  if (!MoveClockTo(setup_, At(n, 2, 29, 0)) || !Tick() || !MoveClockTo(setup_, minute) || !Tick()) {
     r_.Check(false, "the clock moved to the daily minute of " + Day(minute) + " and the tick handled");
     return found;
   }
@@ -257,7 +237,7 @@ void DaysSuite::Holder() {
     before = log_.Count();
     LoggedEvent stuck;
     const bool reported =
-        MoveClockTo(At(n, 8, 30, 10)) && Tick() && log_.WaitForEvent(1201, before, HangMs(), &stuck) >= 0;
+        MoveClockTo(setup_, At(n, 8, 30, 10)) && Tick() && log_.WaitForEvent(1201, before, HangMs(), &stuck) >= 0;
     r_.Check(reported && stuck.strings[10] == "-" && stuck.strings[5] == e.strings[5],
              "six hours on it is reported stuck (1201) with \"-\", not lock-overridden",
              reported ? EventText(stuck) : "no 1201");
