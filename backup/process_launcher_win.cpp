@@ -229,7 +229,7 @@ struct ProcessLauncher::Run {
       OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id));
       BOOL inJob = FALSE;
       if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT &&
-          IsProcessInJob(process.Get(), job.Get(), &inJob) && inJob && !IsConsoleHost(id)) {
+          IsProcessInJob(process.Get(), job.Get(), &inJob) && inJob && IsScriptProcess(id)) {
         return id;
       }
     }
@@ -242,16 +242,20 @@ struct ProcessLauncher::Run {
   }
   bool JobHasProcesses() const { return LiveProcess() != 0; }
 
-  static bool IsConsoleHost(DWORD id) {
+  // Whether a live process of the job is the script's: not the console's host, and still there
+  // when looked up by name. The caller holds a handle to it, so its id names no other process;
+  // one missing from the list has ended since it was seen alive (Wine's conhost.exe often ends
+  // just after the interpreter, between the two looks).
+  static bool IsScriptProcess(DWORD id) {
     OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot || snapshot.Get() == INVALID_HANDLE_VALUE) {
       snapshot.Release();
-      return false;
+      return true;
     }
     PROCESSENTRY32 entry;
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
-      if (entry.th32ProcessID == id) return lstrcmpiA(entry.szExeFile, "conhost.exe") == 0;
+      if (entry.th32ProcessID == id) return lstrcmpiA(entry.szExeFile, "conhost.exe") != 0;
     }
     return false;
   }
