@@ -11,10 +11,19 @@ bool LocalToUtcFileTime(const DateTime& local, FILETIME& utc) {
   wall.wMinute = static_cast<WORD>(local.minute);
   wall.wSecond = static_cast<WORD>(local.second);
   wall.wMilliseconds = static_cast<WORD>(local.millisecond);
-  // LocalFileTimeToFileTime would apply today's offset: wrong for a moment across a change of
-  // daylight saving. This one takes the zone's rule for the moment's own date.
-  SYSTEMTIME universal;
-  return TzSpecificLocalTimeToSystemTime(nullptr, &wall, &universal) && SystemTimeToFileTime(&universal, &utc);
+  // LocalFileTimeToFileTime applies today's offset: wrong for a moment across a change of
+  // daylight saving. TzSpecificLocalTimeToSystemTime takes the zone's rule for the moment's own
+  // date; Windows XP brought it, so it is looked up, and Windows 2000 keeps today's offset.
+  typedef BOOL(WINAPI * TzToSystem)(const TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
+  // Through the generic function pointer type: FARPROC's own signature is not the export's.
+  const TzToSystem tzToSystem = reinterpret_cast<TzToSystem>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleA("kernel32.dll"), "TzSpecificLocalTimeToSystemTime")));
+  if (tzToSystem) {
+    SYSTEMTIME universal;
+    return tzToSystem(nullptr, &wall, &universal) && SystemTimeToFileTime(&universal, &utc);
+  }
+  FILETIME localFile;
+  return SystemTimeToFileTime(&wall, &localFile) && LocalFileTimeToFileTime(&localFile, &utc);
 }
 
 TWakeTimer::Result TWakeTimer::SetAt(const DateTime& local, DWORD& error) {

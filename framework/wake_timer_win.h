@@ -13,7 +13,8 @@
 namespace fw {
 
 // A local wall-clock time as the UTC FILETIME it is on that date, by the time zone's rule for
-// that date (daylight saving or not), not today's offset. False for a time Windows cannot convert.
+// that date (daylight saving or not), not today's offset (Windows XP and later; Windows 2000 has
+// only today's). False for a time Windows cannot convert.
 bool LocalToUtcFileTime(const DateTime& local, FILETIME& utc);
 
 // winerror.h's ERROR_TIMER_RESUME_IGNORED, which MinGW's headers lack.

@@ -10,12 +10,14 @@
 #include "backup/runs.h"
 #include "backup/schedule.h"
 #include "backup/time_of_day.h"
+#include "backup/wake.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/event_log_win.h"
 #include "framework/instance_win.h"
 #include "framework/tray_icon_win.h"
 #include "framework/user_settings_win.h"
+#include "framework/wake_timer_win.h"
 #include "ui/schedule_time.h"
 #include "veldrane_version.h"
 
@@ -130,6 +132,35 @@ RegistryRunStore runStore;
 FormMissedDayView missedDayView;
 backup::MissedDays missedDays(schedule, scheduleView, runStore, missedDayView);
 
+// The timer that wakes the computer for the daily backup, and its warnings in the event log.
+class FormWakeTimer : public backup::WakeTimer, public backup::EventSink {
+ public:
+  Result SetAt(const backup::LocalTime& at, std::uint32_t& error) override {
+    DWORD windowsError = 0;
+    const fw::TWakeTimer::Result result = timer_.SetAt(ui::ToDateTime(at), windowsError);
+    error = windowsError;
+    return result == fw::TWakeTimer::Result::Set              ? Result::Set
+           : result == fw::TWakeTimer::Result::SetWithoutResume ? Result::SetWithoutResume
+                                                               : Result::Refused;
+  }
+  void Cancel() override { timer_.Cancel(); }
+  void Write(const backup::Event& event) override { runReporter.Write(event); }
+
+ private:
+  fw::TWakeTimer timer_;
+};
+
+FormWakeTimer wakeTimer;
+backup::DailyWake dailyWake(wakeTimer, wakeTimer);
+
+// The wake follows the schedule as it stands now: on or off, and the time in the boxes.
+void LookAtWake(backup::DailyWake::Force force = backup::DailyWake::Force::No) {
+  int hour = 0;
+  int minute = 0;
+  const bool target = schedule.Target(hour, minute);
+  dailyWake.Update(scheduleView.Now(), schedule.On() && target, hour, minute, force);
+}
+
 // The shell's announcement that the notification area has been (re)created.
 const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
 // A later start's request to come to the front.
@@ -212,6 +243,7 @@ void HideOperation() {
 }
 
 void ExitOperation() {
+  dailyWake.Stop();
   DeleteTrayIcon();
   fw::Application.Terminate();
 }
@@ -260,7 +292,10 @@ void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key)
 
 void TForm1::Button1Click(fw::TObject*) { runs.StartButton(); }
 
-void TForm1::Timer2Timer(fw::TObject*) { schedule.Tick(); }
+void TForm1::Timer2Timer(fw::TObject*) {
+  schedule.Tick();
+  LookAtWake();
+}
 
 void TForm1::Button2Click(fw::TObject*) {
   schedule.Toggle();
@@ -269,17 +304,20 @@ void TForm1::Button2Click(fw::TObject*) {
   } else {
     missedDays.SwitchedOff();
   }
+  LookAtWake();
 }
 
 void TForm1::CatchUpTimerTimer(fw::TObject*) { missedDays.CatchUpTimer(); }
 
-void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp) {
+void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp, bool wake) {
   Ehour->SetText(backup::TwoDigits(hour));
   Emin->SetText(backup::TwoDigits(minute));
   missedDays.SetCatchUp(catchUp);
+  dailyWake.SetWanted(wake);
   if (AutoBackupOff == 1) schedule.Toggle();
   // Not the operator's switch-on: the schedule stood on since the last time handled.
   missedDays.Look(backup::LookReason::Start);
+  LookAtWake();
 }
 
 void TForm1::WriteEvent(const backup::Event& event) { runReporter.Write(event); }
@@ -327,6 +365,7 @@ void TForm1::PowerBroadcastMessage(fw::TMessage& Message) {
   if (Message.WParam == PBT_APMRESUMEAUTOMATIC || Message.WParam == PBT_APMRESUMESUSPEND) {
     schedule.Tick();
     missedDays.Look(backup::LookReason::Resume);
+    LookAtWake(backup::DailyWake::Force::Yes);
   }
   Message.Result = TRUE;
 }
@@ -334,6 +373,7 @@ void TForm1::PowerBroadcastMessage(fw::TMessage& Message) {
 void TForm1::TimeChangeMessage(fw::TMessage& Message) {
   schedule.Tick();
   missedDays.Look(backup::LookReason::ClockChange);
+  LookAtWake(backup::DailyWake::Force::Yes);
   Message.Result = 0;
 }
 
