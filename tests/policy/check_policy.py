@@ -30,6 +30,16 @@ SOURCES = ('app', 'ui', 'backup', 'framework')
 
 REFERENCE = re.compile(r'\$\((string|presentation)\.([^)]*)\)')
 
+# The order the schema of the templates gives the children of these elements; the Group Policy
+# editor refuses a file whose elements stand in another.
+ORDER = {
+    'policyDefinitions': ('policyNamespaces', 'supersededAdm', 'resources', 'supportedOn', 'categories', 'policies'),
+    'policy': ('parentCategory', 'seeAlso', 'keywords', 'supportedOn', 'enabledValue', 'disabledValue',
+               'enabledList', 'disabledList', 'elements'),
+    'policyDefinitionResources': ('displayName', 'description', 'annotation', 'resources'),
+    'resources': ('stringTable', 'presentationTable'),
+}
+
 
 def parse(path, problems):
     try:
@@ -49,6 +59,18 @@ def parse(path, problems):
     except ET.ParseError as e:
         problems.append(f'{path}: not well-formed XML ({e})')
         return None
+
+
+def check_order(root, where, problems):
+    for element in root.iter():
+        tag = element.tag[len(NS):]
+        if tag not in ORDER or (tag == 'resources' and not len(element)):
+            continue
+        names = [child.tag[len(NS):] for child in element]
+        places = [ORDER[tag].index(n) if n in ORDER[tag] else -1 for n in names]
+        if -1 in places or places != sorted(places):
+            problems.append(f'{where}: <{tag} {element.get("name", "")}> holds {names}; the schema has {list(ORDER[tag])}'
+                            .replace(' >', '>'))
 
 
 def references(admx):
@@ -103,6 +125,10 @@ def check_templates(root, problems):
     admls = {lang: parse(os.path.join(folder, lang, 'VeldraneBackup.adml'), problems) for lang in LANGUAGES}
     if admx is None:
         return
+    check_order(admx, 'ADMX', problems)
+    for lang, adml in admls.items():
+        if adml is not None:
+            check_order(adml, lang, problems)
 
     used = references(admx)
     tables = {}

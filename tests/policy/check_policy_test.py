@@ -48,6 +48,12 @@ FAULTS = [
      "ADMX: parent category 'Vendor' is not defined"),
     ('a supportedOn that is not defined', ADMX, '<definition name="SUPPORTED_VeldraneBackup"',
      '<definition name="SUPPORTED_Other"', "ADMX: supportedOn 'SUPPORTED_VeldraneBackup' is not defined"),
+    ("elements out of the schema's order", ADMX,
+     '<parentCategory ref="VeldraneBackup"/>\n      <supportedOn ref="SUPPORTED_VeldraneBackup"/>\n      <elements>',
+     '<supportedOn ref="SUPPORTED_VeldraneBackup"/>\n      <parentCategory ref="VeldraneBackup"/>\n      <elements>',
+     "ADMX: <policy AutoTime> holds ['supportedOn', 'parentCategory', 'elements']"),
+    ('an ADML element the schema does not have there', ZH, '<presentationTable>', '<presentations/><presentationTable>',
+     "zh-CN: <resources> holds ['stringTable', 'presentations', 'presentationTable']"),
     ('broken XML in the ADMX', ADMX, '</policies>', '', 'VeldraneBackup.admx: not well-formed XML'),
     ('broken XML in an ADML', EN, '</stringTable>', '</stringtable>', 'VeldraneBackup.adml: not well-formed XML'),
 ]
