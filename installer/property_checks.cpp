@@ -121,7 +121,8 @@ struct TimeSwitch {
   const char* offMeans;
 };
 
-// ... does ... once, or ... not.
+// On: a missed daily backup caught up once; off: not. On: the sleeping computer woken at the
+// daily time; off: not.
 const TimeSwitch CatchUpSwitch = {"CATCHUP", " /catchup", u8"错过的自动备份补做一次", u8"不补做"};
 const TimeSwitch WakeSwitch = {"WAKE", " /wake", u8"到了自动备份的时间唤醒睡眠中的计算机", u8"不唤醒"};
 
