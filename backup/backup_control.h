@@ -55,7 +55,7 @@ class BackupControl {
   void Resumed();
   void ClockChanged();
   // The launcher's report of a run's end (leftProcessId: a process its script left going, 0 none).
-  void RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds, std::uint32_t leftProcessId);
+  void RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds, std::uint32_t leftProcessId = 0);
   void CatchUpTimerFired();
   // 立即备份.
   void StartButton();
