@@ -336,27 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the watch, with the schedule, a store and the reports ---
 
-class FakeStore : public backup::RunStore {
- public:
-  bool present = false;
-  std::string text;
-  int saves = 0;
-  std::string going;  // the run going, as stored; empty: none
-
-  bool Load(HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
-  void Save(const HandledDaily& record) override {
-    present = true;
-    text = backup::FormatHandledDaily(record);
-    ++saves;
-  }
-  bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
-  void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
-  void ClearGoing() override { going.clear(); }
-};
-
 // What the program showed and did with its catch-up timer, as the form gives them to the owner:
 // every run record, and the missed days, catch-ups and stored days lying ahead among them.
-class Shown : public backup::RunReporter, public backup::CatchUpTimer {
+class Shown : public backup::RunReporter, public FakeCatchUpTimer {
  public:
   struct Missed {
     std::string day;
@@ -366,11 +348,6 @@ class Shown : public backup::RunReporter, public backup::CatchUpTimer {
   std::vector<Missed> missed;
   std::vector<std::string> caughtUp;
   std::vector<std::string> future;  // the stored daily times reported as lying ahead
-  bool timerOn = false;
-  bool refuseTimer = false;
-  int timersStarted = 0;
-  LocalTime timerStartedAt;
-  FakeClock* clock = nullptr;
 
   void Report(const backup::RunRecord& record) override {
     records.push_back(record);
@@ -378,14 +355,6 @@ class Shown : public backup::RunReporter, public backup::CatchUpTimer {
     if (record.outcome == backup::Outcome::CaughtUp) caughtUp.push_back(Minute(record.scheduled));
     if (record.outcome == backup::Outcome::FutureRecord) future.push_back(Minute(record.scheduled));
   }
-  bool Start() override {
-    if (refuseTimer) return false;
-    timerOn = true;
-    ++timersStarted;
-    timerStartedAt = clock->Now();
-    return true;
-  }
-  void Stop() override { timerOn = false; }
 };
 
 // One run of the program: the owner of its backup state over a store that outlives it, driven
