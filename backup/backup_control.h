@@ -6,6 +6,7 @@
 // catch-up timer are the seams it is given, so the same wiring runs in the program and, with
 // fakes, in the unit tests.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "backup/launcher.h"
@@ -31,7 +32,7 @@ class BackupControl {
   // view: the toggle, the time boxes (read at every tick: they are the schedule), the minute
   // timer and the status clock. reporter: every run record, after the watch has taken what it
   // tells of its daily time (tip, balloon, event). autoBackupOff: the program's flag, 1 stopped,
-  // 0 running, kept by this class.
+  // 0 running, set by this class only.
   BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store, RunReporter& reporter,
                 CatchUpTimer& catchUpTimer, std::int32_t& autoBackupOff);
   BackupControl(const BackupControl&) = delete;
@@ -56,6 +57,7 @@ class BackupControl {
   void ClockChanged();
   // The launcher's report of a run's end (leftProcessId: a process its script left going, 0 none).
   void RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds, std::uint32_t leftProcessId = 0);
+  // The one shot started through CatchUpTimer::Start has fired.
   void CatchUpTimerFired();
   // 立即备份.
   void StartButton();
@@ -69,7 +71,8 @@ class BackupControl {
   // not begun yet, otherwise tomorrow's). False while the daily backup is off.
   bool NextDaily(LocalTime& next);
 
-  // --- what it shows ---
+  // --- what it shows (the tip, the balloons and the events are the reporter's views of each
+  // record it is handed) ---
 
   bool On() const { return schedule_.On(); }
   bool CatchUpPending() const { return watch_.CatchUpPending(); }
