@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "backup/clock.h"
 #include "backup/run_record.h"
-#include "backup/schedule.h"
 
 namespace backup {
 

@@ -2,7 +2,7 @@
 
 namespace fw {
 
-bool LocalToUtcFileTime(const DateTime& local, FILETIME& utc) {
+bool LocalToUtcFileTime(const base::LocalTime& local, FILETIME& utc) {
   SYSTEMTIME wall = {};
   wall.wYear = static_cast<WORD>(local.year);
   wall.wMonth = static_cast<WORD>(local.month);
@@ -10,7 +10,6 @@ bool LocalToUtcFileTime(const DateTime& local, FILETIME& utc) {
   wall.wHour = static_cast<WORD>(local.hour);
   wall.wMinute = static_cast<WORD>(local.minute);
   wall.wSecond = static_cast<WORD>(local.second);
-  wall.wMilliseconds = static_cast<WORD>(local.millisecond);
   // LocalFileTimeToFileTime applies today's offset: wrong for a moment across a change of
   // daylight saving. TzSpecificLocalTimeToSystemTime takes the zone's rule for the moment's own
   // date; Windows XP brought it, so it is looked up, and Windows 2000 keeps today's offset.
@@ -26,7 +25,7 @@ bool LocalToUtcFileTime(const DateTime& local, FILETIME& utc) {
   return SystemTimeToFileTime(&wall, &localFile) && LocalFileTimeToFileTime(&localFile, &utc);
 }
 
-TWakeTimer::Result TWakeTimer::SetAt(const DateTime& local, DWORD& error) {
+TWakeTimer::Result TWakeTimer::SetAt(const base::LocalTime& local, DWORD& error) {
   error = 0;
   FILETIME utc;
   if (!LocalToUtcFileTime(local, utc)) {

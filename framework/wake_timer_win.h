@@ -7,15 +7,15 @@
 
 #include <windows.h>
 
-#include "framework/datetime.h"
-#include "framework/handle_win.h"
+#include "base/handles_win.h"
+#include "base/local_time.h"
 
 namespace fw {
 
 // A local wall-clock time as the UTC FILETIME it is on that date, by the time zone's rule for
 // that date (daylight saving or not), not today's offset (Windows XP and later; Windows 2000 has
 // only today's). False for a time Windows cannot convert.
-bool LocalToUtcFileTime(const DateTime& local, FILETIME& utc);
+bool LocalToUtcFileTime(const base::LocalTime& local, FILETIME& utc);
 
 // winerror.h's ERROR_TIMER_RESUME_IGNORED, which MinGW's headers lack.
 constexpr DWORD ErrorTimerResumeIgnored = 722;
@@ -34,14 +34,14 @@ class TWakeTimer {
   ~TWakeTimer() { Cancel(); }
 
   // Replaces any moment set before. A moment already past signals the timer at once.
-  Result SetAt(const DateTime& local, DWORD& error);
+  Result SetAt(const base::LocalTime& local, DWORD& error);
   void Cancel();
 
   // Null until the first SetAt. For the tests, which wait on it.
   HANDLE Handle() const { return timer_.Get(); }
 
  private:
-  UniqueKernelHandle timer_;
+  base::UniqueKernelHandle timer_;
 };
 
 }  // namespace fw

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "backup/backup_control.h"
 #include "backup/missed_days.h"
 #include "backup/process_launcher_win.h"
 #include "backup/run_record.h"
-#include "backup/runs.h"
 #include "backup/schedule.h"
 #include "backup/time_of_day.h"
-#include "backup/wake.h"
+#include "base/local_time_win.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/event_log_win.h"
@@ -49,9 +49,9 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
   void SetStatusText(const std::string& text) override { Form1->StatusBar1->Panel(0).SetText(text); }
   void ShowMessage(const std::string& text) override { fw::ShowMessage(text); }
 
-  backup::LocalTime Now() override { return ui::ToLocalTime(fw::Now()); }
+  backup::LocalTime Now() override { return base::LocalNow(); }
   std::string FormatHourMinute(const backup::LocalTime& t) override {
-    return fw::FormatDateTime(ui::HourMinuteFormat, ui::ToDateTime(t));
+    return fw::FormatDateTime(ui::HourMinuteFormat, t);
   }
 
  private:
@@ -99,67 +99,44 @@ class RegistryRunStore : public backup::RunStore {
 // Added until the shell takes it; the tip and a balloon wait for it meanwhile.
 fw::TTrayIcon trayIcon(&Shell_NotifyIconA);
 
-FormScheduleView scheduleView;
-backup::ProcessLauncher launcher;
-TrayRunReporter runReporter;
-backup::Runs runs(launcher, scheduleView, runReporter);
-backup::DailySchedule schedule(scheduleView, scheduleView, runs, AutoBackupOff);
-
-// A missed day is a run record like the others (tip, balloon, event); its catch-up is the daily
-// run with the catch-up trigger.
-class FormMissedDayView : public backup::MissedDayView {
+// The catch-up of a missed day, on the form's one-shot timer.
+class FormCatchUpTimer : public backup::CatchUpTimer {
  public:
-  void ReportMissed(const backup::LocalTime& day, const backup::LocalTime& now, bool catchUpPlanned) override {
-    runs.Missed(day, now, catchUpPlanned);
-  }
-  bool StartCatchUpTimer() override {
+  bool Start() override {
     Form1->CatchUpTimer->SetInterval(backup::CatchUpDelaySeconds * 1000u);
     return Form1->CatchUpTimer->SetEnabled(true);
   }
-  void StopCatchUpTimer() override { Form1->CatchUpTimer->SetEnabled(false); }
-  void StartCatchUp(const backup::LocalTime& day) override {
-    runs.StartDaily(day, scheduleView.Now(), backup::Trigger::CatchUp);
-  }
-  void ReportFutureRecord(const backup::LocalTime& stored, const backup::LocalTime& now) override {
-    runReporter.Report(backup::FutureRecordRun(stored, now));
-  }
-  backup::FollowReport::Kind FollowAgain(const backup::RunRecord& started) override {
-    return runs.FollowAgain(started, scheduleView.Now());
-  }
+  void Stop() override { Form1->CatchUpTimer->SetEnabled(false); }
 };
-
-RegistryRunStore runStore;
-FormMissedDayView missedDayView;
-backup::MissedDays missedDays(schedule, scheduleView, runStore, missedDayView);
 
 // The timer that wakes the computer for the daily backup, and its warnings in the event log.
 class FormWakeTimer : public backup::WakeTimer, public backup::EventSink {
  public:
+  explicit FormWakeTimer(TrayRunReporter& reporter) : reporter_(reporter) {}
   Result SetAt(const backup::LocalTime& at, std::uint32_t& error) override {
     DWORD windowsError = 0;
-    const fw::TWakeTimer::Result result = timer_.SetAt(ui::ToDateTime(at), windowsError);
+    const fw::TWakeTimer::Result result = timer_.SetAt(at, windowsError);
     error = windowsError;
     return result == fw::TWakeTimer::Result::Set              ? Result::Set
            : result == fw::TWakeTimer::Result::SetWithoutResume ? Result::SetWithoutResume
                                                                : Result::Refused;
   }
   void Cancel() override { timer_.Cancel(); }
-  void Write(const backup::Event& event) override { runReporter.Write(event); }
+  void Write(const backup::Event& event) override { reporter_.Write(event); }
 
  private:
+  TrayRunReporter& reporter_;
   fw::TWakeTimer timer_;
 };
 
-FormWakeTimer wakeTimer;
-backup::DailyWake dailyWake(wakeTimer, wakeTimer);
-
-// The wake follows the schedule as it stands now: on or off, and the time in the boxes.
-void LookAtWake(backup::DailyWake::Force force = backup::DailyWake::Force::No) {
-  int hour = 0;
-  int minute = 0;
-  const bool target = schedule.Target(hour, minute);
-  dailyWake.Update(scheduleView.Now(), schedule.On() && target, hour, minute, force);
-}
+FormScheduleView scheduleView;
+backup::ProcessLauncher launcher;
+TrayRunReporter runReporter;
+RegistryRunStore runStore;
+FormCatchUpTimer catchUpTimer;
+FormWakeTimer wakeTimer(runReporter);
+backup::BackupControl backupControl(scheduleView, scheduleView, launcher, runStore, runReporter, catchUpTimer,
+                                    wakeTimer, wakeTimer, AutoBackupOff);
 
 // The shell's announcement that the notification area has been (re)created.
 const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
@@ -185,7 +162,6 @@ void TrayRunReporter::Write(const backup::Event& event) {
 }
 
 void TrayRunReporter::Report(const backup::RunRecord& record) {
-  missedDays.Reported(record);
   const backup::Event event = backup::EventFor(record);
   Write(event);
   const std::string text = record.kind == backup::RunKind::Daily ? backup::TipText(record) : std::string();
@@ -243,7 +219,7 @@ void HideOperation() {
 }
 
 void ExitOperation() {
-  dailyWake.Stop();
+  backupControl.Ending();
   DeleteTrayIcon();
   fw::Application.Terminate();
 }
@@ -285,39 +261,21 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Message(WM_RUNENDED, &TForm1::RunEndedMessage);
   Message(WM_POWERBROADCAST, &TForm1::PowerBroadcastMessage);
   Message(WM_TIMECHANGE, &TForm1::TimeChangeMessage);
-  schedule.SetObserver(&missedDays);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
 
-void TForm1::Button1Click(fw::TObject*) { runs.StartButton(); }
+void TForm1::Button1Click(fw::TObject*) { backupControl.StartButton(); }
 
-void TForm1::Timer2Timer(fw::TObject*) {
-  schedule.Tick();
-  LookAtWake();
-}
+void TForm1::Timer2Timer(fw::TObject*) { backupControl.Tick(); }
 
-void TForm1::Button2Click(fw::TObject*) {
-  schedule.Toggle();
-  if (schedule.On()) {
-    missedDays.Look(backup::LookReason::SwitchOn);
-  } else {
-    missedDays.SwitchedOff();
-  }
-  LookAtWake();
-}
+void TForm1::Button2Click(fw::TObject*) { backupControl.Toggle(); }
 
-void TForm1::CatchUpTimerTimer(fw::TObject*) { missedDays.CatchUpTimer(); }
+void TForm1::CatchUpTimerTimer(fw::TObject*) { backupControl.CatchUpTimerFired(); }
 
 void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp, bool wake) {
-  Ehour->SetText(backup::TwoDigits(hour));
-  Emin->SetText(backup::TwoDigits(minute));
-  missedDays.SetCatchUp(catchUp);
-  dailyWake.SetWanted(wake);
-  if (AutoBackupOff == 1) schedule.Toggle();
-  // Not the operator's switch-on: the schedule stood on since the last time handled.
-  missedDays.Look(backup::LookReason::Start);
-  LookAtWake();
+  backupControl.SetWake(wake);
+  backupControl.StartAt(hour, minute, catchUp);
 }
 
 void TForm1::WriteEvent(const backup::Event& event) { runReporter.Write(event); }
@@ -325,9 +283,8 @@ void TForm1::WriteEvent(const backup::Event& event) { runReporter.Write(event); 
 void TForm1::FormCreate(fw::TObject*) {
   launcher.NotifyEnds(Handle(), WM_RUNENDED);
   AddTrayIcon();
-  schedule.WriteStatusClock();
   // Whatever the command line: a daily run an earlier copy left going is followed or reported.
-  missedDays.Recover();
+  backupControl.Recover();
 }
 
 void TForm1::FormClose(fw::TObject*, fw::TCloseAction& Action) {
@@ -360,20 +317,13 @@ void TForm1::TaskbarCreatedMessage(fw::TMessage& Message) {
   Message.Result = 0;
 }
 
-// A tick at once, so that its own rules run what they catch up, then the look for a day they left.
 void TForm1::PowerBroadcastMessage(fw::TMessage& Message) {
-  if (Message.WParam == PBT_APMRESUMEAUTOMATIC || Message.WParam == PBT_APMRESUMESUSPEND) {
-    schedule.Tick();
-    missedDays.Look(backup::LookReason::Resume);
-    LookAtWake(backup::DailyWake::Force::Yes);
-  }
+  if (Message.WParam == PBT_APMRESUMEAUTOMATIC || Message.WParam == PBT_APMRESUMESUSPEND) backupControl.Resumed();
   Message.Result = TRUE;
 }
 
 void TForm1::TimeChangeMessage(fw::TMessage& Message) {
-  schedule.Tick();
-  missedDays.Look(backup::LookReason::ClockChange);
-  LookAtWake(backup::DailyWake::Force::Yes);
+  backupControl.ClockChanged();
   Message.Result = 0;
 }
 
@@ -388,6 +338,6 @@ void TForm1::BringToFrontMessage(fw::TMessage& Message) {
 void TForm1::RunEndedMessage(fw::TMessage& Message) {
   const std::uint32_t run = static_cast<std::uint32_t>(Message.WParam);
   backup::EndReport end;
-  if (launcher.TakeEnd(run, end)) runs.Ended(run, end.exitCode, end.seconds, end.leftProcessId);
+  if (launcher.TakeEnd(run, end)) backupControl.RunEnded(run, end.exitCode, end.seconds, end.leftProcessId);
   Message.Result = 0;
 }

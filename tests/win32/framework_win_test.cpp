@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/local_time_win.h"
 #include "framework/controls_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/form_binding_win.h"
@@ -748,8 +749,8 @@ TEST(UserSettings, AValueOfAnotherTypeOrTooLongIsNoValue) {
   RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY);
 }
 
-fw::DateTime Local(int year, int month, int day, int hour, int minute) {
-  fw::DateTime t;
+base::LocalTime Local(int year, int month, int day, int hour, int minute) {
+  base::LocalTime t;
   t.year = year;
   t.month = month;
   t.day = day;
@@ -771,7 +772,7 @@ std::string UtcText(const FILETIME& utc) {
 // UTC+2 from the last Sunday of March 02:00 to the last Sunday of October 03:00.
 TEST(WakeTimer, ALocalMomentIsTheUtcOfItsOwnDate) {
   struct Row {
-    fw::DateTime local;
+    base::LocalTime local;
     const char* utc;
   };
   const Row rows[] = {
@@ -810,7 +811,7 @@ TEST(WakeTimer, IsSetAtTheLocalMomentWithResumeAndCancelled) {
     FILETIME f = {t.LowPart, t.HighPart};
     SYSTEMTIME st;
     FileTimeToSystemTime(&f, &st);
-    return fw::DateTime{st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, 0};
+    return base::FromSystemTime(st);
   };
   // A last error left over from before is never taken for the timer's answer.
   auto setAt = [&](long long minutes) {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Fakes for the three seams of the backup control: the window, the clock and the launcher.
+// Fakes for the seams of the backup control: the window, the clock, the launcher, the store of
+// the last daily time and the catch-up timer.
 
 #include <cstdint>
 #include <cstdio>
@@ -9,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "backup/backup_control.h"
 #include "backup/launcher.h"
+#include "backup/run_store.h"
 #include "backup/runs.h"
 #include "backup/schedule.h"
+#include "backup/wake.h"
 
 namespace backup_test {
 
@@ -233,6 +237,76 @@ class FakeReporter : public backup::RunReporter {
  public:
   std::vector<backup::RunRecord> records;
   void Report(const backup::RunRecord& record) override { records.push_back(record); }
+};
+
+// The last daily time handled and the daily run going, kept as the registry keeps them.
+class FakeStore : public backup::RunStore {
+ public:
+  bool present = false;
+  std::string text;
+  int saves = 0;
+  std::string going;  // the run going, as stored; empty: none
+
+  bool Load(backup::HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
+  void Save(const backup::HandledDaily& record) override {
+    present = true;
+    text = backup::FormatHandledDaily(record);
+    ++saves;
+  }
+  bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
+  void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
+  void ClearGoing() override { going.clear(); }
+};
+
+// The one-shot catch-up timer: whether it is set, and when it was last started.
+class FakeCatchUpTimer : public backup::CatchUpTimer {
+ public:
+  bool timerOn = false;
+  bool refuseTimer = false;
+  int timersStarted = 0;
+  LocalTime timerStartedAt;
+  FakeClock* clock = nullptr;
+
+  bool Start() override {
+    if (refuseTimer) return false;
+    timerOn = true;
+    ++timersStarted;
+    if (clock) timerStartedAt = clock->Now();
+    return true;
+  }
+  void Stop() override { timerOn = false; }
+};
+
+// The timer that wakes the computer: what it was asked, in order ("set 2027-01-02 02:29:00",
+// "cancel"), and what it answers.
+class FakeWakeTimer : public backup::WakeTimer {
+ public:
+  std::vector<std::string> calls;
+  Result result = Result::Set;
+  std::uint32_t error = 0;
+
+  Result SetAt(const LocalTime& at, std::uint32_t& e) override {
+    char text[48];
+    std::snprintf(text, sizeof text, "set %04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day, at.hour,
+                  at.minute, at.second);
+    calls.push_back(text);
+    e = error;
+    return result;
+  }
+  void Cancel() override { calls.push_back("cancel"); }
+  // The calls since the last look, joined by '|'.
+  std::string Take() {
+    std::string out;
+    for (const std::string& c : calls) out += (out.empty() ? "" : "|") + c;
+    calls.clear();
+    return out;
+  }
+};
+
+class FakeEvents : public backup::EventSink {
+ public:
+  std::vector<backup::Event> written;
+  void Write(const backup::Event& event) override { written.push_back(event); }
 };
 
 }  // namespace backup_test

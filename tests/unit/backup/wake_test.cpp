@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,21 +12,9 @@ namespace backup_test {
 namespace {
 
 using backup::DailyWake;
-using backup::LocalTime;
 using backup::NextWakeMoment;
 using backup::WakeMoment;
 using backup::WakeTimer;
-
-LocalTime At(int year, int month, int day, int hour, int minute, int second) {
-  LocalTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  return t;
-}
 
 std::string Shown(const LocalTime& t) { return backup::EventTime(t); }
 
@@ -78,24 +68,6 @@ INSTANTIATE_TEST_SUITE_P(
         WakeCase{"a daily midnight before March 1", At(2028, 2, 29, 0, 0, 30), true, 0, 0, "2028-02-29 23:59:00"},
         WakeCase{"switched off", At(2027, 1, 2, 1, 0, 0), false, 2, 30, ""}));
 
-struct FakeWakeTimer : WakeTimer {
-  std::vector<std::string> calls;  // "set 2027-01-02 02:29:00", "cancel"
-  Result result = Result::Set;
-  std::uint32_t error = 0;
-
-  Result SetAt(const LocalTime& at, std::uint32_t& e) override {
-    calls.push_back("set " + Shown(at));
-    e = error;
-    return result;
-  }
-  void Cancel() override { calls.push_back("cancel"); }
-};
-
-struct FakeEvents : backup::EventSink {
-  std::vector<backup::Event> written;
-  void Write(const backup::Event& event) override { written.push_back(event); }
-};
-
 std::string Joined(const std::vector<std::string>& strings) {
   std::string out;
   for (const std::string& s : strings) out += (out.empty() ? "" : "|") + s;
@@ -106,11 +78,7 @@ class Wake : public ::testing::Test {
  protected:
   Wake() { wake.SetWanted(true); }
   // What the timer was asked since the last look.
-  std::string Calls() {
-    const std::string out = Joined(timer.calls);
-    timer.calls.clear();
-    return out;
-  }
+  std::string Calls() { return timer.Take(); }
   FakeWakeTimer timer;
   FakeEvents events;
   DailyWake wake{timer, events};
