@@ -10,6 +10,7 @@ constexpr std::int64_t SecondsPerDay = 86400;
 
 void BackupControl::WatchingReporter::Report(const RunRecord& record) {
   watch_.Reported(record);
+  wake_.RunsGoing(runs_.Following() != 0);
   reporter_.Report(record);
 }
 
@@ -34,7 +35,7 @@ BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launche
                              EventSink& wakeEvents, std::int32_t& autoBackupOff)
     : view_(view),
       clock_(clock),
-      reporter_(watch_, reporter),
+      reporter_(watch_, reporter, runs_, wake_),
       runs_(launcher, clock, reporter_),
       schedule_(view, clock, runs_, autoBackupOff),
       watchView_(runs_, clock, reporter_, catchUpTimer),

@@ -93,16 +93,20 @@ class BackupControl {
   std::size_t Following() const { return runs_.Following(); }
 
  private:
-  // The records of the runs: the watch first (what came of a daily time, the run going), then
-  // the program's reports.
+  // The records of the runs: the watch first (what came of a daily time, the run going), the
+  // wake (whether a run goes), then the program's reports.
   class WatchingReporter : public RunReporter {
    public:
-    WatchingReporter(MissedDays& watch, RunReporter& reporter) : watch_(watch), reporter_(reporter) {}
+    WatchingReporter(MissedDays& watch, RunReporter& reporter, Runs& runs, DailyWake& wake)
+        : watch_(watch), reporter_(reporter), runs_(runs), wake_(wake) {}
     void Report(const RunRecord& record) override;
 
    private:
     MissedDays& watch_;
     RunReporter& reporter_;
+    // Every start and end passes here: the wake keeps the computer awake while a run goes.
+    Runs& runs_;
+    DailyWake& wake_;
   };
 
   // A missed day is a run record like the others; its catch-up is the daily run with the

@@ -75,9 +75,26 @@ void DailyWake::Update(const LocalTime& now, bool scheduleOn, int hour, int minu
   }
 }
 
+void DailyWake::SetWanted(bool wanted) {
+  wanted_ = wanted;
+  Keep(wanted_ && runsGoing_);
+}
+
+void DailyWake::RunsGoing(bool going) {
+  runsGoing_ = going;
+  Keep(wanted_ && runsGoing_);
+}
+
+void DailyWake::Keep(bool awake) {
+  if (awake == keptAwake_) return;
+  keptAwake_ = awake;
+  timer_.KeepAwake(awake);
+}
+
 void DailyWake::Stop() {
   if (armed_.set) timer_.Cancel();
   armed_ = WakeMoment();
+  Keep(false);
 }
 
 }  // namespace backup

@@ -24,7 +24,7 @@ struct WakeMoment {
 // before). None while off.
 WakeMoment NextWakeMoment(const LocalTime& now, bool on, int hour, int minute);
 
-// The system's timer that resumes the computer.
+// The system's timer that resumes the computer, and its request that the computer stay awake.
 class WakeTimer {
  public:
   enum class Result {
@@ -36,6 +36,9 @@ class WakeTimer {
   // at: local wall-clock time.
   virtual Result SetAt(const LocalTime& at, std::uint32_t& error) = 0;
   virtual void Cancel() = 0;
+  // On: the system does not put the computer back to sleep for want of input (after a wake by
+  // the timer it would within minutes, under a run). Off: as the system decides again.
+  virtual void KeepAwake(bool on) = 0;
 };
 
 class EventSink {
@@ -62,13 +65,17 @@ class DailyWake {
   DailyWake(const DailyWake&) = delete;
   DailyWake& operator=(const DailyWake&) = delete;
 
-  void SetWanted(bool wanted) { wanted_ = wanted; }
+  // No longer wanted: the computer is no longer kept awake (the timer goes at the next Update).
+  void SetWanted(bool wanted);
   bool Wanted() const { return wanted_; }
 
   enum class Force { No, Yes };
   // scheduleOn: the daily backup is on and hour:minute is a time that comes.
   void Update(const LocalTime& now, bool scheduleOn, int hour, int minute, Force force = Force::No);
-  // The program ends: the timer is cancelled.
+  // Whether a run of the program is going: while one is and the wake is wanted, the computer is
+  // kept awake, so that a backup it was woken for is not put to sleep half done.
+  void RunsGoing(bool going);
+  // The program ends: the timer is cancelled, the computer no longer kept awake.
   void Stop();
 
   // The moment the timer holds (set false: none).
@@ -81,6 +88,10 @@ class DailyWake {
   WakeMoment armed_;
   bool notSupportedReported_ = false;
   bool refusedReported_ = false;
+  bool runsGoing_ = false;
+  bool keptAwake_ = false;
+
+  void Keep(bool awake);
 };
 
 }  // namespace backup

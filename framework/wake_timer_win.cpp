@@ -25,6 +25,8 @@ bool LocalToUtcFileTime(const base::LocalTime& local, FILETIME& utc) {
   return SystemTimeToFileTime(&wall, &localFile) && LocalFileTimeToFileTime(&localFile, &utc);
 }
 
+void KeepSystemAwake(bool on) { SetThreadExecutionState(ES_CONTINUOUS | (on ? ES_SYSTEM_REQUIRED : 0)); }
+
 TWakeTimer::Result TWakeTimer::SetAt(const base::LocalTime& local, DWORD& error) {
   error = 0;
   FILETIME utc;

@@ -20,6 +20,11 @@ bool LocalToUtcFileTime(const base::LocalTime& local, FILETIME& utc);
 // winerror.h's ERROR_TIMER_RESUME_IGNORED, which MinGW's headers lack.
 constexpr DWORD ErrorTimerResumeIgnored = 722;
 
+// On: the system does not put the computer to sleep for want of input while this thread asks
+// (after a wake by a timer it would, within a couple of minutes); the display may still turn off.
+// Off: the system decides again. One request for the thread, replaced by each call.
+void KeepSystemAwake(bool on);
+
 class TWakeTimer {
  public:
   enum class Result {

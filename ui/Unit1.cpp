@@ -122,6 +122,7 @@ class FormWakeTimer : public backup::WakeTimer, public backup::EventSink {
                                                                : Result::Refused;
   }
   void Cancel() override { timer_.Cancel(); }
+  void KeepAwake(bool on) override { fw::KeepSystemAwake(on); }
   void Write(const backup::Event& event) override { reporter_.Write(event); }
 
  private:

@@ -33,6 +33,9 @@ struct TimerSet {
 struct TimerTrace {
   std::vector<TimerSet> sets;
   std::vector<unsigned long> cancels;
+  // SetThreadExecutionState's flags, each call: 0x80000001 keeps the computer awake, 0x80000000
+  // lets it go.
+  std::vector<unsigned long> awake;
 };
 
 class WakeSuite {
@@ -97,6 +100,12 @@ TimerTrace WakeSuite::Trace() const {
       s.resume = strtoul(fields[4].c_str(), nullptr, 16);
       // Only the program's: nothing else of the suite asks for resume.
       if (s.resume != 0) trace.sets.push_back(s);
+      continue;
+    }
+    const char kAwake[] = "Call KERNEL32.SetThreadExecutionState(";
+    const size_t awake = line.find(kAwake);
+    if (awake != std::string::npos) {
+      trace.awake.push_back(strtoul(line.c_str() + awake + std::strlen(kAwake), nullptr, 16));
       continue;
     }
     const char kCancel[] = "Call KERNEL32.CancelWaitableTimer(";
@@ -187,7 +196,8 @@ bool WakeSuite::Start(const std::string& arguments) {
 void WakeSuite::WithoutWake() {
   if (!MoveClockTo(setup_, At(0, 1, 0, 0)) || !Start(std::string("/auto ") + kDailyTime)) return;
   Tick();
-  r_.Check(Trace().sets.empty(), "without /wake: no timer set with resume");
+  const TimerTrace trace = Trace();
+  r_.Check(trace.sets.empty() && trace.awake.empty(), "without /wake: no timer set with resume, nothing kept awake");
   r_.Check(ExitByButton(p_, c_), "ended by 退出");
 }
 
@@ -231,6 +241,17 @@ void WakeSuite::WithWake() {
                    started.strings[2] == Minute(At(0, 2, 30, 0)) + ":00";
   r_.Check(ran, "the daily minute starts the run (1001)", EventText(started));
   CheckSetFor(At(1, 2, 29, 0), 1, "after the daily minute");
+  // While it goes the computer is kept awake, then let go once its end is seen (1100).
+  LoggedEvent ended;
+  const bool endSeen = log_.WaitForEvent(1100, events, HangMs(), &ended) >= 0;
+  TimerTrace kept;
+  WaitUntil("the computer let go", [&] {
+    kept = Trace();
+    return kept.awake.size() >= 2;
+  });
+  const std::vector<unsigned long> keptThenLetGo = {0x80000001, 0x80000000};
+  r_.Check(endSeen && kept.awake == keptThenLetGo, "kept awake while the run went, let go at its end (1100)",
+           Format("%u requests", static_cast<unsigned>(kept.awake.size())));
 
   // Switched off: cancelled, and nothing set; on again: set again.
   size_t cancels = Trace().cancels.size();
@@ -273,16 +294,18 @@ void WakeSuite::Run() {
   GetLocalTime(&today_);
   today_.wHour = today_.wMinute = today_.wSecond = today_.wMilliseconds = 0;
   today_ = AddSeconds(today_, 86400);
-  // Only CancelWaitableTimer is traced by +relay; Wine reads the list when a process starts.
+  // Only these two are traced by +relay; Wine reads the list when a process starts.
   HKEY key = nullptr;
-  const char kCancelOnly[] = "KERNEL32.CancelWaitableTimer";
+  const char kCancelOnly[] = "KERNEL32.CancelWaitableTimer;KERNEL32.SetThreadExecutionState";
   const bool relayLimited =
       RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Debug", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                       nullptr) == ERROR_SUCCESS &&
       RegSetValueExA(key, "RelayInclude", 0, REG_SZ, reinterpret_cast<const BYTE*>(kCancelOnly), sizeof kCancelOnly) ==
           ERROR_SUCCESS;
   if (key) RegCloseKey(key);
-  if (!r_.Check(relayLimited, "Wine's relay trace limited to CancelWaitableTimer")) return;
+  if (!r_.Check(relayLimited, "Wine's relay trace limited to CancelWaitableTimer and SetThreadExecutionState")) {
+    return;
+  }
   SetEnvironmentVariableA("WINEDEBUG", (std::string(WineLog::Debug) + ",+sync,+relay").c_str());
   WithoutWake();
   WithWake();

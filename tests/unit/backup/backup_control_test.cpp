@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "fakes.h"
 
@@ -197,6 +198,10 @@ TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
   control.Tick();
   EXPECT_EQ(1u, launcher.started.size());
   EXPECT_EQ("set 2027-03-16 02:29:00", wakeTimer.Take());
+  // Kept awake while it goes, then let go.
+  EXPECT_EQ((std::vector<std::string>{"on"}), wakeTimer.awake);
+  control.RunEnded(1, 0, 300);
+  EXPECT_EQ((std::vector<std::string>{"on", "off"}), wakeTimer.awake);
   // The boxes are the schedule: a time set in them while on moves the wake at the next tick.
   view.hour = "03";
   view.minute = "00";
@@ -238,6 +243,7 @@ TEST_F(Control, WithoutWakeNoTimerIsSet) {
   control.Toggle();
   control.Ending();
   EXPECT_EQ("", wakeTimer.Take());
+  EXPECT_TRUE(wakeTimer.awake.empty()) << "a run without the wake keeps nothing awake";
 }
 
 }  // namespace

@@ -294,6 +294,9 @@ class FakeWakeTimer : public backup::WakeTimer {
     return result;
   }
   void Cancel() override { calls.push_back("cancel"); }
+  // The requests to keep the computer awake, in order: "on", "off".
+  std::vector<std::string> awake;
+  void KeepAwake(bool on) override { awake.push_back(on ? "on" : "off"); }
   // The calls since the last look, joined by '|'.
   std::string Take() {
     std::string out;

@@ -191,5 +191,24 @@ TEST_F(Wake, ARefusedTimerIsReportedOnceAndTriedAgain) {
   EXPECT_EQ(1u, events.written.size());
 }
 
+TEST_F(Wake, KeepsTheComputerAwakeOnlyWhileARunGoesAndTheWakeIsWanted) {
+  wake.RunsGoing(true);
+  wake.RunsGoing(true);
+  wake.RunsGoing(false);
+  wake.RunsGoing(false);
+  EXPECT_EQ((std::vector<std::string>{"on", "off"}), timer.awake);
+  timer.awake.clear();
+  // Not wanted: never; wanted while one goes: at once; no longer wanted: let go.
+  wake.SetWanted(false);
+  wake.RunsGoing(true);
+  EXPECT_TRUE(timer.awake.empty());
+  wake.SetWanted(true);
+  wake.SetWanted(false);
+  wake.SetWanted(true);
+  // The program ends under a run.
+  wake.Stop();
+  EXPECT_EQ((std::vector<std::string>{"on", "off", "on", "off"}), timer.awake);
+}
+
 }  // namespace
 }  // namespace backup_test
