@@ -39,7 +39,7 @@ void ApplyStartRequest(const backup::StartRequest& request) {
     case Kind::Plain:
       break;
     case Kind::AutoBackup:
-      Form1->StartDailyBackupAt(request.time.hour, request.time.minute, request.catchUp);
+      Form1->StartDailyBackupAt(request.time.hour, request.time.minute, request.catchUp, request.wake);
       break;
     case Kind::Usage:
       fw::ShowMessage(backup::UsageMessage());

@@ -10,6 +10,7 @@ constexpr std::int64_t SecondsPerDay = 86400;
 
 void BackupControl::WatchingReporter::Report(const RunRecord& record) {
   watch_.Reported(record);
+  wake_.RunsGoing(runs_.Following() != 0);
   reporter_.Report(record);
 }
 
@@ -30,14 +31,16 @@ FollowReport::Kind BackupControl::WatchView::FollowAgain(const RunRecord& starte
 }
 
 BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store,
-                             RunReporter& reporter, CatchUpTimer& catchUpTimer, std::int32_t& autoBackupOff)
+                             RunReporter& reporter, CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer,
+                             EventSink& wakeEvents, std::int32_t& autoBackupOff)
     : view_(view),
       clock_(clock),
-      reporter_(watch_, reporter),
+      reporter_(watch_, reporter, runs_, wake_),
       runs_(launcher, clock, reporter_),
       schedule_(view, clock, runs_, autoBackupOff),
       watchView_(runs_, clock, reporter_, catchUpTimer),
-      watch_(schedule_, clock, store, watchView_) {
+      watch_(schedule_, clock, store, watchView_),
+      wake_(wakeTimer, wakeEvents) {
   schedule_.SetObserver(&watch_);
 }
 
@@ -53,6 +56,7 @@ void BackupControl::Toggle() {
   } else {
     watch_.SwitchedOff();
   }
+  LookAtWake();
 }
 
 void BackupControl::StartAt(int hour, int minute, bool catchUp) {
@@ -62,18 +66,26 @@ void BackupControl::StartAt(int hour, int minute, bool catchUp) {
   if (!schedule_.On()) schedule_.Toggle();
   // Not the operator's switch-on: the schedule stood on since the last time handled.
   watch_.Look(LookReason::Start);
+  LookAtWake();
 }
 
-void BackupControl::Tick() { schedule_.Tick(); }
+void BackupControl::Tick() {
+  schedule_.Tick();
+  LookAtWake();
+}
 
+// After either, the system's idea of the local wake moment may have moved (a time zone, daylight
+// saving): the timer is set again even where the moment is the same.
 void BackupControl::Resumed() {
   schedule_.Tick();
   watch_.Look(LookReason::Resume);
+  LookAtWake(DailyWake::Force::Yes);
 }
 
 void BackupControl::ClockChanged() {
   schedule_.Tick();
   watch_.Look(LookReason::ClockChange);
+  LookAtWake(DailyWake::Force::Yes);
 }
 
 void BackupControl::RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds,
@@ -84,6 +96,20 @@ void BackupControl::RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int
 void BackupControl::CatchUpTimerFired() { watch_.CatchUpTimer(); }
 
 void BackupControl::StartButton() { runs_.StartButton(); }
+
+void BackupControl::Ending() { wake_.Stop(); }
+
+void BackupControl::SetWake(bool wake) {
+  wake_.SetWanted(wake);
+  LookAtWake();
+}
+
+void BackupControl::LookAtWake(DailyWake::Force force) {
+  int hour = 0;
+  int minute = 0;
+  const bool target = schedule_.Target(hour, minute);
+  wake_.Update(clock_.Now(), schedule_.On() && target, hour, minute, force);
+}
 
 void BackupControl::SetDaily(bool on, int hour, int minute, bool catchUp) {
   if (on) {

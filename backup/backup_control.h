@@ -15,6 +15,7 @@
 #include "backup/run_store.h"
 #include "backup/runs.h"
 #include "backup/schedule.h"
+#include "backup/wake.h"
 
 namespace backup {
 
@@ -31,10 +32,12 @@ class BackupControl {
  public:
   // view: the toggle, the time boxes (read at every tick: they are the schedule), the minute
   // timer and the status clock. reporter: every run record, after the watch has taken what it
-  // tells of its daily time (tip, balloon, event). autoBackupOff: the program's flag, 1 stopped,
-  // 0 running, set by this class only.
+  // tells of its daily time (tip, balloon, event). wakeTimer and wakeEvents: the timer that wakes
+  // the computer for the daily time, and where its warnings go. autoBackupOff: the program's
+  // flag, 1 stopped, 0 running, set by this class only.
   BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store, RunReporter& reporter,
-                CatchUpTimer& catchUpTimer, std::int32_t& autoBackupOff);
+                CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, EventSink& wakeEvents,
+                std::int32_t& autoBackupOff);
   BackupControl(const BackupControl&) = delete;
   BackupControl& operator=(const BackupControl&) = delete;
 
@@ -61,6 +64,8 @@ class BackupControl {
   void CatchUpTimerFired();
   // 立即备份.
   void StartButton();
+  // The program ends: the wake timer is cancelled.
+  void Ending();
 
   // --- for what sets the schedule from outside, and what wakes the machine for it ---
 
@@ -70,6 +75,15 @@ class BackupControl {
   // The next daily moment after now (the first second of the target minute, today's if it has
   // not begun yet, otherwise tomorrow's). False while the daily backup is off.
   bool NextDaily(LocalTime& next);
+  // Wake the computer for the daily time (/wake, or a policy's WakeToRun), or not: while this is
+  // on and the daily backup is on, one timer is kept a minute before the next daily time (see
+  // DailyWake), looked at wherever the schedule is (the toggle, each tick with the time the boxes
+  // hold, a start, a resume, a clock change, SetDaily); off or switched off, it is cancelled.
+  // Before StartAt or SetDaily, or at any time.
+  void SetWake(bool wake);
+  bool Wake() const { return wake_.Wanted(); }
+  // The moment the wake timer is set for (set false: none).
+  const WakeMoment& NextWake() const { return wake_.Armed(); }
 
   // --- what it shows (the tip, the balloons and the events are the reporter's views of each
   // record it is handed) ---
@@ -79,16 +93,20 @@ class BackupControl {
   std::size_t Following() const { return runs_.Following(); }
 
  private:
-  // The records of the runs: the watch first (what came of a daily time, the run going), then
-  // the program's reports.
+  // The records of the runs: the watch first (what came of a daily time, the run going), the
+  // wake (whether a run goes), then the program's reports.
   class WatchingReporter : public RunReporter {
    public:
-    WatchingReporter(MissedDays& watch, RunReporter& reporter) : watch_(watch), reporter_(reporter) {}
+    WatchingReporter(MissedDays& watch, RunReporter& reporter, Runs& runs, DailyWake& wake)
+        : watch_(watch), reporter_(reporter), runs_(runs), wake_(wake) {}
     void Report(const RunRecord& record) override;
 
    private:
     MissedDays& watch_;
     RunReporter& reporter_;
+    // Every start and end passes here: the wake keeps the computer awake while a run goes.
+    Runs& runs_;
+    DailyWake& wake_;
   };
 
   // A missed day is a run record like the others; its catch-up is the daily run with the
@@ -118,6 +136,10 @@ class BackupControl {
   DailySchedule schedule_;
   WatchView watchView_;
   MissedDays watch_;
+  DailyWake wake_;
+
+  // The wake timer follows the schedule as it stands now.
+  void LookAtWake(DailyWake::Force force = DailyWake::Force::No);
 };
 
 }  // namespace backup

@@ -111,14 +111,15 @@ StartRequest ReadCommandLine(const std::string& commandLine) {
     return usage;
   }
 
-  // The switches in either order: /auto with its time, and /catchup beside it.
+  // The switches in any order: /auto with its time, and /catchup and /wake beside it.
   StartRequest request;
   bool autoSeen = false;
   Word catchUp;
+  Word wake;
   for (Word word = first; word.Size() != 0; word = NextWord(commandLine, word.end)) {
     if (!autoSeen && IsSwitch(commandLine, word, "auto")) {
       const Word time = NextWord(commandLine, word.end);
-      if (time.Size() == 0 || IsSwitch(commandLine, time, "catchup")) {
+      if (time.Size() == 0 || IsSwitch(commandLine, time, "catchup") || IsSwitch(commandLine, time, "wake")) {
         return NotUnderstood(Problem::MissingTime, commandLine, word.begin, word.end);
       }
       const std::string written(commandLine, time.begin, time.Size());
@@ -137,6 +138,10 @@ StartRequest ReadCommandLine(const std::string& commandLine) {
     } else if (!request.catchUp && IsSwitch(commandLine, word, "catchup")) {
       request.catchUp = true;
       catchUp = word;
+    } else if (IsSwitch(commandLine, word, "wake")) {
+      if (request.wake) return NotUnderstood(Problem::WakeTwice, commandLine, word.begin, word.end);
+      request.wake = true;
+      wake = word;
     } else if (autoSeen) {
       // From this word to the end of the last one.
       std::size_t last = commandLine.size();
@@ -148,6 +153,7 @@ StartRequest ReadCommandLine(const std::string& commandLine) {
   }
   if (!autoSeen) {
     if (request.catchUp) return NotUnderstood(Problem::CatchUpWithoutTime, commandLine, catchUp.begin, catchUp.end);
+    if (request.wake) return NotUnderstood(Problem::WakeWithoutTime, commandLine, wake.begin, wake.end);
     return StartRequest();
   }
   request.kind = StartRequest::Kind::AutoBackup;
@@ -204,22 +210,27 @@ std::string NotUnderstoodMessage(const StartRequest& request) {
       after = "”只能和 /auto HH:MM 一起使用";  // only together with /auto HH:MM
       break;
     case Problem::CatchUpTwice:
+    case Problem::WakeTwice:
       before = "“";
       after = "”写了两次，只能写一次";  // given twice; only once
+      break;
+    case Problem::WakeWithoutTime:
+      before = "“";
+      after = "”只能和 /auto HH:MM 一起使用";  // only together with /auto HH:MM
       break;
     case Problem::TimeNeverComes:
     case Problem::None:
       after = "";
       break;
   }
-  // Not understood: ... / accepted: /auto HH:MM or /auto H:MM (e.g. /auto 02:30), /catchup may
-  // follow; or no argument. Digits and colon full-width or half-width; /? shows the usage.
+  // Not understood: ... / accepted: /auto HH:MM or /auto H:MM (e.g. /auto 02:30), /catchup and
+  // /wake may follow; or no argument. Digits and colon full-width or half-width; /? shows the usage.
   std::string message = "无法识别命令行：";
   message += before;
   message += request.words;
   message += after;
   message +=
-      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
+      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup 和 /wake；或者不带参数。\r\n"
       "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n";
   message += kStartsPlainly;
   return message;
@@ -241,6 +252,8 @@ const char* ReasonWord(StartRequest::Problem problem) {
     case Problem::ExtraWords: return "extra-words";
     case Problem::CatchUpWithoutTime: return "catchup-without-time";
     case Problem::CatchUpTwice: return "catchup-twice";
+    case Problem::WakeWithoutTime: return "wake-without-time";
+    case Problem::WakeTwice: return "wake-twice";
     case Problem::None: break;
   }
   return "-";
@@ -259,12 +272,14 @@ Event RefusedEvent(const StartRequest& request) {
 }
 
 std::string UsageMessage() {
-  // How the program can be started: no argument, /auto HH:MM, /auto HH:MM /catchup, /? or /help.
+  // How the program can be started: no argument, /auto HH:MM, /auto HH:MM /catchup, /auto HH:MM
+  // /wake, /? or /help.
   std::string message =
       "Veldrane-数据备份 可以这样启动：\r\n\r\n"
       "不带参数：照常启动，自动备份没有开启。\r\n"
       "/auto HH:MM：启动并开启每天的自动备份，例如 /auto 02:30；也可以写成 H:MM，数字和冒号用全角或半角都可以。\r\n"
       "/auto HH:MM /catchup：同上，程序没有运行时错过的自动备份补做一次。\r\n"
+      "/auto HH:MM /wake：同上，电脑睡眠时到自动备份的时间唤醒电脑（可以和 /catchup 一起使用）。\r\n"
       "/? 或 /help：显示这个说明。\r\n\r\n"
       "参数前的 / 也可以写成 -，大小写都可以。\r\n";
   message += kStartsPlainly;

@@ -8,6 +8,8 @@
 //   /auto HH:MM /catchup the same, and a daily time missed while the program was not running is
 //   /catchup /auto HH:MM caught up once (either order; /catchup without /auto, or twice, is not
 //                        understood)
+//   /auto HH:MM /wake    the same, and the computer is woken from sleep for the daily time (in
+//                        any order with /catchup; /wake without /auto, or twice, is not understood)
 //   /? or /help          the usage in a message, then the plain start (also -? and -help, any
 //                        case; nothing after it is read)
 // Anything else is not understood: the program says so and starts plainly. The text itself is
@@ -36,12 +38,16 @@ struct StartRequest {
     ExtraWords,
     CatchUpWithoutTime,
     CatchUpTwice,
+    WakeWithoutTime,
+    WakeTwice,
   };
 
   Kind kind = Kind::Plain;
-  // AutoBackup: the time, read by the one time rule, and whether /catchup was given beside it.
+  // AutoBackup: the time, read by the one time rule, and whether /catchup and /wake were given
+  // beside it.
   TimeOfDay time;
   bool catchUp = false;
+  bool wake = false;
   // NotUnderstood: the problem, and the words it is about as typed, as far as they can be shown
   // safely: each run of spaces as one space, a byte that is no printable character (control
   // characters, DEL, a byte above ASCII that does not begin a code page 936 character) as '?',
@@ -73,7 +79,8 @@ std::string NotUnderstoodMessage(const StartRequest& request);
 //   %1 the line as given (shown as `line`)  %2 what was not understood (as the message shows it);
 //      "-" where there is nothing to show (a line of nothing but spaces, too long)
 //   %3 why: too-long, quote, control-character, unknown-switch, missing-time, bad-time,
-//      time-never-comes, extra-words, catchup-without-time, catchup-twice
+//      time-never-comes, extra-words, catchup-without-time, catchup-twice, wake-without-time,
+//      wake-twice
 //   %4 the daily backup at this start: off
 Event RefusedEvent(const StartRequest& request);
 

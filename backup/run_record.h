@@ -134,6 +134,9 @@ constexpr std::uint32_t DailyRunResultUnknown = 1204;
 constexpr std::uint32_t FutureRecord = 1205;
 // Not a run's: a command line that was not understood (its own strings, backup/command_line.h).
 constexpr std::uint32_t CommandLineRefused = 1300;
+// Not a run's: waking the computer for the daily backup (their own strings, backup/wake.h).
+constexpr std::uint32_t WakeNotSupported = 1500;
+constexpr std::uint32_t WakeTimerRefused = 1501;
 }  // namespace event_id
 
 // Every event has the same insertion strings, "-" where a fact does not apply:

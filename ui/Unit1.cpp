@@ -17,6 +17,7 @@
 #include "framework/instance_win.h"
 #include "framework/tray_icon_win.h"
 #include "framework/user_settings_win.h"
+#include "framework/wake_timer_win.h"
 #include "ui/schedule_time.h"
 #include "veldrane_version.h"
 
@@ -108,13 +109,35 @@ class FormCatchUpTimer : public backup::CatchUpTimer {
   void Stop() override { Form1->CatchUpTimer->SetEnabled(false); }
 };
 
+// The timer that wakes the computer for the daily backup, and its warnings in the event log.
+class FormWakeTimer : public backup::WakeTimer, public backup::EventSink {
+ public:
+  explicit FormWakeTimer(TrayRunReporter& reporter) : reporter_(reporter) {}
+  Result SetAt(const backup::LocalTime& at, std::uint32_t& error) override {
+    DWORD windowsError = 0;
+    const fw::TWakeTimer::Result result = timer_.SetAt(at, windowsError);
+    error = windowsError;
+    return result == fw::TWakeTimer::Result::Set              ? Result::Set
+           : result == fw::TWakeTimer::Result::SetWithoutResume ? Result::SetWithoutResume
+                                                               : Result::Refused;
+  }
+  void Cancel() override { timer_.Cancel(); }
+  void KeepAwake(bool on) override { fw::KeepSystemAwake(on); }
+  void Write(const backup::Event& event) override { reporter_.Write(event); }
+
+ private:
+  TrayRunReporter& reporter_;
+  fw::TWakeTimer timer_;
+};
+
 FormScheduleView scheduleView;
 backup::ProcessLauncher launcher;
 TrayRunReporter runReporter;
 RegistryRunStore runStore;
 FormCatchUpTimer catchUpTimer;
+FormWakeTimer wakeTimer(runReporter);
 backup::BackupControl backupControl(scheduleView, scheduleView, launcher, runStore, runReporter, catchUpTimer,
-                                    AutoBackupOff);
+                                    wakeTimer, wakeTimer, AutoBackupOff);
 
 // The shell's announcement that the notification area has been (re)created.
 const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
@@ -197,6 +220,7 @@ void HideOperation() {
 }
 
 void ExitOperation() {
+  backupControl.Ending();
   DeleteTrayIcon();
   fw::Application.Terminate();
 }
@@ -250,7 +274,10 @@ void TForm1::Button2Click(fw::TObject*) { backupControl.Toggle(); }
 
 void TForm1::CatchUpTimerTimer(fw::TObject*) { backupControl.CatchUpTimerFired(); }
 
-void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp) { backupControl.StartAt(hour, minute, catchUp); }
+void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp, bool wake) {
+  backupControl.SetWake(wake);
+  backupControl.StartAt(hour, minute, catchUp);
+}
 
 void TForm1::WriteEvent(const backup::Event& event) { runReporter.Write(event); }
 

@@ -69,9 +69,9 @@ class TForm1 : public fw::TForm {
 
   // Start with the daily backup on at hour:minute (a time that can come, 0-23 and 0-59), as the
   // operator would: the time in the boxes, then 启动自动备份. catchUp: /catchup was given, a
-  // missed daily time is caught up once. Then a daily time missed since the last one handled is
-  // looked for.
-  void StartDailyBackupAt(int hour, int minute, bool catchUp);
+  // missed daily time is caught up once. wake: /wake was given, the computer is woken from sleep
+  // for each daily time. Then a daily time missed since the last one handled is looked for.
+  void StartDailyBackupAt(int hour, int minute, bool catchUp, bool wake);
   // An event that is no run's (a refused command line), under the program's event source.
   void WriteEvent(const backup::Event& event);
 };

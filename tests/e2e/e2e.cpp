@@ -16,7 +16,7 @@ const char* const StopCaption = "关闭自动备份";
 const char* const ClockPrefix = "当前时间:";
 const char* const NotUnderstoodHead = "无法识别命令行：";
 const char* const NotUnderstoodTail =
-    "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
+    "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup 和 /wake；或者不带参数。\r\n"
     "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n程序照常启动，自动备份没有开启。";
 const char* const NeverComesHead = "命令行中的时间“";
 const char* const NeverComesTail =

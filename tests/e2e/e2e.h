@@ -254,6 +254,8 @@ void SuiteDays(const Setup& setup, Report& report);
 void SuiteLocale(const Setup& setup, Report& report);
 // With the clock shim: the daily minute met by a start and by a moved clock, a run cut off by a kill.
 void SuiteCutoff(const Setup& setup, Report& report);
+// With the clock shim and Wine's trace of timers: the wake timer of /wake, set, moved and cancelled.
+void SuiteWake(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"

@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
     SuiteDays(setup, report);
   } else if (setup.suite == "cutoff") {
     SuiteCutoff(setup, report);
+  } else if (setup.suite == "wake") {
+    SuiteWake(setup, report);
   } else {
     report.Check(false, "known suite", setup.suite);
   }

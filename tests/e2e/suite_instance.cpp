@@ -19,6 +19,7 @@ const char* const kUsage =
     "不带参数：照常启动，自动备份没有开启。\r\n"
     "/auto HH:MM：启动并开启每天的自动备份，例如 /auto 02:30；也可以写成 H:MM，数字和冒号用全角或半角都可以。\r\n"
     "/auto HH:MM /catchup：同上，程序没有运行时错过的自动备份补做一次。\r\n"
+    "/auto HH:MM /wake：同上，电脑睡眠时到自动备份的时间唤醒电脑（可以和 /catchup 一起使用）。\r\n"
     "/? 或 /help：显示这个说明。\r\n\r\n"
     "参数前的 / 也可以写成 -，大小写都可以。\r\n程序照常启动，自动备份没有开启。";
 const char* const kNotAnsweringText =
@@ -133,6 +134,7 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
        {"/catchup", "/catchup", "catchup-without-time"}},
       {"/catchup /catchup", head + "“/catchup”写了两次，只能写一次" + NotUnderstoodTail,
        {"/catchup /catchup", "/catchup", "catchup-twice"}},
+      {"/wake", head + "“/wake”只能和 /auto HH:MM 一起使用" + NotUnderstoodTail, {"/wake", "/wake", "wake-without-time"}},
       // Full-width digits and colon are read as a time (this one never comes) and shown as typed.
       {"/auto \xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0",
        std::string(NeverComesHead) + "\xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0" + NeverComesTail,

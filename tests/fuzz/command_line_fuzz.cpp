@@ -72,19 +72,31 @@ bool Time(const std::string& word, int& hour, int& minute) {
   return hour <= 23 && minute <= 59;
 }
 
-// The accepted forms, written plainly: /auto TIME, /auto TIME /catchup or /catchup /auto TIME,
-// in at most MaxCommandLineLength bytes without quotes or control characters but tabs.
-bool Accepted(const std::string& text, int& hour, int& minute, bool& catchUp) {
+// The accepted forms, written plainly: /auto TIME, with /catchup and /wake each at most once before
+// or after it, in at most MaxCommandLineLength bytes without quotes or control characters but tabs.
+bool Accepted(const std::string& text, int& hour, int& minute, bool& catchUp, bool& wake) {
   if (text.size() > backup::MaxCommandLineLength) return false;
   for (char c : text) {
     if (c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return false;
   }
   const std::vector<std::string> w = Words(text);
-  catchUp = w.size() == 3;
-  if (w.size() == 2) return Named(w[0], "auto") && Time(w[1], hour, minute);
-  if (w.size() != 3) return false;
-  if (Named(w[0], "catchup")) return Named(w[1], "auto") && Time(w[2], hour, minute);
-  return Named(w[0], "auto") && Time(w[1], hour, minute) && Named(w[2], "catchup");
+  catchUp = false;
+  wake = false;
+  bool timeSeen = false;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!timeSeen && Named(w[i], "auto")) {
+      if (i + 1 >= w.size() || !Time(w[i + 1], hour, minute)) return false;
+      timeSeen = true;
+      ++i;
+    } else if (!catchUp && Named(w[i], "catchup")) {
+      catchUp = true;
+    } else if (!wake && Named(w[i], "wake")) {
+      wake = true;
+    } else {
+      return false;
+    }
+  }
+  return timeSeen;
 }
 
 // Printable code page 936: ASCII from space to '~', and whole two-byte characters.
@@ -111,12 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   int hour = 0, minute = 0;
   bool catchUp = false;
-  const bool accepted = Accepted(text, hour, minute, catchUp);
+  bool wake = false;
+  const bool accepted = Accepted(text, hour, minute, catchUp, wake);
   Check((request.kind == Kind::AutoBackup) == accepted);
   const std::vector<std::string> words = Words(text);
   Check((request.kind == Kind::Plain) == (words.empty() && text.size() <= backup::MaxCommandLineLength));
   if (accepted) {
-    Check(request.time.hour == hour && request.time.minute == minute && request.catchUp == catchUp);
+    Check(request.time.hour == hour && request.time.minute == minute && request.catchUp == catchUp &&
+          request.wake == wake);
     // A time as the program reads it is one it also reads when written out again, as the
     // installer writes it into the shortcuts.
     const backup::StartRequest again = backup::ReadCommandLine("/auto " + backup::WrittenTime(request.time));

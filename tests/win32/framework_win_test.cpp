@@ -2,7 +2,7 @@
 // this program (forms.rc), messages reflected to controls, timers, the window base, the reasons a
 // description is refused, the message dialog's layout, and one copy per session (threads of this
 // process standing in for the starts), the user's own string values, and the tray icon against a
-// stand-in shell that refuses as one that is not ready does.
+// stand-in shell that refuses as one that is not ready does, and the timer that wakes the computer.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/local_time_win.h"
 #include "framework/controls_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/form_binding_win.h"
@@ -22,6 +23,7 @@
 #include "framework/timer_win.h"
 #include "framework/tray_icon_win.h"
 #include "framework/user_settings_win.h"
+#include "framework/wake_timer_win.h"
 #include "framework/window_win.h"
 
 namespace {
@@ -745,6 +747,94 @@ TEST(UserSettings, AValueOfAnotherTypeOrTooLongIsNoValue) {
     EXPECT_STREQ(expected[i] ? expected[i] : "", value) << values[i].name;
   }
   RegDeleteKeyA(HKEY_CURRENT_USER, SETTINGS_KEY);
+}
+
+base::LocalTime Local(int year, int month, int day, int hour, int minute) {
+  base::LocalTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  return t;
+}
+
+// "2027-03-28 01:30" of a FILETIME in UTC.
+std::string UtcText(const FILETIME& utc) {
+  SYSTEMTIME st;
+  if (!FileTimeToSystemTime(&utc, &st)) return "?";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute);
+  return text;
+}
+
+// The test runs in Central European time (TZ=Europe/Berlin, tests/win32/CMakeLists.txt): UTC+1,
+// UTC+2 from the last Sunday of March 02:00 to the last Sunday of October 03:00.
+TEST(WakeTimer, ALocalMomentIsTheUtcOfItsOwnDate) {
+  struct Row {
+    base::LocalTime local;
+    const char* utc;
+  };
+  const Row rows[] = {
+      {Local(2027, 1, 3, 2, 29), "2027-01-03 01:29"},
+      {Local(2027, 7, 3, 2, 29), "2027-07-03 00:29"},
+      // The night the clocks go forward, either side of the change.
+      {Local(2027, 3, 28, 1, 59), "2027-03-28 00:59"},
+      {Local(2027, 3, 28, 3, 0), "2027-03-28 01:00"},
+      // And back: after the hour that comes twice.
+      {Local(2027, 10, 31, 4, 0), "2027-10-31 03:00"},
+      {Local(2027, 10, 30, 23, 59), "2027-10-30 21:59"},
+      {Local(2028, 1, 1, 0, 29), "2027-12-31 23:29"},
+  };
+  for (const Row& row : rows) {
+    FILETIME utc = {};
+    ASSERT_TRUE(fw::LocalToUtcFileTime(row.local, utc));
+    EXPECT_EQ(row.utc, UtcText(utc)) << row.local.year << "-" << row.local.month << "-" << row.local.day << " "
+                                     << row.local.hour << ":" << row.local.minute;
+  }
+}
+
+// Wine takes a timer with resume and says it ignores the resume (it wakes nothing), as Windows
+// says where the computer cannot be woken.
+TEST(WakeTimer, IsSetAtTheLocalMomentWithResumeAndCancelled) {
+  fw::TWakeTimer timer;
+  EXPECT_EQ(nullptr, timer.Handle()) << "nothing is made before it is first set";
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  FILETIME nowFile;
+  ASSERT_TRUE(SystemTimeToFileTime(&now, &nowFile));
+  auto localIn = [&](long long minutes) {
+    ULARGE_INTEGER t;
+    t.LowPart = nowFile.dwLowDateTime;
+    t.HighPart = nowFile.dwHighDateTime;
+    t.QuadPart += minutes * 60 * 10000000LL;
+    FILETIME f = {t.LowPart, t.HighPart};
+    SYSTEMTIME st;
+    FileTimeToSystemTime(&f, &st);
+    return base::FromSystemTime(st);
+  };
+  // A last error left over from before is never taken for the timer's answer.
+  auto setAt = [&](long long minutes) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    DWORD error = 1;
+    const fw::TWakeTimer::Result result = timer.SetAt(localIn(minutes), error);
+    EXPECT_EQ(fw::ErrorTimerResumeIgnored, error);
+    return result;
+  };
+  // An hour ahead in local time: not yet signalled.
+  EXPECT_EQ(fw::TWakeTimer::Result::SetWithoutResume, setAt(60));
+  ASSERT_NE(nullptr, timer.Handle());
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(timer.Handle(), 0));
+  // A minute ago in local time: signalled at once (taken as UTC, or with the zone's offset the
+  // wrong way, it would lie an hour or more ahead).
+  EXPECT_EQ(fw::TWakeTimer::Result::SetWithoutResume, setAt(-1));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(timer.Handle(), kHangMs));
+  // Set again ahead, then cancelled: the same one timer, never signalled.
+  const HANDLE first = timer.Handle();
+  EXPECT_EQ(fw::TWakeTimer::Result::SetWithoutResume, setAt(2 * 60));
+  EXPECT_EQ(first, timer.Handle());
+  timer.Cancel();
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(timer.Handle(), 0));
 }
 
 }  // namespace

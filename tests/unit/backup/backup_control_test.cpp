@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "fakes.h"
 
@@ -33,8 +34,10 @@ class Control : public ::testing::Test {
   FakeStore store;
   FakeReporter reporter;
   FakeCatchUpTimer timer;
+  FakeWakeTimer wakeTimer;
+  FakeEvents wakeEvents;
   std::int32_t autoBackupOff = 1;
-  backup::BackupControl control{view, clock, launcher, store, reporter, timer, autoBackupOff};
+  backup::BackupControl control{view, clock, launcher, store, reporter, timer, wakeTimer, wakeEvents, autoBackupOff};
 
   Control() { timer.clock = &clock; }
 
@@ -131,8 +134,10 @@ TEST_F(Control, AMissedDayIsCaughtUpOnlyWhenAskedAndSwitchingOffDropsIt) {
     FakeReporter r;
     FakeCatchUpTimer t;
     t.clock = &c;
+    FakeWakeTimer w;
+    FakeEvents e;
     std::int32_t off = 1;
-    backup::BackupControl owner(v, c, l, s, r, t, off);
+    backup::BackupControl owner(v, c, l, s, r, t, w, e, off);
     c.Set(At(2027, 3, 15, 9, 0, 0));
     owner.SetDaily(true, 2, 30, catchUp);
     ASSERT_FALSE(r.records.empty()) << catchUp;
@@ -175,6 +180,70 @@ TEST_F(Control, TheButtonsRunIsFollowedToItsEndAndTheCreationWritesTheClock) {
   EXPECT_EQ(RunKind::Button, reporter.records.back().kind);
   EXPECT_EQ(Outcome::Failed, reporter.records.back().outcome);
   EXPECT_EQ(3u, reporter.records.back().exitCode);
+}
+
+// The wake timer as the form's handlers drive it: each handler of the owner looks at it.
+TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
+  clock.Set(At(2027, 3, 15, 1, 0, 0));
+  control.SetWake(true);
+  EXPECT_EQ("", wakeTimer.Take()) << "nothing while the daily backup is off";
+  control.StartAt(2, 30, false);
+  EXPECT_EQ("set 2027-03-15 02:29:00", wakeTimer.Take());
+  EXPECT_EQ("2027-03-15 02:29:00", Second(control.NextWake().at));
+  clock.Set(At(2027, 3, 15, 1, 1, 0));
+  control.Tick();
+  EXPECT_EQ("", wakeTimer.Take());
+  // The daily minute: its run, then tomorrow's wake.
+  clock.Set(At(2027, 3, 15, 2, 30, 10));
+  control.Tick();
+  EXPECT_EQ(1u, launcher.started.size());
+  EXPECT_EQ("set 2027-03-16 02:29:00", wakeTimer.Take());
+  // Kept awake while it goes, then let go.
+  EXPECT_EQ((std::vector<std::string>{"on"}), wakeTimer.awake);
+  control.RunEnded(1, 0, 300);
+  EXPECT_EQ((std::vector<std::string>{"on", "off"}), wakeTimer.awake);
+  // The boxes are the schedule: a time set in them while on moves the wake at the next tick.
+  view.hour = "03";
+  view.minute = "00";
+  clock.Set(At(2027, 3, 15, 2, 31, 10));
+  control.Tick();
+  EXPECT_EQ("set 2027-03-15 02:59:00", wakeTimer.Take());
+  // A clock change and a resume set it again, even for the same moment.
+  control.ClockChanged();
+  control.Resumed();
+  EXPECT_EQ("set 2027-03-15 02:59:00|set 2027-03-15 02:59:00", wakeTimer.Take());
+  clock.Set(At(2027, 3, 15, 2, 59, 3));
+  control.Resumed();
+  EXPECT_EQ("set 2027-03-16 02:59:00", wakeTimer.Take());
+  // Switched off and on, by the toggle and from outside.
+  control.Toggle();
+  EXPECT_EQ("cancel", wakeTimer.Take());
+  control.Toggle();
+  EXPECT_EQ("set 2027-03-16 02:59:00", wakeTimer.Take());
+  control.SetDaily(true, 4, 0, false);
+  control.SetDaily(false, 4, 0, false);
+  EXPECT_EQ("set 2027-03-15 03:59:00|cancel", wakeTimer.Take());
+  // No longer asked for while on; asked again; the program ends.
+  control.SetDaily(true, 4, 0, false);
+  control.SetWake(false);
+  EXPECT_FALSE(control.NextWake().set);
+  control.SetWake(true);
+  control.Ending();
+  EXPECT_EQ("set 2027-03-15 03:59:00|cancel|set 2027-03-15 03:59:00|cancel", wakeTimer.Take());
+  EXPECT_TRUE(wakeEvents.written.empty());
+}
+
+TEST_F(Control, WithoutWakeNoTimerIsSet) {
+  clock.Set(At(2027, 3, 15, 1, 0, 0));
+  control.StartAt(2, 30, false);
+  clock.Set(At(2027, 3, 15, 2, 30, 10));
+  control.Tick();
+  control.Resumed();
+  control.ClockChanged();
+  control.Toggle();
+  control.Ending();
+  EXPECT_EQ("", wakeTimer.Take());
+  EXPECT_TRUE(wakeTimer.awake.empty()) << "a run without the wake keeps nothing awake";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct Accepted {
   int hour;
   int minute;
   bool catchUp = false;
+  bool wake = false;
 };
 
 // The command line as the test list shows it, control and non-ASCII bytes escaped.
@@ -51,6 +52,7 @@ TEST_P(CommandLineAccepts, TheAutoSwitchWithATime) {
   EXPECT_EQ(GetParam().hour, request.time.hour);
   EXPECT_EQ(GetParam().minute, request.time.minute);
   EXPECT_EQ(GetParam().catchUp, request.catchUp);
+  EXPECT_EQ(GetParam().wake, request.wake);
   EXPECT_EQ(Problem::None, request.problem);
 }
 
@@ -66,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, CommandLineAccepts,
                                            Accepted{"/auto \xa3\xb2\xa3\xb3:\xa3\xb5\xa3\xb9", 23, 59},
                                            // /catchup beside the time, in either order.
                                            Accepted{"/auto 02:30 /catchup", 2, 30, true},
-                                           Accepted{"-CatchUp\t-auto 2:30 ", 2, 30, true}));
+                                           Accepted{"-CatchUp\t-auto 2:30 ", 2, 30, true},
+                                           // /wake beside the time, in any order with /catchup.
+                                           Accepted{"/auto 02:30 /wake", 2, 30, false, true},
+                                           Accepted{"-WAKE /auto 23:59", 23, 59, false, true},
+                                           Accepted{"/auto 02:30 /catchup /wake", 2, 30, true, true},
+                                           Accepted{"/wake /catchup /auto 0:00", 0, 0, true, true},
+                                           Accepted{"/catchup /auto 2:30 -Wake", 2, 30, true, true}));
 
 TEST(CommandLine, HelpShowsTheUsage) {
   for (const char* text : {"/?", "-?", " /HELP ", "-Help", "/? /auto 02:30"}) {
@@ -74,6 +82,7 @@ TEST(CommandLine, HelpShowsTheUsage) {
   }
   const std::string usage = backup::UsageMessage();
   EXPECT_NE(std::string::npos, usage.find("/auto HH:MM /catchup")) << usage;
+  EXPECT_NE(std::string::npos, usage.find("/auto HH:MM /wake")) << usage;
   EXPECT_NE(std::string::npos, usage.find("自动备份没有开启")) << usage;
   EXPECT_EQ(Kind::NotUnderstood, ReadCommandLine("/??").kind);
   EXPECT_EQ(Kind::NotUnderstood, ReadCommandLine("/helpx").kind);
@@ -103,6 +112,7 @@ TEST_P(CommandLineRefuses, WithWhatWasNotUnderstood) {
   EXPECT_EQ(GetParam().problem, request.problem);
   EXPECT_EQ(GetParam().words, request.words);
   EXPECT_FALSE(request.catchUp);
+  EXPECT_FALSE(request.wake);
   // Each is logged for the site, as a warning naming the words and that the daily backup is off.
   const backup::Event event = backup::RefusedEvent(request);
   EXPECT_EQ(1300u, event.id);
@@ -164,6 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"/catchup", Problem::CatchUpWithoutTime, "/catchup"},
         Refused{"/catchupx /auto 02:30", Problem::UnknownSwitch, "/catchupx"},
         Refused{"/catch /auto 02:30", Problem::UnknownSwitch, "/catch"},
+        // /wake only beside a time, once.
+        Refused{"/wake", Problem::WakeWithoutTime, "/wake"},
+        Refused{"/catchup /wake", Problem::CatchUpWithoutTime, "/catchup"},
+        Refused{"/wake /catchup", Problem::CatchUpWithoutTime, "/catchup"},
+        Refused{"/auto 02:30 /wake /wake", Problem::WakeTwice, "/wake"},
+        Refused{"-wake /catchup /auto 02:30 /WAKE", Problem::WakeTwice, "/WAKE"},
+        Refused{"/auto /wake 02:30", Problem::MissingTime, "/auto"},
+        Refused{"/auto 02:30 /wake now", Problem::ExtraWords, "now"},
+        Refused{"/auto 25:00 /wake", Problem::TimeNeverComes, "25:00"},
+        Refused{"/wakeup /auto 02:30", Problem::UnknownSwitch, "/wakeup"},
         // Long words are cut short at a character; exactly ShownWordsLength bytes are not.
         Refused{"/" + kLongWord, Problem::UnknownSwitch, "/" + kLongWord.substr(0, 23) + "..."},
         Refused{kWord24, Problem::UnknownSwitch, kWord24},
@@ -194,7 +214,7 @@ TEST(CommandLine, TheLongestLineThatIsStillRead) {
 TEST(CommandLine, EachReasonHasItsOwnMessage) {
   const std::string head = "无法识别命令行：";
   const std::string tail =
-      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup；或者不带参数。\r\n"
+      "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup 和 /wake；或者不带参数。\r\n"
       "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n程序照常启动，自动备份没有开启。";
   struct Row {
     std::string commandLine;
@@ -221,6 +241,10 @@ TEST(CommandLine, EachReasonHasItsOwnMessage) {
        "/catchup|/catchup|catchup-without-time|off"},
       {"/catchup /catchup", Problem::CatchUpTwice, head + "“/catchup”写了两次，只能写一次" + tail,
        "/catchup /catchup|/catchup|catchup-twice|off"},
+      {"/wake", Problem::WakeWithoutTime, head + "“/wake”只能和 /auto HH:MM 一起使用" + tail,
+       "/wake|/wake|wake-without-time|off"},
+      {"/auto 2:30 /wake -wake", Problem::WakeTwice, head + "“-wake”写了两次，只能写一次" + tail,
+       "/auto 2:30 /wake -wake|-wake|wake-twice|off"},
       {"/auto 25:00", Problem::TimeNeverComes,
        "命令行中的时间“25:00”不存在：时只能是 0-23，分只能是 00-59。\r\n"
        "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n程序照常启动，自动备份没有开启。",
@@ -235,7 +259,7 @@ TEST(CommandLine, EachReasonHasItsOwnMessage) {
     EXPECT_EQ(row.event, event) << row.commandLine;
   }
   // Every reason is in the table.
-  for (int p = static_cast<int>(Problem::TooLong); p <= static_cast<int>(Problem::CatchUpTwice); ++p) {
+  for (int p = static_cast<int>(Problem::TooLong); p <= static_cast<int>(Problem::WakeTwice); ++p) {
     EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows),
                             [&](const Row& row) { return row.problem == static_cast<Problem>(p); }))
         << "reason " << p;

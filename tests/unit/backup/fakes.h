@@ -15,6 +15,7 @@
 #include "backup/run_store.h"
 #include "backup/runs.h"
 #include "backup/schedule.h"
+#include "backup/wake.h"
 
 namespace backup_test {
 
@@ -274,6 +275,41 @@ class FakeCatchUpTimer : public backup::CatchUpTimer {
     return true;
   }
   void Stop() override { timerOn = false; }
+};
+
+// The timer that wakes the computer: what it was asked, in order ("set 2027-01-02 02:29:00",
+// "cancel"), and what it answers.
+class FakeWakeTimer : public backup::WakeTimer {
+ public:
+  std::vector<std::string> calls;
+  Result result = Result::Set;
+  std::uint32_t error = 0;
+
+  Result SetAt(const LocalTime& at, std::uint32_t& e) override {
+    char text[48];
+    std::snprintf(text, sizeof text, "set %04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day, at.hour,
+                  at.minute, at.second);
+    calls.push_back(text);
+    e = error;
+    return result;
+  }
+  void Cancel() override { calls.push_back("cancel"); }
+  // The requests to keep the computer awake, in order: "on", "off".
+  std::vector<std::string> awake;
+  void KeepAwake(bool on) override { awake.push_back(on ? "on" : "off"); }
+  // The calls since the last look, joined by '|'.
+  std::string Take() {
+    std::string out;
+    for (const std::string& c : calls) out += (out.empty() ? "" : "|") + c;
+    calls.clear();
+    return out;
+  }
+};
+
+class FakeEvents : public backup::EventSink {
+ public:
+  std::vector<backup::Event> written;
+  void Write(const backup::Event& event) override { written.push_back(event); }
 };
 
 }  // namespace backup_test

@@ -363,12 +363,16 @@ struct ProgramRun {
   FakeView view;
   FakeClock& clock;
   Shown reports;
+  FakeWakeTimer wakeTimer;
+  FakeEvents wakeEvents;
   std::int32_t autoBackupOff = 1;
   bool catchUp;
   backup::BackupControl control;
 
   ProgramRun(FakeClock& c, FakeLauncher& launcher, FakeStore& store, bool withCatchUp)
-      : clock(c), catchUp(withCatchUp), control(view, clock, launcher, store, reports, reports, autoBackupOff) {
+      : clock(c),
+        catchUp(withCatchUp),
+        control(view, clock, launcher, store, reports, reports, wakeTimer, wakeEvents, autoBackupOff) {
     reports.clock = &clock;
   }
   // The start with /auto HH:MM, /catchup as this run was given.

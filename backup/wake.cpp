@@ -1,0 +1,100 @@
+#include "backup/wake.h"
+
+#include "backup/time_of_day.h"
+
+namespace backup {
+
+namespace {
+
+constexpr std::int64_t SecondsPerDay = 24 * 60 * 60;
+
+bool SameMoment(const LocalTime& a, const LocalTime& b) { return WallSeconds(a) == WallSeconds(b); }
+
+std::string Decimal(std::uint32_t value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}
+
+}  // namespace
+
+WakeMoment NextWakeMoment(const LocalTime& now, bool on, int hour, int minute) {
+  WakeMoment wake;
+  if (!on) return wake;
+  LocalTime daily = now;
+  daily.hour = hour;
+  daily.minute = minute;
+  daily.second = 0;
+  const std::int64_t nowSeconds = WallSeconds(now);
+  std::int64_t at = WallSeconds(daily) - WakeLeadSeconds;
+  // Today's moment, or the next day's once it is no longer ahead; a day in wall-clock seconds is
+  // a calendar day, whatever the month or year.
+  while (at <= nowSeconds) at += SecondsPerDay;
+  wake.set = true;
+  wake.at = FromWallSeconds(at);
+  return wake;
+}
+
+Event WakeEvent(std::uint32_t id, const LocalTime& at, int hour, int minute, std::uint32_t error) {
+  Event event;
+  event.id = id;
+  event.level = EventLevel::Warning;
+  TimeOfDay daily;
+  daily.hour = hour;
+  daily.minute = minute;
+  event.strings = {EventTime(at), WrittenTime(daily), Decimal(error)};
+  return event;
+}
+
+void DailyWake::Update(const LocalTime& now, bool scheduleOn, int hour, int minute, Force force) {
+  const WakeMoment next = NextWakeMoment(now, wanted_ && scheduleOn, hour, minute);
+  if (!next.set) {
+    if (armed_.set) timer_.Cancel();
+    armed_ = WakeMoment();
+    return;
+  }
+  if (force == Force::No && armed_.set && SameMoment(armed_.at, next.at)) return;
+  std::uint32_t error = 0;
+  switch (timer_.SetAt(next.at, error)) {
+    case WakeTimer::Result::Set:
+      armed_ = next;
+      break;
+    case WakeTimer::Result::SetWithoutResume:
+      armed_ = next;
+      if (!notSupportedReported_) events_.Write(WakeEvent(event_id::WakeNotSupported, next.at, hour, minute, error));
+      notSupportedReported_ = true;
+      break;
+    case WakeTimer::Result::Refused:
+      armed_ = WakeMoment();
+      if (!refusedReported_) events_.Write(WakeEvent(event_id::WakeTimerRefused, next.at, hour, minute, error));
+      refusedReported_ = true;
+      break;
+  }
+}
+
+void DailyWake::SetWanted(bool wanted) {
+  wanted_ = wanted;
+  Keep(wanted_ && runsGoing_);
+}
+
+void DailyWake::RunsGoing(bool going) {
+  runsGoing_ = going;
+  Keep(wanted_ && runsGoing_);
+}
+
+void DailyWake::Keep(bool awake) {
+  if (awake == keptAwake_) return;
+  keptAwake_ = awake;
+  timer_.KeepAwake(awake);
+}
+
+void DailyWake::Stop() {
+  if (armed_.set) timer_.Cancel();
+  armed_ = WakeMoment();
+  Keep(false);
+}
+
+}  // namespace backup
