@@ -134,6 +134,13 @@ constexpr std::uint32_t DailyRunResultUnknown = 1204;
 constexpr std::uint32_t FutureRecord = 1205;
 // Not a run's: a command line that was not understood (its own strings, backup/command_line.h).
 constexpr std::uint32_t CommandLineRefused = 1300;
+// The operator's switch on and off (their own strings, backup/operator_events.h).
+constexpr std::uint32_t SwitchedOnByOperator = 1301;
+constexpr std::uint32_t SwitchedOffByOperator = 1302;
+// The site's group policy: applied, a value refused, removed (their own strings, backup/policy.h).
+constexpr std::uint32_t PolicyApplied = 1400;
+constexpr std::uint32_t PolicyValueRefused = 1401;
+constexpr std::uint32_t PolicyRemoved = 1402;
 }  // namespace event_id
 
 // Every event has the same insertion strings, "-" where a fact does not apply:
