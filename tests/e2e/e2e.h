@@ -254,6 +254,8 @@ void SuiteDays(const Setup& setup, Report& report);
 void SuiteLocale(const Setup& setup, Report& report);
 // With the clock shim: the daily minute met by a start and by a moved clock, a run cut off by a kill.
 void SuiteCutoff(const Setup& setup, Report& report);
+// Group policy set before the start and changed while it runs, with the clock shim.
+void SuitePolicy(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"
