@@ -46,7 +46,7 @@ bool managedByPolicy = false;
 class FormScheduleView : public backup::ScheduleView, public backup::Clock {
  public:
   void SetToggleCaption(const std::string& caption) override { Form1->Button2->SetCaption(caption); }
-  void SetBoxEnabled(backup::TimeBox box, bool enabled) override { Box(box)->SetEnabled(enabled && !managedByPolicy); }
+  void SetBoxEnabled(backup::TimeBox box, bool enabled) override { Box(box)->SetEnabled(enabled); }
   std::string BoxText(backup::TimeBox box) override { return Box(box)->Text(); }
   void SetBoxText(backup::TimeBox box, const std::string& text) override { Box(box)->SetText(text); }
   bool SetTimerEnabled(bool enabled) override { return Form1->Timer2->SetEnabled(enabled); }

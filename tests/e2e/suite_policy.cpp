@@ -269,6 +269,8 @@ void PolicySuite::Managed() {
 
 // A value the program cannot take at start: the command line's schedule runs, the operator's.
 void PolicySuite::BadAtStart() {
+  // A run above that stopped half-way is still there: a later start would only bring it forward.
+  if (p_.Running()) p_.Kill();
   ClearPolicy(HKEY_LOCAL_MACHINE);
   ClearPolicy(HKEY_CURRENT_USER);
   ForgetRecord();
