@@ -1,6 +1,7 @@
 #include "backup/command_line.h"
 
 #include "backup/ascii.h"
+#include "base/code_page_936.h"
 
 namespace backup {
 
@@ -40,7 +41,7 @@ std::size_t ShownCharacter(const std::string& text, std::size_t at, bool& printa
   }
   // A whole two-byte character: the message shows it as typed.
   const unsigned char second = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-  printable = IsGbkLeadByte(c) && IsGbkTrailByte(second);
+  printable = base::IsGbkLeadByte(c) && base::IsGbkTrailByte(second);
   return printable ? 2 : 1;
 }
 

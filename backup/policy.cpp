@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "backup/ascii.h"
+#include "base/code_page_936.h"
 
 namespace backup {
 
@@ -79,7 +80,7 @@ std::string ShownText(std::string_view text) {
     std::size_t length = 1;
     if (c >= 0x80) {
       const unsigned char second = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
-      printable = IsGbkLeadByte(c) && IsGbkTrailByte(second);
+      printable = base::IsGbkLeadByte(c) && base::IsGbkTrailByte(second);
       if (printable) length = 2;
     }
     if (shown.size() + length > ShownPolicyValueBytes) {

@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+
+#include "base/handles_win.h"
 
 namespace backup {
 
@@ -21,27 +24,6 @@ namespace {
 // only wait on it (enough to keep it open, not to change it or its permissions). Another user's
 // program then cannot open it to make it (ERROR_ACCESS_DENIED): that too means "held".
 const char kDailyRunObjectSddl[] = "D:(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x00100000;;;WD)";
-
-// A kernel handle with one owner, closed when it goes.
-class OwnedHandle {
- public:
-  OwnedHandle() = default;
-  explicit OwnedHandle(HANDLE h) : h_(h) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() { Reset(); }
-  HANDLE Get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  void Reset(HANDLE h = nullptr) {
-    if (h_) CloseHandle(h_);
-    h_ = h;
-  }
-  // Forgets a value that is no handle (INVALID_HANDLE_VALUE) without closing it.
-  void Release() { h_ = nullptr; }
-
- private:
-  HANDLE h_ = nullptr;
-};
 
 // Seconds between two FILETIMEs (100 ns units).
 std::int64_t SecondsBetween(const FILETIME& from, const FILETIME& to) {
@@ -125,14 +107,14 @@ bool InterpreterPath(std::string& interpreter, StartReport& report) {
 // Makes the machine-wide object for a daily run; false when another run holds it (it existed
 // already, or another user's program made it). Where Windows makes none for another reason the
 // run starts without it. Made by us, it is inheritable until the interpreter has been created.
-bool MakeDailyObject(OwnedHandle& object) {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ConvertStringSecurityDescriptorToSecurityDescriptorA(kDailyRunObjectSddl, SDDL_REVISION_1, &descriptor, nullptr);
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor, FALSE};
+bool MakeDailyObject(base::UniqueKernelHandle& object) {
+  base::UniqueLocalBlock descriptor;
+  ConvertStringSecurityDescriptorToSecurityDescriptorA(kDailyRunObjectSddl, SDDL_REVISION_1, descriptor.Put(), nullptr);
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, descriptor.Get(), FALSE};
   SetLastError(0);
   object.Reset(CreateEventA(descriptor ? &attributes : nullptr, TRUE, FALSE, DailyRunObjectName));
   const DWORD error = GetLastError();
-  if (descriptor) LocalFree(descriptor);
+  descriptor.Reset();
   if ((object && error == ERROR_ALREADY_EXISTS) || (!object && error == ERROR_ACCESS_DENIED)) return false;
   if (object) SetHandleInformation(object.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
   return true;
@@ -149,7 +131,7 @@ void LetInterpreterFindScriptInWorkingFolder() { SetEnvironmentVariableA("NoDefa
 // there is one), which no later process inherits. False, with CreateProcessA's error in the
 // report, when it could not be created.
 bool CreateSuspended(const std::string& interpreter, const char* commandLine, ShowMode mode,
-                     const OwnedHandle& dailyObject, PROCESS_INFORMATION& created, StartReport& report) {
+                     const base::UniqueKernelHandle& dailyObject, PROCESS_INFORMATION& created, StartReport& report) {
   // CreateProcessA may write into the command line.
   std::string line(commandLine, std::strlen(commandLine) + 1);
   STARTUPINFOA startup;
@@ -174,7 +156,7 @@ std::uint64_t CreationTime(HANDLE process) {
 }
 
 // A job of its own for the interpreter and all it starts; none where the system refuses.
-void PutIntoJob(HANDLE process, OwnedHandle& job) {
+void PutIntoJob(HANDLE process, base::UniqueKernelHandle& job) {
   job.Reset(CreateJobObjectA(nullptr, nullptr));
   if (!job) return;
   // A program the script starts that asks to leave the job (CREATE_BREAKAWAY_FROM_JOB) may, as
@@ -192,21 +174,17 @@ struct ProcessLauncher::Run {
   std::uint32_t number = 0;
   HWND window = nullptr;
   UINT message = 0;
-  OwnedHandle process;
+  base::UniqueKernelHandle process;
   // The run's processes, when the system let the interpreter into a job of its own (Windows XP
   // to 7 refuse where the program already runs in a job: then the interpreter alone is followed).
   // No kill-on-close limit: closing it ends nothing.
-  OwnedHandle job;
-  OwnedHandle dailyObject;
-  HANDLE wait = nullptr;  // the system's wait on process
+  base::UniqueKernelHandle job;
+  base::UniqueKernelHandle dailyObject;
+  // The system's wait on process. Declared after the handles, so that it is given up first: the
+  // callback reads this run, and the wait is unregistered before the process it waits on closes.
+  base::UniqueWait wait;
   bool ended = false;
 
-  ~Run() { StopWaiting(); }
-  // Blocks only until a callback under way has posted its message.
-  void StopWaiting() {
-    if (wait) UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
-    wait = nullptr;
-  }
   // A process the script started that is still alive (its id; 0: none). The job's list is
   // checked process by process (Wine's count of a job's processes can stay above zero after they
   // have ended), and the console's host is not the script's: Windows 8 and later, and Wine, put
@@ -226,7 +204,7 @@ struct ProcessLauncher::Run {
       const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
       // The id may already name another process (an ended one's id given out again): only a
       // process that is in the job counts.
-      OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id));
+      base::UniqueKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id));
       BOOL inJob = FALSE;
       if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT &&
           IsProcessInJob(process.Get(), job.Get(), &inJob) && inJob && IsScriptProcess(id)) {
@@ -247,11 +225,8 @@ struct ProcessLauncher::Run {
   // one missing from the list has ended since it was seen alive (Wine's conhost.exe often ends
   // just after the interpreter, between the two looks).
   static bool IsScriptProcess(DWORD id) {
-    OwnedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot || snapshot.Get() == INVALID_HANDLE_VALUE) {
-      snapshot.Release();
-      return true;
-    }
+    const base::UniqueSnapshot snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return true;
     PROCESSENTRY32 entry;
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
@@ -301,7 +276,7 @@ StartReport ProcessLauncher::Start(const char* commandLine, const char* script, 
   PROCESS_INFORMATION created;
   if (!CreateSuspended(interpreter, commandLine, mode, run->dailyObject, created, report)) return report;
   run->process.Reset(created.hProcess);
-  OwnedHandle thread(created.hThread);
+  base::UniqueKernelHandle thread(created.hThread);
   report.created = CreationTime(created.hProcess);
   PutIntoJob(created.hProcess, run->job);
   ResumeThread(thread.Get());
@@ -337,7 +312,7 @@ bool ProcessLauncher::TakeEnd(std::uint32_t number, EndReport& end) {
     if (run.number != number || run.ended) continue;
     // The wait has fired, so the code read now is the exit code (259 would also be STILL_ACTIVE).
     if (WaitForSingleObject(run.process.Get(), 0) != WAIT_OBJECT_0) return false;
-    run.StopWaiting();
+    run.wait.Reset();  // blocks only until a callback under way has posted its message
     DWORD code = 0;
     GetExitCodeProcess(run.process.Get(), &code);
     FILETIME created, exited, kernel, user;
@@ -362,7 +337,7 @@ FollowReport ProcessLauncher::FollowAgain(std::uint32_t processId, std::uint64_t
   FollowReport report;
   const std::uint64_t now = Now();
   report.kind = SystemStarted(now) > created ? FollowReport::Kind::EndedSinceRestart : FollowReport::Kind::Ended;
-  OwnedHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId));
+  base::UniqueKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId));
   if (!process) return report;
   // The id alone may name another program by now: the creation time makes it the same process.
   FILETIME createdAt, exitedAt, kernel, user;
@@ -372,8 +347,7 @@ FollowReport ProcessLauncher::FollowAgain(std::uint32_t processId, std::uint64_t
   }
   // Only the interpreter is followed: the job it ran in was the earlier copy's.
   std::unique_ptr<Run> run(new Run);
-  run->process.Reset(process.Get());
-  process.Release();
+  run->process = std::move(process);
   Follow(*run);
   report.kind = FollowReport::Kind::Following;
   report.run = run->number;
@@ -383,7 +357,7 @@ FollowReport ProcessLauncher::FollowAgain(std::uint32_t processId, std::uint64_t
 }
 
 bool ProcessLauncher::MachineWideHeld() {
-  OwnedHandle object(OpenEventA(SYNCHRONIZE, FALSE, DailyRunObjectName));
+  base::UniqueKernelHandle object(OpenEventA(SYNCHRONIZE, FALSE, DailyRunObjectName));
   return object || GetLastError() == ERROR_ACCESS_DENIED;
 }
 
@@ -399,7 +373,7 @@ void ProcessLauncher::Follow(Run& run) {
   run.number = nextRun_++;
   run.window = static_cast<HWND>(window_);
   run.message = endMessage_;
-  RegisterWaitForSingleObject(&run.wait, run.process.Get(), ProcessEnded, &run, INFINITE, WT_EXECUTEONLYONCE);
+  RegisterWaitForSingleObject(run.wait.Put(), run.process.Get(), ProcessEnded, &run, INFINITE, WT_EXECUTEONLYONCE);
 }
 
 void ProcessLauncher::Forget(std::size_t index) { runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(index)); }

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "backup/ascii.h"
+#include "base/code_page_936.h"
 
 namespace backup {
 
@@ -50,7 +50,7 @@ std::string MonthDayTime(const LocalTime& t) {
 }
 
 // Cut to at most maxBytes of code page 936 without splitting a double-byte character.
-std::string CutGbk(const std::string& text, std::size_t maxBytes) { return text.substr(0, GbkCutLength(text, maxBytes)); }
+std::string CutGbk(const std::string& text, std::size_t maxBytes) { return text.substr(0, base::GbkCutLength(text, maxBytes)); }
 
 RunRecord Base(RunKind kind, Trigger trigger, Outcome outcome, const LocalTime& scheduled, const LocalTime& now) {
   RunRecord r;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/schedule.h"
+#include "backup/clock.h"
 
 namespace backup {
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "backup/run_record.h"
-#include "backup/schedule.h"
 
 namespace backup {
 

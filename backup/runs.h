@@ -8,7 +8,6 @@
 
 #include "backup/launcher.h"
 #include "backup/run_record.h"
-#include "backup/schedule.h"
 
 namespace backup {
 

@@ -3,31 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "backup/clock.h"
 
 namespace backup {
-
-// Local wall-clock time, as the clock of the workstation shows it.
-struct LocalTime {
-  int year = 2000;
-  int month = 1;  // 1..12
-  int day = 1;    // 1..31
-  int hour = 0;   // 0..23
-  int minute = 0; // 0..59
-  int second = 0; // 0..59
-};
-
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual LocalTime Now() = 0;
-  // The time as the status clock shows it: "hh:mm" with the user's regional time separator.
-  virtual std::string FormatHourMinute(const LocalTime& t) = 0;
-};
-
-// Seconds since 1970-01-01 of a wall-clock time, and back, so that times on either side of a
-// midnight or a month end compare and subtract as plain numbers.
-std::int64_t WallSeconds(const LocalTime& t);
-LocalTime FromWallSeconds(std::int64_t seconds);
 
 class Runs;
 

@@ -1,6 +1,6 @@
 #include "backup/time_of_day.h"
 
-#include "backup/ascii.h"
+#include "base/code_page_936.h"
 
 namespace backup {
 
@@ -23,7 +23,7 @@ TimeCharacter Next(std::string_view text, std::size_t at, TextEncoding encoding,
   if (c == ':') return TimeCharacter::Colon;
   if (c < 0x80) return TimeCharacter::Other;
   if (encoding == TextEncoding::CodePage936) {
-    if (!IsGbkLeadByte(c) || at + 1 >= text.size()) return TimeCharacter::Other;
+    if (!base::IsGbkLeadByte(c) || at + 1 >= text.size()) return TimeCharacter::Other;
     length = 2;
     const unsigned char second = static_cast<unsigned char>(text[at + 1]);
     if (c != 0xA3 || second < 0xB0 || second > 0xBA) return TimeCharacter::Other;

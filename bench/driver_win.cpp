@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/handle_win.h"
+#include "base/handles_win.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ HWND FindDescendant(HWND top, const char* className, const char* text) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
-  fw::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  base::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr));
   if (!file) return false;
   text.clear();
@@ -118,7 +118,7 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 std::vector<std::string> ListDir(const std::string& dir) {
   std::vector<std::string> names;
   WIN32_FIND_DATAA entry;
-  fw::UniqueFindFile find(FindFirstFileA((dir + "\\*").c_str(), &entry));
+  base::UniqueFindFile find(FindFirstFileA((dir + "\\*").c_str(), &entry));
   if (!find) return names;
   do {
     if (entry.cFileName[0] >= '0' && entry.cFileName[0] <= '9') names.push_back(entry.cFileName);
@@ -260,7 +260,7 @@ struct MeasuredProcessTraits {
     CloseHandle(h);
   }
 };
-using MeasuredProcess = fw::UniqueHandle<MeasuredProcessTraits>;
+using MeasuredProcess = base::UniqueHandle<MeasuredProcessTraits>;
 
 // A second start of exe while the running copy's main window is hidden in the tray: it only
 // brings that window to the front and exits. False when it could not be measured.

@@ -49,7 +49,7 @@ class FakeClock : public backup::Clock {
     return t;
   }
   std::string FormatHourMinute(const backup::LocalTime& t) override {
-    return fw::FormatDateTime(ui::HourMinuteFormat, ui::ToDateTime(t), settings);
+    return fw::FormatDateTime(ui::HourMinuteFormat, t, settings);
   }
 };
 
@@ -75,7 +75,7 @@ BENCHMARK(BM_ScheduleTick);
 
 void BM_FormatHourMinute(benchmark::State& state) {
   fw::FormatSettings settings;
-  fw::DateTime t;
+  base::LocalTime t;
   t.hour = 23;
   t.minute = 59;
   for (auto _ : state) {

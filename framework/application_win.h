@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/forms_win.h"
-#include "framework/handle_win.h"
+#include "base/handles_win.h"
 #include "framework/window_win.h"
 
 namespace fw {
@@ -60,8 +60,8 @@ class TApplication : public TComponent, public TWindow, private TFormOwner {
   void OnSize(WPARAM kind);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  UniqueIcon icon_;
-  UniqueIcon smallIcon_;
+  base::UniqueIcon icon_;
+  base::UniqueIcon smallIcon_;
   std::string title_;
   TForm* mainForm_ = nullptr;
   bool minimized_ = false;

@@ -1,6 +1,6 @@
 #include "framework/datetime.h"
 
-#include "framework/code_page_936.h"
+#include "base/code_page_936.h"
 
 namespace fw {
 namespace {
@@ -8,8 +8,8 @@ namespace {
 // One character of code page 936: a single byte, or a lead byte with its trail byte.
 bool IsOneCharacter(std::string_view s) {
   if (s.size() == 1) return true;
-  return s.size() == 2 && IsGbkLeadByte(static_cast<unsigned char>(s[0])) &&
-         IsGbkTrailByte(static_cast<unsigned char>(s[1]));
+  return s.size() == 2 && base::IsGbkLeadByte(static_cast<unsigned char>(s[0])) &&
+         base::IsGbkTrailByte(static_cast<unsigned char>(s[1]));
 }
 
 void AppendNumber(std::string& out, int value, bool twoDigits) {
@@ -27,7 +27,7 @@ FormatSettings MakeFormatSettings(bool settingRead, std::string_view setting) {
   return settings;
 }
 
-std::string FormatDateTime(std::string_view format, const DateTime& t, const FormatSettings& settings) {
+std::string FormatDateTime(std::string_view format, const base::LocalTime& t, const FormatSettings& settings) {
   std::string out;
   bool afterHour = false;  // m and mm mean the minute only right after an hour token
   std::size_t i = 0;

@@ -1,17 +1,14 @@
 #pragma once
 
-// Date and time formatting, portable. The Win32 side supplies the local time and the regional
-// time separator (datetime_win.cpp).
+// Time formatting, portable. The Win32 side supplies the regional time separator
+// (datetime_win.cpp); the time itself is the base's LocalTime.
 
 #include <string>
 #include <string_view>
 
-namespace fw {
+#include "base/local_time.h"
 
-struct DateTime {
-  int year = 1899, month = 12, day = 30;
-  int hour = 0, minute = 0, second = 0, millisecond = 0;
-};
+namespace fw {
 
 struct FormatSettings {
   // The time separator as the regional setting gives it; ":" where the setting is longer than
@@ -27,6 +24,6 @@ FormatSettings MakeFormatSettings(bool settingRead, std::string_view setting);
 // right after an hour token), s, ss (second) and ':' (the time separator); other characters are
 // copied, text in double or single quotes is copied without the quotes. Elsewhere m and mm are the
 // month. Letters of tokens may be upper or lower case.
-std::string FormatDateTime(std::string_view format, const DateTime& t, const FormatSettings& settings);
+std::string FormatDateTime(std::string_view format, const base::LocalTime& t, const FormatSettings& settings);
 
 }  // namespace fw

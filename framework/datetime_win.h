@@ -1,6 +1,6 @@
 #pragma once
 
-// The local clock and the user's regional time format.
+// The user's regional time format (the local clock itself: base/local_time_win.h).
 
 #include <string>
 #include <string_view>
@@ -9,12 +9,10 @@
 
 namespace fw {
 
-DateTime Now();
-
 // Reads the regional time separator; at start-up and whenever the system announces a change.
 void ReadRegionalSettings();
 
 // With the regional settings last read.
-std::string FormatDateTime(std::string_view format, const DateTime& t);
+std::string FormatDateTime(std::string_view format, const base::LocalTime& t);
 
 }  // namespace fw

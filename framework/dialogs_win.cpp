@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/application_win.h"
-#include "framework/handle_win.h"
+#include "base/handles_win.h"
 #include "framework/ui_font_win.h"
 
 namespace fw {
@@ -93,7 +93,7 @@ void LayOut(HWND dialog, const MessageDialog& message) {
     SetWindowTextA(button, "OK");
   }
 
-  WindowDC windowDC(dialog);
+  base::WindowDC windowDC(dialog);
   HDC dc = windowDC.Get();
   HGDIOBJ oldFont = SelectObject(dc, message.font);
   SIZE alphabet = {};
@@ -169,14 +169,14 @@ void ShowMessage(const std::string& text) {
   // The form's font at the screen's DPI; a message shown before there is a form (at start-up)
   // scales the same design height itself.
   TForm* form = Application.MainForm();
-  const int height = form ? form->Scale(-11) : MulDiv(-11, GetDeviceCaps(WindowDC(nullptr).Get(), LOGPIXELSY), 96);
+  const int height = form ? form->Scale(-11) : MulDiv(-11, GetDeviceCaps(base::WindowDC(nullptr).Get(), LOGPIXELSY), 96);
   MessageDialog message{&text, false, {}, {}, nullptr, {}};
   // The texts are code page 936: where the system shows another through the A functions, they
   // go through the W ones, converted here; without the system's 936 table, as everywhere else.
   message.wide = GetACP() != kChineseCodePage && FromChinese(Application.Title(), &message.wideCaption) &&
                  FromChinese(text, &message.wideText);
   // The Chinese character set, as the system's default is where the code page is 936.
-  UniqueFont font = CreateUiFont("MS Sans Serif", height, message.wide ? GB2312_CHARSET : DEFAULT_CHARSET);
+  base::UniqueFont font = CreateUiFont("MS Sans Serif", height, message.wide ? GB2312_CHARSET : DEFAULT_CHARSET);
   message.font = font.Get();
   EnumThreadWindows(GetCurrentThreadId(), &DisableWindow, reinterpret_cast<LPARAM>(&message));
   if (message.wide) {

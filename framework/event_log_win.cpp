@@ -4,12 +4,8 @@
 
 namespace fw {
 
-TEventLog::~TEventLog() {
-  if (handle_) DeregisterEventSource(handle_);
-}
-
 bool TEventLog::Write(Level level, DWORD id, const std::vector<std::string>& strings) {
-  if (!handle_) handle_ = RegisterEventSourceW(nullptr, source_);
+  if (!handle_) handle_.Reset(RegisterEventSourceW(nullptr, source_));
   if (!handle_) return false;
   std::vector<std::vector<wchar_t>> wide;
   wide.reserve(strings.size());
@@ -20,7 +16,7 @@ bool TEventLog::Write(Level level, DWORD id, const std::vector<std::string>& str
   const WORD type = level == Level::Error     ? EVENTLOG_ERROR_TYPE
                     : level == Level::Warning ? EVENTLOG_WARNING_TYPE
                                               : EVENTLOG_INFORMATION_TYPE;
-  return ReportEventW(handle_, type, 0, id, nullptr, static_cast<WORD>(pointers.size()), 0,
+  return ReportEventW(handle_.Get(), type, 0, id, nullptr, static_cast<WORD>(pointers.size()), 0,
                       pointers.empty() ? nullptr : pointers.data(), nullptr) != FALSE;
 }
 

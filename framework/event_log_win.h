@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/handles_win.h"
+
 namespace fw {
 
 class TEventLog {
@@ -18,7 +20,6 @@ class TEventLog {
   explicit TEventLog(const wchar_t* source) : source_(source) {}
   TEventLog(const TEventLog&) = delete;
   TEventLog& operator=(const TEventLog&) = delete;
-  ~TEventLog();
 
   // One event; the strings are code page 936 (or ASCII) and are written as UTF-16. The source
   // is opened at the first event, not at start-up. False when the system refused.
@@ -26,7 +27,7 @@ class TEventLog {
 
  private:
   const wchar_t* source_;
-  HANDLE handle_ = nullptr;
+  base::UniqueEventSource handle_;
 };
 
 }  // namespace fw

@@ -135,7 +135,7 @@ bool TForm::CreateWindowAndControls(std::string& error) {
     }
   }
 
-  screenPixelsPerInch_ = GetDeviceCaps(WindowDC(nullptr).Get(), LOGPIXELSY);
+  screenPixelsPerInch_ = GetDeviceCaps(base::WindowDC(nullptr).Get(), LOGPIXELSY);
   font_ = CreateUiFont(fontName_, Scale(fontHeight_), fontCharset_);
 
   // The form keeps its designed place on the screen; its size and contents follow the font. It

@@ -12,7 +12,7 @@
 
 #include "framework/component_win.h"
 #include "framework/form_binding_win.h"
-#include "framework/handle_win.h"
+#include "base/handles_win.h"
 #include "framework/window_win.h"
 
 namespace fw {
@@ -111,7 +111,7 @@ class TForm : public TComponent, public TWindow, private TFormHost {
   const char* className_;
   TFormBinding binding_;
   TFormOwner* owner_ = nullptr;
-  UniqueFont font_;
+  base::UniqueFont font_;
   HWND lastFocus_ = nullptr;
   bool activated_ = false;
 

@@ -14,7 +14,7 @@ std::string SessionName(const std::string& name, const char* suffix) { return "L
 
 // The process id the running copy published, or 0 while there is none.
 DWORD PublishedProcessId(const std::string& mappingName) {
-  const UniqueKernelHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, mappingName.c_str()));
+  const base::UniqueKernelHandle mapping(OpenFileMappingA(FILE_MAP_READ, FALSE, mappingName.c_str()));
   if (!mapping) return 0;
   const void* view = MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, sizeof(DWORD));
   if (!view) return 0;

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "framework/handle_win.h"
+#include "base/handles_win.h"
 
 namespace fw {
 
@@ -43,8 +43,8 @@ class TSingleInstance {
   void Publish(const std::string& mappingName);
 
   std::string name_;
-  UniqueKernelHandle mutex_;
-  UniqueKernelHandle mapping_;
+  base::UniqueKernelHandle mutex_;
+  base::UniqueKernelHandle mapping_;
   bool owned_ = false;
 };
 

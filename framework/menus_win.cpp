@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "framework/handle_win.h"
+#include "base/handles_win.h"
 
 namespace fw {
 
@@ -49,7 +49,7 @@ void TPopupMenu::Popup(int x, int y) {
   const bool doubleByte = GetCPInfo(CP_ACP, &codePage) && codePage.MaxCharSize > 1;
   captions = DisplayCaptions(captions, doubleByte);
 
-  UniqueMenu menu(CreatePopupMenu());
+  base::UniqueMenu menu(CreatePopupMenu());
   if (!menu) return;
   for (size_t i = 0; i < captions.size(); ++i) {
     AppendMenuA(menu.Get(), MF_STRING, i + 1, captions[i].c_str());

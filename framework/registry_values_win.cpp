@@ -1,17 +1,10 @@
 #include "framework/registry_values_win.h"
 
-#include "framework/unique_handle.h"
+#include "base/handles_win.h"
 
 namespace fw {
 
 namespace {
-
-struct RegistryKeyTraits {
-  using Type = HKEY;
-  static Type Invalid() { return nullptr; }
-  static void Release(Type h) { RegCloseKey(h); }
-};
-using UniqueRegistryKey = UniqueHandle<RegistryKeyTraits>;
 
 // A value that grows between asking its size and reading it is asked again, a few times.
 const int kReadAttempts = 4;
@@ -51,7 +44,7 @@ void ReadValue(HKEY key, const char* name, TRegistryValue& value) {
 void ReadRegistryValues(HKEY root, const char* keyPath, const char* const* names, std::size_t count,
                         TRegistryValue* values) {
   for (std::size_t i = 0; i < count; ++i) values[i] = TRegistryValue();
-  UniqueRegistryKey key;
+  base::UniqueRegistryKey key;
   if (RegOpenKeyExA(root, keyPath, 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Put()) != ERROR_SUCCESS) return;
   for (std::size_t i = 0; i < count; ++i) ReadValue(key.Get(), names[i], values[i]);
 }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "framework/code_page_936.h"
+#include "base/code_page_936.h"
 
 namespace fw {
 
@@ -42,7 +42,7 @@ void StartRecord(Record& data, HWND window, UINT id, UINT flags) {
 // Copies at most size - 1 bytes without splitting a double-byte character of code page 936.
 template <size_t N>
 void CopyCut(char (&to)[N], const std::string& from) {
-  const size_t end = GbkCutLength(from, N - 1);
+  const size_t end = base::GbkCutLength(from, N - 1);
   std::memcpy(to, from.data(), end);
   to[end] = '\0';
 }

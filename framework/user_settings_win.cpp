@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "base/handles_win.h"
+
 namespace fw {
 
 namespace {
@@ -17,13 +19,12 @@ std::size_t Length(const char* text) {
 bool TUserSettings::ReadString(const char* name, char* buffer, std::size_t bufferSize) const {
   if (bufferSize == 0) return false;
   buffer[0] = '\0';
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath_, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  base::UniqueRegistryKey key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, keyPath_, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return false;
   // A value that does not fit is refused by the call itself.
   DWORD type = 0;
   DWORD size = static_cast<DWORD>(bufferSize);
-  const LONG result = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-  RegCloseKey(key);
+  const LONG result = RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
   // The stored bytes need not end with a terminator, nor stop at the first one.
   std::size_t length = 0;
   bool plain = result == ERROR_SUCCESS && type == REG_SZ;
@@ -43,15 +44,13 @@ bool TUserSettings::ReadString(const char* name, char* buffer, std::size_t buffe
 }
 
 bool TUserSettings::WriteString(const char* name, const char* value) const {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath_, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS) {
+  base::UniqueRegistryKey key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, keyPath_, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                      key.Put(), nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  const LONG result = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                                     static_cast<DWORD>(Length(value) + 1));
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS;
+  return RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                        static_cast<DWORD>(Length(value) + 1)) == ERROR_SUCCESS;
 }
 
 }  // namespace fw

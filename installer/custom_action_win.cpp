@@ -1,9 +1,9 @@
 // The package's one custom action, CheckProperties: a DLL in the Binary table, run at once in both
 // sequences after AppSearch has read the remembered values and before LaunchConditions. It reads
-// AUTOTIME, CATCHUP and WORKDIR as given, sets what the tables use (AutoTimeSetting and
-// CatchUpSetting for the registry, ShortcutArguments for both shortcuts, WORKDIR itself trimmed or
-// remembered), and, for a value that cannot work, PropertyProblems: the launch condition shows it
-// and ends the installation with 1603 before anything is changed. Windows Installer's conditions
+// AUTOTIME, CATCHUP, WAKE and WORKDIR as given, sets what the tables use (AutoTimeSetting,
+// CatchUpSetting and WakeSetting for the registry, ShortcutArguments for both shortcuts, WORKDIR
+// itself trimmed or remembered), and, for a value that cannot work, PropertyProblems: the launch
+// condition shows it and ends the installation with 1603 before anything is changed. Windows Installer's conditions
 // cannot read a time, and the rule for one is the program's own.
 //
 // Properties go through the W functions: the A ones convert with the system's code page, which
@@ -109,6 +109,8 @@ UINT Check(MSIHANDLE install) {
       !GetProperty(install, L"REMEMBERED_WORKDIR", given.rememberedWorkDir) ||
       !GetProperty(install, L"CATCHUP", given.catchUp) ||
       !GetProperty(install, L"REMEMBERED_CATCHUP", given.rememberedCatchUp) ||
+      !GetProperty(install, L"WAKE", given.wake) ||
+      !GetProperty(install, L"REMEMBERED_WAKE", given.rememberedWake) ||
       !GetProperty(install, L"REMOVE", given.remove)) {
     Log(install, "the properties could not be read");
     return ERROR_INSTALL_FAILURE;
@@ -118,9 +120,11 @@ UINT Check(MSIHANDLE install) {
   if (checked.problems.empty()) {
     set = SetProperty(install, L"AutoTimeSetting", checked.autoTime) && set;
     set = SetProperty(install, L"CatchUpSetting", checked.catchUp) && set;
+    set = SetProperty(install, L"WakeSetting", checked.wake) && set;
     set = SetProperty(install, L"ShortcutArguments", checked.arguments) && set;
     if (checked.workDir != given.workDir) set = SetProperty(install, L"WORKDIR", checked.workDir) && set;
-    Log(install, "AUTOTIME " + checked.autoTime + ", CATCHUP " + checked.catchUp + ", shortcut arguments \"" + checked.arguments + "\", WORKDIR " +
+    Log(install, "AUTOTIME " + checked.autoTime + ", CATCHUP " + checked.catchUp + ", WAKE " + checked.wake +
+                     ", shortcut arguments \"" + checked.arguments + "\", WORKDIR " +
                      (checked.workDir.empty() ? std::string("the install folder") : checked.workDir));
   } else {
     Log(install, checked.problems);

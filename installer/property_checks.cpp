@@ -112,28 +112,43 @@ void CheckAutoTime(const GivenProperties& given, CheckedProperties& checked) {
   checked.arguments = "/auto " + checked.autoTime;
 }
 
-// After CheckAutoTime: catch-up is something the time does, so it is refused where it is asked for
-// without one. A remembered "on" stays remembered while the time is off, and applies again when a
-// time is given, as each property is remembered on its own.
-void CheckCatchUp(const GivenProperties& given, CheckedProperties& checked) {
-  const Chosen chosen = Choose(given.catchUp, given.rememberedCatchUp);
-  checked.catchUp = CatchUpOff;
+// A switch the shortcuts add beside the time: its property, the switch, and the message's words
+// for what "on" and "off" do.
+struct TimeSwitch {
+  const char* property;
+  const char* argument;
+  const char* onMeans;
+  const char* offMeans;
+};
+
+// On: a missed daily backup caught up once; off: not. On: the sleeping computer woken at the
+// daily time; off: not.
+const TimeSwitch CatchUpSwitch = {"CATCHUP", " /catchup", u8"错过的自动备份补做一次", u8"不补做"};
+const TimeSwitch WakeSwitch = {"WAKE", " /wake", u8"到了自动备份的时间唤醒睡眠中的计算机", u8"不唤醒"};
+
+// After CheckAutoTime: catch-up and wake are something the time does, so each is refused where it
+// is asked for without one (unless the time itself was refused). A remembered "on" stays
+// remembered while the time is off, and applies again when a time is given, as each property is
+// remembered on its own.
+void CheckSwitch(const TimeSwitch& which, const std::string& given, const std::string& remembered, bool timeRefused,
+                 CheckedProperties& checked, std::string& setting) {
+  const Chosen chosen = Choose(given, remembered);
+  setting = CatchUpOff;
   if (chosen.value.empty() || SameWord(chosen.value, "off") || SameWord(chosen.value, "0")) return;
+  const std::string property = which.property;
   if (!SameWord(chosen.value, "on") && !SameWord(chosen.value, "1")) {
-    // ... is not a valid value. Write CATCHUP=on (or 1) to catch up a missed daily backup once,
-    // CATCHUP=off (or 0) for not.
-    AddProblem(checked, Subject("CATCHUP", chosen) +
-                            u8"不是有效的值。请写成 CATCHUP=on（或 1）：错过的自动备份补做一次；"
-                            u8"或 CATCHUP=off（或 0）：不补做。");
+    // ... is not a valid value. Write X=on (or 1): ..., X=off (or 0): ....
+    AddProblem(checked, Subject(which.property, chosen) + u8"不是有效的值。请写成 " + property + u8"=on（或 1）：" +
+                            which.onMeans + u8"；或 " + property + u8"=off（或 0）：" + which.offMeans + u8"。");
     return;
   }
-  checked.catchUp = CatchUpOn;
+  setting = CatchUpOn;
   if (!checked.arguments.empty()) {
-    checked.arguments += " /catchup";
-  } else if (!chosen.remembered && checked.problems.empty()) {
-    // ... only works with a time: give AUTOTIME too, e.g. AUTOTIME=02:30 CATCHUP=on.
-    AddProblem(checked, Subject("CATCHUP", chosen) +
-                            u8"只能和定时一起使用，现在没有定时。请同时给出 AUTOTIME，例如 AUTOTIME=02:30 CATCHUP=on。");
+    checked.arguments += which.argument;
+  } else if (!chosen.remembered && !timeRefused) {
+    // ... only works with a time: give AUTOTIME too, e.g. AUTOTIME=02:30 X=on.
+    AddProblem(checked, Subject(which.property, chosen) +
+                            u8"只能和定时一起使用，现在没有定时。请同时给出 AUTOTIME，例如 AUTOTIME=02:30 " + property + u8"=on。");
   }
 }
 
@@ -207,7 +222,9 @@ void CheckWorkDir(const GivenProperties& given, DriveQuery drives, CheckedProper
 CheckedProperties CheckProperties(const GivenProperties& given, DriveQuery drives) {
   CheckedProperties checked;
   CheckAutoTime(given, checked);
-  CheckCatchUp(given, checked);
+  const bool timeRefused = !checked.problems.empty();
+  CheckSwitch(CatchUpSwitch, given.catchUp, given.rememberedCatchUp, timeRefused, checked, checked.catchUp);
+  CheckSwitch(WakeSwitch, given.wake, given.rememberedWake, timeRefused, checked, checked.wake);
   CheckWorkDir(given, drives, checked);
   if (SameWord(Trimmed(given.remove), "all")) {
     checked.problems.clear();

@@ -6,6 +6,8 @@
 //             installation.
 //   CATCHUP   "on" or "1" adds /catchup to the shortcuts' arguments beside the time, "off" or "0"
 //             (any case) does not; only with a time. Not given: the remembered one, else off.
+//   WAKE      the same for /wake (the computer woken from sleep for the daily backup), which
+//             comes last: "/auto HH:MM /catchup /wake".
 //   WORKDIR   the shortcuts' "Start in": a full path on a local drive that exists, without the
 //             characters Windows forbids in names, at most MaxWorkDirLength characters. Not
 //             given: the remembered one, or else the install folder.
@@ -25,13 +27,15 @@ struct GivenProperties {
   std::string rememberedWorkDir;
   std::string catchUp;
   std::string rememberedCatchUp;
+  std::string wake;
+  std::string rememberedWake;
   // REMOVE: "ALL" (any case) for an uninstall, which no value may hold up.
   std::string remove;
 };
 
 // What AUTOTIME is remembered as when there is no time.
 extern const char* const AutoTimeOff;  // "off"
-// What CATCHUP is remembered as.
+// What CATCHUP and WAKE are remembered as.
 extern const char* const CatchUpOn;   // "on"
 extern const char* const CatchUpOff;  // "off"
 
@@ -46,7 +50,9 @@ using DriveQuery = DriveKind (*)(char letter);  // letter 'A'..'Z'
 struct CheckedProperties {
   std::string autoTime;   // to remember: "HH:MM", or AutoTimeOff
   std::string catchUp;    // to remember: CatchUpOn or CatchUpOff
-  // The shortcuts' arguments: "/auto HH:MM", "/auto HH:MM /catchup", or empty.
+  std::string wake;       // to remember: CatchUpOn or CatchUpOff
+  // The shortcuts' arguments: "/auto HH:MM", then " /catchup", then " /wake" where asked for; or
+  // empty.
   std::string arguments;
   std::string workDir;    // to install with (backslashes only); empty for the install folder
   // Why the installation is refused, for the administrator (Chinese, one paragraph per

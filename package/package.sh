@@ -78,7 +78,7 @@ build_msi() {
   # With UAC only secure public properties pass from the user's msiexec to the installer service.
   local secure
   secure=$(property "$msi" SecureCustomProperties)
-  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR;AUTOTIME;REMEMBERED_AUTOTIME;CATCHUP;REMEMBERED_CATCHUP' WHERE Property='SecureCustomProperties'"
+  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR;AUTOTIME;REMEMBERED_AUTOTIME;CATCHUP;REMEMBERED_CATCHUP;WAKE;REMEMBERED_WAKE' WHERE Property='SecureCustomProperties'"
 
   # A package of the same version with another product code (those built before the product
   # code followed from the version) is replaced rather than joined: the upgrade row takes its
@@ -207,6 +207,14 @@ build_dist() {
   for script in expdata autoexpdata; do
     sed 's/$/\r/' "$here/$script.cmd.example" | iconv -f UTF-8 -t GBK >"$stage/$script.cmd.example"
   done
+  # The group policy templates, for the domain's central store or a computer's own
+  # PolicyDefinitions folder (not installed by the MSI: a workstation has no use for them). UTF-8
+  # as the Group Policy editor reads them, with CRLF line ends.
+  local template
+  for template in VeldraneBackup.admx en-US/VeldraneBackup.adml zh-CN/VeldraneBackup.adml; do
+    mkdir -p "$stage/PolicyDefinitions/$(dirname "$template")"
+    sed 's/$/\r/' "$here/PolicyDefinitions/$template" >"$stage/PolicyDefinitions/$template"
+  done
   # The same bytes from every checkout: the entries in byte order, not the file system's; one
   # date, source_date's, written as the local time of China (CST-8 is UTC+8 without the time
   # zone database), as the cabinet in the MSI has it; modes that do not follow the umask; no
@@ -215,7 +223,7 @@ build_dist() {
   find "$tmp/zip" -type f -exec chmod 0644 {} +
   chmod 0755 "$stage/VeldraneBackup.exe"
   find "$tmp/zip" -exec touch -d "@$epoch" {} +
-  (cd "$tmp/zip" && { echo "$name/"; find "$name" -type f | LC_ALL=C sort; } |
+  (cd "$tmp/zip" && { echo "$name/"; find "$name" -mindepth 1 \( -type d -printf '%p/\n' -o -type f -print \) | LC_ALL=C sort; } |
     TZ=CST-8 zip -q -X -@ "$out/$name.zip")
 
   # sha256sum -c skips the lines that start with #.

@@ -12,6 +12,7 @@
 #include "backup/runs.h"
 #include "backup/schedule.h"
 #include "backup/time_of_day.h"
+#include "base/local_time_win.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/event_log_win.h"
@@ -61,9 +62,9 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
   }
   void ShowMessage(const std::string& text) override { fw::ShowMessage(text); }
 
-  backup::LocalTime Now() override { return ui::ToLocalTime(fw::Now()); }
+  backup::LocalTime Now() override { return base::LocalNow(); }
   std::string FormatHourMinute(const backup::LocalTime& t) override {
-    return fw::FormatDateTime(ui::HourMinuteFormat, ui::ToDateTime(t));
+    return fw::FormatDateTime(ui::HourMinuteFormat, t);
   }
 
  private:

@@ -508,7 +508,7 @@ bool RunUnix(const Setup& setup, const std::string& command, DWORD timeoutMs) {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-  fw::UniqueProcessInformation started;
+  base::UniqueProcessInformation started;
   started.Adopt(pi);
   if (!WaitUntil("the Unix command to finish: " + command,
                  [&] { return GetFileAttributesA(doneWin.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs)) {

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "framework/handle_win.h"
+#include "base/handles_win.h"
 
 #include <string>
 #include <vector>
@@ -129,7 +129,7 @@ class Program {
   DWORD pid = 0;
 
  private:
-  fw::UniqueProcessInformation process_;
+  base::UniqueProcessInformation process_;
 };
 
 // The main form's controls, found by class and caption right after start-up: the time boxes and

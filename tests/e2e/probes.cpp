@@ -70,7 +70,7 @@ ProcessCounts CountsOf(DWORD pid) {
     counts.handles = entry.handleCount;
     counts.privateBytes = static_cast<unsigned long>(entry.pagefileUsage);
   });
-  if (const fw::UniqueKernelHandle process{OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid)}) {
+  if (const base::UniqueKernelHandle process{OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid)}) {
     DWORD handles = 0;
     if (GetProcessHandleCount(process.Get(), &handles)) counts.apiHandles = handles;
     counts.gdiObjects = GetGuiResources(process.Get(), GR_GDIOBJECTS);

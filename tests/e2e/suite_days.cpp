@@ -196,7 +196,7 @@ void DaysSuite::Holder() {
                 "the holder of the machine-wide object starts", holderExe)) {
     return;
   }
-  fw::UniqueProcessInformation holder;
+  base::UniqueProcessInformation holder;
   holder.Adopt(pi);
   r_.Check(WaitUntil("the machine-wide object held", ObjectHeld), "the machine-wide object is held by it");
 

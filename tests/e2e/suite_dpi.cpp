@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/handle_win.h"
+#include "base/handles_win.h"
 #include "framework/ui_font_win.h"
 #include "tests/e2e/e2e.h"
 #include "tests/e2e/pixels.h"
@@ -71,7 +71,7 @@ class MeasuringDC {
   }
 
  private:
-  fw::WindowDC screen_;
+  base::WindowDC screen_;
   HGDIOBJ old_;
 };
 
@@ -91,7 +91,7 @@ void CheckCaptions(Report& r, const Controls& c, int dpi) {
       {"Button2", &Controls::button2, Button},  {"Button1", &Controls::button1, Button},
       {"Button3", &Controls::button3, Button},
   };
-  const fw::UniqueFont font = fw::CreateUiFont("MS Sans Serif", Scale(-11, dpi), DEFAULT_CHARSET);
+  const base::UniqueFont font = fw::CreateUiFont("MS Sans Serif", Scale(-11, dpi), DEFAULT_CHARSET);
   const MeasuringDC dc(font.Get());
   for (const Caption& caption : captions) {
     HWND w = c.*(caption.control);
@@ -132,7 +132,7 @@ void CheckStatusClock(Report& r, const Controls& c, const SYSTEMTIME& before, co
   NONCLIENTMETRICSA metrics = {};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  const fw::UniqueFont font(CreateFontIndirectA(&metrics.lfStatusFont));
+  const base::UniqueFont font(CreateFontIndirectA(&metrics.lfStatusFont));
   const SIZE size = MeasuringDC(font.Get()).Extent(text);
   RECT client = {};
   GetClientRect(c.status, &client);
@@ -186,7 +186,7 @@ void CheckTrayMenu(const Setup& setup, Report& r, const Program& p) {
   NONCLIENTMETRICSA metrics = {};
   metrics.cbSize = sizeof metrics;
   SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  const fw::UniqueFont font(CreateFontIndirectA(&metrics.lfMenuFont));
+  const base::UniqueFont font(CreateFontIndirectA(&metrics.lfMenuFont));
   const MeasuringDC dc(font.Get());
   SIZE widest = {0, 0};
   for (const char* caption : {"显示(X)", "关于(Y)", "退出(Z)"}) {
@@ -213,8 +213,8 @@ void CheckMessageBeforeForm(const Setup& setup, Report& r, Program& p, int dpi) 
   HWND text = dialog ? FindWindowExA(dialog, nullptr, "Static", nullptr) : nullptr;
   if (r.Check(text != nullptr, "a second start shows its message without a form of its own")) {
     const std::string message = TextOf(text);
-    const fw::UniqueFont font = fw::CreateUiFont("MS Sans Serif", Scale(-11, dpi), DEFAULT_CHARSET);
-    fw::WindowDC screen(nullptr);
+    const base::UniqueFont font = fw::CreateUiFont("MS Sans Serif", Scale(-11, dpi), DEFAULT_CHARSET);
+    base::WindowDC screen(nullptr);
     const HGDIOBJ old = SelectObject(screen.Get(), font.Get());
     RECT want = {0, 0, GetSystemMetrics(SM_CXSCREEN) * 5 / 8, 0};
     DrawTextA(screen.Get(), message.c_str(), -1, &want, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
@@ -244,7 +244,7 @@ bool SavePicture(const Setup& setup, const RECT& area, const std::string& name) 
 }  // namespace
 
 void SuiteDpi(const Setup& setup, Report& r, int dpi) {
-  const int screenDpi = GetDeviceCaps(fw::WindowDC(nullptr).Get(), LOGPIXELSY);
+  const int screenDpi = GetDeviceCaps(base::WindowDC(nullptr).Get(), LOGPIXELSY);
   if (!r.Check(screenDpi == dpi, Format("the prefix runs at %d dpi", dpi), Format("%d dpi", screenDpi))) return;
   SYSTEMTIME before, after;
   Program p;

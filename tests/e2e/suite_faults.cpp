@@ -87,7 +87,7 @@ std::string SystemInterpreter() {
 }
 
 // The driver's own start of a program, without a window, in folder (null: the driver's).
-bool StartHidden(const std::string& exe, std::string line, const char* folder, fw::UniqueProcessInformation& started) {
+bool StartHidden(const std::string& exe, std::string line, const char* folder, base::UniqueProcessInformation& started) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
@@ -100,7 +100,7 @@ bool StartHidden(const std::string& exe, std::string line, const char* folder, f
 
 // Started as above, and ended.
 bool RunHidden(const std::string& exe, const std::string& line, const char* folder) {
-  fw::UniqueProcessInformation started;
+  base::UniqueProcessInformation started;
   return StartHidden(exe, line, folder, started) && WaitForSingleObject(started.process.Get(), HangMs()) == WAIT_OBJECT_0;
 }
 
@@ -108,7 +108,7 @@ bool RunHidden(const std::string& exe, const std::string& line, const char* fold
 // click: under Wine it returns once the new process has loaded.
 DWORD TimeInterpreterStart() {
   const std::string interpreter = SystemInterpreter();
-  fw::UniqueProcessInformation started;
+  base::UniqueProcessInformation started;
   const DWORD start = GetTickCount();
   return StartHidden(interpreter, "cmd.exe /c exit", nullptr, started) ? GetTickCount() - start : 0;
 }

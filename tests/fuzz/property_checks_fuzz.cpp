@@ -1,7 +1,7 @@
-// The package's checks of AUTOTIME, CATCHUP and WORKDIR on any bytes (the input's lines:
+// The package's checks of AUTOTIME, CATCHUP, WAKE and WORKDIR on any bytes (the input's lines:
 // AUTOTIME, WORKDIR, the remembered AUTOTIME and WORKDIR, REMOVE, CATCHUP, the remembered
-// CATCHUP): they never fail, and what they let through is only ever a time the program reads
-// after /auto or "off", catch-up only beside a time, and a full path on a drive without the
+// CATCHUP, WAKE, the remembered WAKE): they never fail, and what they let through is only ever a
+// time the program reads after /auto or "off", catch-up and wake only beside a time, and a full path on a drive without the
 // characters Windows forbids, short enough for the scripts' paths. The shortcuts' arguments never
 // carry anything of the given text but that time.
 
@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   given.remove = Line(text, at);
   given.catchUp = Line(text, at);
   given.rememberedCatchUp = Line(text, at);
+  given.wake = Line(text, at);
+  given.rememberedWake = Line(text, at);
   // Every drive local: the drive's kind is the custom action's question to Windows.
   const installer::CheckedProperties checked = installer::CheckProperties(given, nullptr);
 
@@ -63,8 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& t = checked.autoTime;
     Check(t.size() == 5 && IsDigit(t[0]) && IsDigit(t[1]) && t[2] == ':' && IsDigit(t[3]) && IsDigit(t[4]));
     const bool catchUp = checked.catchUp == installer::CatchUpOn;
-    Check(checked.arguments == "/auto " + t + (catchUp ? " /catchup" : ""));
-    const backup::StartRequest request = backup::ReadCommandLine(checked.arguments);
+    const bool wake = checked.wake == installer::CatchUpOn;
+    const std::string withoutWake = "/auto " + t + (catchUp ? " /catchup" : "");
+    Check(checked.arguments == withoutWake + (wake ? " /wake" : ""));
+    const backup::StartRequest request = backup::ReadCommandLine(withoutWake);
     Check(request.kind == backup::StartRequest::Kind::AutoBackup && request.catchUp == catchUp);
     Check(backup::WrittenTime(request.time) == t);
   }

@@ -55,6 +55,8 @@ void FlowRefused(Report& report, const Args& args) {
       {"a relative WORKDIR", "WORKDIR=scripts", "WORKDIR 的值“scripts”不是完整路径"},
       {"a CATCHUP that is not on or off", "AUTOTIME=02:30 CATCHUP=yes", "CATCHUP 的值“yes”不是有效的值"},
       {"CATCHUP without a time", "CATCHUP=on", "CATCHUP 的值“on”只能和定时一起使用"},
+      {"a WAKE that is not on or off", "AUTOTIME=02:30 WAKE=yes", "WAKE 的值“yes”不是有效的值"},
+      {"WAKE without a time", "AUTOTIME=off WAKE=1", "WAKE 的值“1”只能和定时一起使用"},
       {"a WORKDIR on a drive that does not exist", "WORKDIR=" + drive + ":\\nosuchdrive",
        "WORKDIR 的值“" + drive + ":\\nosuchdrive”在 " + drive + ": 盘上，这台计算机上没有这个盘"},
       {"a WORKDIR with characters Windows forbids", "WORKDIR=\"C:\\bad|name?*\"",

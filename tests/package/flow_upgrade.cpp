@@ -1,6 +1,6 @@
 // A lower version with a working folder that already holds the site's scripts and a time, this
-// version over it (refused with a bad time, then without one), the lower one again, and the time
-// taken off.
+// version over it (refused with a bad time, then without one), the lower one again, the time
+// taken off and given again, and catch-up and wake taken off.
 
 #include "tests/package/package_flow.h"
 
@@ -12,8 +12,8 @@ namespace {
 
 // The first sentence of the package's downgrade refusal, as msiexec shows it.
 const char kDowngradeMessage[] = "已经安装了更新版本的 Veldrane-数据备份。";
-// The shortcuts' arguments with AUTOTIME=02:30 and CATCHUP=on.
-const char kCatchUpArguments[] = "/auto 02:30 /catchup";
+// The shortcuts' arguments with AUTOTIME=02:30, CATCHUP=on and WAKE=on: /wake comes last.
+const char kCatchUpWakeArguments[] = "/auto 02:30 /catchup /wake";
 
 std::string FileVersion(const std::string& path) {
   DWORD handle = 0;
@@ -50,15 +50,16 @@ void FlowUpgrade(Report& report, const Args& args) {
 
   // The time as an administrator may type it: spaces around it, one hour digit.
   if (!CheckMsiexec(report, args, "silent install of version " + args.prevVersion,
-                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir) + " AUTOTIME=\" 2:30 \" CATCHUP=1",
+                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir) + " AUTOTIME=\" 2:30 \" CATCHUP=1 WAKE=On",
                     "install-previous.log")) {
     return;
   }
   std::string previousCode;
   CheckOneProduct(report, args.prevVersion, "after it", previousCode);
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.prevExe), "its exe is in place");
-  CheckAutoTime(report, kCatchUpArguments, "02:30", "AUTOTIME=\" 2:30 \" CATCHUP=1");
+  CheckAutoTime(report, kCatchUpWakeArguments, "02:30", "AUTOTIME=\" 2:30 \" CATCHUP=1 WAKE=On");
   report.Check(RememberedValue("CatchUp") == "on", "catch-up is remembered", "CatchUp " + RememberedValue("CatchUp"));
+  report.Check(RememberedValue("Wake") == "on", "wake is remembered", "Wake " + RememberedValue("Wake"));
   report.Check(scripts.PlaceIn(InstallDir()), "the site's scripts also beside the program");
   CheckScripts(report, scripts, "by the install");
 
@@ -69,7 +70,7 @@ void FlowUpgrade(Report& report, const Args& args) {
   std::string code;
   CheckOneProduct(report, args.prevVersion, "after the refused upgrade", code);
   report.Check(ReadAll(InstalledExe()) == ReadAll(args.prevExe), "the lower version's exe is still in place");
-  CheckAutoTime(report, kCatchUpArguments, "02:30", "after the refused upgrade");
+  CheckAutoTime(report, kCatchUpWakeArguments, "02:30", "after the refused upgrade");
 
   if (!CheckMsiexec(report, args, "silent upgrade to version " + args.version, "/i " + Quoted(args.msi) + " /qn",
                     "upgrade.log")) {
@@ -82,9 +83,9 @@ void FlowUpgrade(Report& report, const Args& args) {
                "the new exe is in place", "version " + FileVersion(InstalledExe()));
   report.Check(AboutNamesVersion(InstalledExe(), args.version), "its about text names version " + args.version);
   std::string menu;
-  CheckShortcut(report, "Start-menu", MenuShortcuts(), kCatchUpArguments, workdir, menu,
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), kCatchUpWakeArguments, workdir, menu,
                 "the working folder of the first install");
-  CheckAutoTime(report, kCatchUpArguments, "02:30", "the upgrade without AUTOTIME or CATCHUP keeps the time and catch-up");
+  CheckAutoTime(report, kCatchUpWakeArguments, "02:30", "the upgrade without AUTOTIME, CATCHUP or WAKE keeps the time, catch-up and wake");
   CheckScripts(report, scripts, "by the upgrade");
 
   // With msiexec's basic UI, so that the refusal is shown as whoever runs it sees it.
@@ -103,20 +104,25 @@ void FlowUpgrade(Report& report, const Args& args) {
   CheckMsiexec(report, args, "AUTOTIME=off to the installed version", "/i " + Quoted(args.msi) + " AUTOTIME=off /qn",
                "autotime-off.log");
   CheckAutoTime(report, "", "off", "AUTOTIME=off takes the time off");
-  report.Check(RememberedValue("CatchUp") == "on", "catch-up stays remembered without a time",
-               "CatchUp " + RememberedValue("CatchUp"));
+  report.Check(RememberedValue("CatchUp") == "on" && RememberedValue("Wake") == "on",
+               "catch-up and wake stay remembered without a time",
+               "CatchUp " + RememberedValue("CatchUp") + ", Wake " + RememberedValue("Wake"));
   CheckShortcut(report, "Start-menu", MenuShortcuts(), "", workdir, menu, "the working folder of the first install");
   CheckScripts(report, scripts, "by AUTOTIME=off");
 
-  // A time again brings the remembered catch-up back; CATCHUP=0 alone takes it off.
+  // A time again brings the remembered catch-up and wake back; CATCHUP=0 alone takes catch-up off,
+  // WAKE=off alone wake.
   // Typed with a Chinese input method: full-width digits and colon.
   CheckMsiexec(report, args, "AUTOTIME=３：１５ to the installed version",
                "/i " + Quoted(args.msi) + " AUTOTIME=３：１５ /qn", "autotime-again.log");
-  CheckAutoTime(report, "/auto 03:15 /catchup", "03:15", "AUTOTIME=３：１５ with catch-up remembered");
+  CheckAutoTime(report, "/auto 03:15 /catchup /wake", "03:15", "AUTOTIME=３：１５ with catch-up and wake remembered");
   CheckMsiexec(report, args, "CATCHUP=0 to the installed version", "/i " + Quoted(args.msi) + " CATCHUP=0 /qn",
                "catchup-off.log");
-  CheckAutoTime(report, "/auto 03:15", "03:15", "CATCHUP=0 takes catch-up off, the time stays");
+  CheckAutoTime(report, "/auto 03:15 /wake", "03:15", "CATCHUP=0 takes catch-up off, the time and wake stay");
   report.Check(RememberedValue("CatchUp") == "off", "catch-up is remembered off", "CatchUp " + RememberedValue("CatchUp"));
+  CheckMsiexec(report, args, "WAKE=off to the installed version", "/i " + Quoted(args.msi) + " WAKE=off /qn", "wake-off.log");
+  CheckAutoTime(report, "/auto 03:15", "03:15", "WAKE=off takes wake off, the time stays");
+  report.Check(RememberedValue("Wake") == "off", "wake is remembered off", "Wake " + RememberedValue("Wake"));
 }
 
 }  // namespace package

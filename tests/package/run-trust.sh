@@ -120,10 +120,18 @@ reproducible() {
   check "the cabinet's files dated with the commit as the time in China" \
     bash -c "mkdir -p '$work/streams' && msidump -s -d '$work/streams' '$msi' >/dev/null && gcab -l -v '$work/streams/_Streams/program.cab' >'$work/cabinet.txt' &&
              [ \"\$(awk '{ print \$3, \$4 }' '$work/cabinet.txt' | sort -u)\" = '2026-01-01 08:00:00' ]"
+  # What the zip holds, in byte order; the guide's name in code page 936.
+  {
+    printf '%s\n' "$name/" "$name/PolicyDefinitions/" "$name/PolicyDefinitions/VeldraneBackup.admx" \
+      "$name/PolicyDefinitions/en-US/" "$name/PolicyDefinitions/en-US/VeldraneBackup.adml" \
+      "$name/PolicyDefinitions/zh-CN/" "$name/PolicyDefinitions/zh-CN/VeldraneBackup.adml" \
+      "$name/VeldraneBackup.exe" "$name/autoexpdata.cmd.example" "$name/expdata.cmd.example"
+    printf '%s/%s\n' "$name" "$(printf '操作说明.txt' | iconv -f UTF-8 -t GBK)"
+  } >"$work/zip-expected.txt"
   check "the zip's entries in byte order, dated with the commit as the time in China" \
     bash -c "unzip -Z -T '$one/build/dist/$name.zip' | awk 'NR > 1 && \$NF ~ /^$name/ { print \$(NF-1), \$NF }' >'$work/zip-entries.txt' &&
              [ \"\$(cut -d ' ' -f 1 '$work/zip-entries.txt' | sort -u)\" = 20260101.080000 ] &&
-             cut -d ' ' -f 2 '$work/zip-entries.txt' | LC_ALL=C sort -c && [ \$(wc -l <'$work/zip-entries.txt') -eq 5 ]"
+             cut -d ' ' -f 2 '$work/zip-entries.txt' | cmp -s - '$work/zip-expected.txt'"
 
   # Another date for the same sources: another package, still the same product.
   (TZ=UTC SOURCE_DATE_EPOCH=$((commit_time + 1)) built "$two" package) || fail "make package with SOURCE_DATE_EPOCH in $two"

@@ -59,7 +59,7 @@ TEST(FormatDateTime, FormatsTheTimeTokens) {
       {"hh:ss mm", 2, 30, 5, ":", "02:05 03"},
   };
   for (const FormatCase& c : cases) {
-    fw::DateTime t;
+    base::LocalTime t;
     t.year = 2026;
     t.month = 3;
     t.day = 14;
@@ -74,7 +74,7 @@ TEST(FormatDateTime, FormatsTheTimeTokens) {
 }
 
 TEST(FormatDateTime, UsesTheSeparatorMadeFromTheSetting) {
-  fw::DateTime t;
+  base::LocalTime t;
   t.hour = 12;
   EXPECT_EQ(fw::FormatDateTime("hh:mm", t, fw::MakeFormatSettings(true, ".")), "12.00");
   EXPECT_EQ(fw::FormatDateTime("hh:mm", t, fw::MakeFormatSettings(true, "")), "1200");

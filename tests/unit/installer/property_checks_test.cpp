@@ -164,6 +164,47 @@ INSTANTIATE_TEST_SUITE_P(
                       CatchUpCase{"off", "", "on", "on", ""},
                       CatchUpCase{"", "off", "", "off", ""}));
 
+GivenProperties Wake(const std::string& time, const std::string& catchUp, const std::string& given,
+                     const std::string& remembered) {
+  GivenProperties properties = CatchUp(time, catchUp, "");
+  properties.wake = given;
+  properties.rememberedWake = remembered;
+  return properties;
+}
+
+struct WakeCase {
+  std::string time, catchUp, given, remembered;
+  std::string setting, arguments;
+};
+
+void PrintTo(const WakeCase& c, std::ostream* os) {
+  *os << "AUTOTIME \"" << c.time << "\", CATCHUP \"" << c.catchUp << "\", ";
+  PrintCase(c.given, c.remembered, os);
+}
+
+class WakeAccepted : public ::testing::TestWithParam<WakeCase> {};
+
+TEST_P(WakeAccepted, AddsTheSwitchLast) {
+  const WakeCase& c = GetParam();
+  const CheckedProperties checked = CheckProperties(Wake(c.time, c.catchUp, c.given, c.remembered), Drives);
+  EXPECT_EQ("", checked.problems);
+  EXPECT_EQ(c.setting, checked.wake);
+  EXPECT_EQ(c.arguments, checked.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, WakeAccepted,
+    ::testing::Values(WakeCase{"02:30", "", "", "", "off", "/auto 02:30"},
+                      WakeCase{"02:30", "", "on", "", "on", "/auto 02:30 /wake"},
+                      WakeCase{"02:30", "on", " 1 ", "", "on", "/auto 02:30 /catchup /wake"},
+                      WakeCase{"02:30", "off", "ON", "off", "on", "/auto 02:30 /wake"},
+                      WakeCase{"02:30", "on", "Off", "on", "off", "/auto 02:30 /catchup"},
+                      WakeCase{"02:30", "", "0", "on", "off", "/auto 02:30"},
+                      // Not given: the remembered one; remembered "on" stays while the time is off.
+                      WakeCase{"02:30", "1", "", "on", "on", "/auto 02:30 /catchup /wake"},
+                      WakeCase{"off", "", "", "on", "on", ""},
+                      WakeCase{"", "", "off", "", "off", ""}));
+
 std::string Repeated(const std::string& part, int n) {
   std::string text;
   for (int i = 0; i < n; ++i) text += part;
@@ -274,6 +315,12 @@ TEST(PropertyChecks, EachReasonHasItsOwnMessage) {
   catchUpAlone.catchUp = "on";
   GivenProperties timeWithCatchUp = time;
   timeWithCatchUp.catchUp = "on";
+  timeWithCatchUp.wake = "on";
+  GivenProperties wakeValue;
+  wakeValue.autoTime = "02:30";
+  wakeValue.wake = "yes";
+  GivenProperties wakeAlone;
+  wakeAlone.wake = "on";
   const std::string timeParagraph =
       u8"AUTOTIME 的值“24:00”不是有效的时间。请写成 HH:MM 或 H:MM（时 0-23，分 00-59，数字和冒号用全角或半角都可以），"
       u8"例如 AUTOTIME=02:30；AUTOTIME=off 表示不定时，程序启动时不开启自动备份。";
@@ -284,6 +331,9 @@ TEST(PropertyChecks, EachReasonHasItsOwnMessage) {
       {catchUpValue, u8"CATCHUP 的值“yes”不是有效的值。请写成 CATCHUP=on（或 1）：错过的自动备份补做一次；"
                      u8"或 CATCHUP=off（或 0）：不补做。"},
       {catchUpAlone, u8"CATCHUP 的值“on”只能和定时一起使用，现在没有定时。请同时给出 AUTOTIME，例如 AUTOTIME=02:30 CATCHUP=on。"},
+      {wakeValue, u8"WAKE 的值“yes”不是有效的值。请写成 WAKE=on（或 1）：到了自动备份的时间唤醒睡眠中的计算机；"
+                  u8"或 WAKE=off（或 0）：不唤醒。"},
+      {wakeAlone, u8"WAKE 的值“on”只能和定时一起使用，现在没有定时。请同时给出 AUTOTIME，例如 AUTOTIME=02:30 WAKE=on。"},
       {WorkDir("\\\\s\\x", ""), u8"WORKDIR 的值“\\\\s\\x”是网络路径（以 \\\\ 开头）。cmd.exe 不能以网络路径作为当前文件夹，"
                                   u8"会改在 Windows 文件夹中运行，找不到 expdata.cmd 和 autoexpdata.cmd。" + folder},
       {WorkDir("x", ""), u8"WORKDIR 的值“x”不是完整路径。" + folder},
@@ -302,18 +352,26 @@ TEST(PropertyChecks, EachReasonHasItsOwnMessage) {
   }
 }
 
-TEST(PropertyChecks, CatchUpRefused) {
+TEST(PropertyChecks, SwitchBesideTheTimeRefused) {
   struct Case {
-    std::string time, given, quoted, why;
+    std::string time, catchUp, wake, quoted, why;
   };
-  for (const Case& c : {Case{"02:30", "yes", u8"CATCHUP 的值“yes”", u8"不是有效的值"},
-                        Case{"02:30", "onx", u8"CATCHUP 的值“onx”", u8"不是有效的值"},
-                        Case{"02:30", "10", u8"CATCHUP 的值“10”", u8"不是有效的值"},
-                        Case{"", "on", u8"CATCHUP 的值“on”", u8"只能和定时一起使用"},
-                        Case{"off", "1", u8"CATCHUP 的值“1”", u8"只能和定时一起使用"}}) {
-    const CheckedProperties checked = CheckProperties(CatchUp(c.time, c.given, ""), Drives);
+  for (const Case& c : {Case{"02:30", "yes", "", u8"CATCHUP 的值“yes”", u8"不是有效的值"},
+                        Case{"02:30", "onx", "", u8"CATCHUP 的值“onx”", u8"不是有效的值"},
+                        Case{"02:30", "10", "", u8"CATCHUP 的值“10”", u8"不是有效的值"},
+                        Case{"", "on", "", u8"CATCHUP 的值“on”", u8"只能和定时一起使用"},
+                        Case{"off", "1", "", u8"CATCHUP 的值“1”", u8"只能和定时一起使用"},
+                        Case{"02:30", "", "wake", u8"WAKE 的值“wake”", u8"不是有效的值"},
+                        Case{"02:30", "on", "2", u8"WAKE 的值“2”", u8"不是有效的值"},
+                        Case{"", "", "on", u8"WAKE 的值“on”", u8"只能和定时一起使用"},
+                        Case{"off", "", "1", u8"WAKE 的值“1”", u8"只能和定时一起使用"},
+                        // Each switch asked for without a time is named.
+                        Case{"", "on", "on", u8"WAKE 的值“on”", u8"只能和定时一起使用"}}) {
+    GivenProperties given = CatchUp(c.time, c.catchUp, "");
+    given.wake = c.wake;
+    const CheckedProperties checked = CheckProperties(given, Drives);
     EXPECT_TRUE(Has(checked.problems, c.quoted + c.why) && Has(checked.problems, kCancelled))
-        << c.given << ": " << checked.problems;
+        << c.catchUp << " " << c.wake << ": " << checked.problems;
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // A handle that releases itself: one owner, moved never copied, released once when it goes.
-// Portable; the Win32 kinds are in handle_win.h.
+// Portable; the Win32 kinds and their release calls are in handles_win.h.
 //
 //   struct FontTraits {
 //     using Type = HFONT;
@@ -12,7 +12,7 @@
 
 #include <utility>
 
-namespace fw {
+namespace base {
 
 template <class Traits>
 class UniqueHandle {
@@ -50,4 +50,4 @@ class UniqueHandle {
   Type handle_ = Traits::Invalid();
 };
 
-}  // namespace fw
+}  // namespace base

@@ -1,12 +1,12 @@
 #pragma once
 
-// Which bytes of a code page 936 text form one character: the rule every cut and check of the
-// framework's texts keeps to.
+// Which bytes of a code page 936 (GBK) text form one character: the rule every cut and check of
+// the program's texts keeps to.
 
 #include <cstddef>
 #include <string_view>
 
-namespace fw {
+namespace base {
 
 // A byte 81-FE starts a two-byte character, whose second byte is 40-7E or 80-FE.
 inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -23,4 +23,4 @@ inline std::size_t GbkCutLength(std::string_view text, std::size_t maxBytes) {
   return end < text.size() ? end : text.size();
 }
 
-}  // namespace fw
+}  // namespace base

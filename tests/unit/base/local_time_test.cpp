@@ -1,0 +1,60 @@
+#include "base/local_time.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using base::LocalTime;
+
+LocalTime At(int year, int month, int day, int hour, int minute, int second) {
+  LocalTime t;
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
+  t.second = second;
+  return t;
+}
+
+std::string Text(const LocalTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
+
+// The last second before a boundary, its seconds since 1970-01-01 (as Unix time counts them),
+// and the first second after it.
+struct BoundaryCase {
+  LocalTime last;
+  std::int64_t seconds;
+  LocalTime next;
+};
+
+TEST(WallSeconds, CountsAndReadsBackEitherSideOfMonthAndYearEnds) {
+  const BoundaryCase cases[] = {
+      {At(1969, 12, 31, 23, 59, 59), -1, At(1970, 1, 1, 0, 0, 0)},
+      {At(1999, 12, 31, 23, 59, 59), 946684799, At(2000, 1, 1, 0, 0, 0)},
+      {At(2000, 2, 28, 23, 59, 59), 951782399, At(2000, 2, 29, 0, 0, 0)},  // 2000: a leap year
+      {At(2000, 2, 29, 23, 59, 59), 951868799, At(2000, 3, 1, 0, 0, 0)},
+      {At(2026, 12, 31, 23, 59, 59), 1798761599, At(2027, 1, 1, 0, 0, 0)},
+      {At(2027, 2, 28, 23, 59, 59), 1803859199, At(2027, 3, 1, 0, 0, 0)},
+      {At(2027, 4, 30, 23, 59, 59), 1809129599, At(2027, 5, 1, 0, 0, 0)},
+      {At(2038, 1, 19, 3, 14, 7), 2147483647, At(2038, 1, 19, 3, 14, 8)},  // past 32 bits
+      {At(2100, 2, 28, 23, 59, 59), 4107542399, At(2100, 3, 1, 0, 0, 0)},  // 2100: not a leap year
+      {At(1900, 2, 28, 23, 59, 59), -2203891201, At(1900, 3, 1, 0, 0, 0)},
+  };
+  for (const BoundaryCase& c : cases) {
+    EXPECT_EQ(base::WallSeconds(c.last), c.seconds) << Text(c.last);
+    EXPECT_EQ(base::WallSeconds(c.next), c.seconds + 1) << Text(c.next);
+    EXPECT_EQ(Text(base::FromWallSeconds(c.seconds)), Text(c.last));
+    EXPECT_EQ(Text(base::FromWallSeconds(c.seconds + 1)), Text(c.next));
+  }
+}
+
+}  // namespace
