@@ -229,6 +229,13 @@ const char* OnOff(bool on) { return on ? "on" : "off"; }
 
 std::string DailyWord(const DailySetting& daily) { return daily.on ? WrittenTime(daily.time) : "off"; }
 
+// What now runs: the daily backup (HH:MM or off), catch-up and wake.
+void AddNow(Event& event, const AppliedDaily& applied) {
+  event.strings.push_back(DailyWord(applied.daily));
+  event.strings.push_back(OnOff(applied.daily.catchUp));
+  event.strings.push_back(OnOff(applied.daily.wake));
+}
+
 const char* OriginWord(DailySetting::Origin origin) {
   return origin == DailySetting::Origin::CommandLine ? "command-line" : "window";
 }
@@ -237,6 +244,8 @@ const char* OriginWord(DailySetting::Origin origin) {
 
 GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailySetting& own) {
   Result result;
+  Refusal refused[PolicyNameCount];
+  int refusedCount = 0;
   EffectivePolicy next = effective_;
   for (int i = 0; i < PolicyNameCount; ++i) {
     const PolicyName name = static_cast<PolicyName>(i);
@@ -270,13 +279,12 @@ GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailyS
     reported.type = value.type;
     reported.tooLong = value.tooLong;
     reported.data = value.data;
-    Refusal refusal;
+    Refusal& refusal = refused[refusedCount++];
     refusal.hive = hive;
     refusal.name = name;
     refusal.type = value.type;
     refusal.reason = reason;
     refusal.shown = Shown(value);
-    result.refused.push_back(refusal);
   }
   result.changed = next != effective_;
   effective_ = next;
@@ -285,9 +293,7 @@ GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailyS
     result.events.push_back(effective_.Any() ? PolicyAppliedEvent(effective_, result.applied)
                                              : PolicyRemovedEvent(result.applied));
   }
-  for (const Refusal& refusal : result.refused) {
-    result.events.push_back(PolicyRefusedEvent(refusal, effective_, result.applied));
-  }
+  for (int i = 0; i < refusedCount; ++i) result.events.push_back(PolicyRefusedEvent(refused[i], effective_, result.applied));
   return result;
 }
 
@@ -295,18 +301,15 @@ Event PolicyAppliedEvent(const EffectivePolicy& policy, const AppliedDaily& appl
   Event event;
   event.id = event_id::PolicyApplied;
   event.level = EventLevel::Information;
-  const PolicySetting& t = policy.autoTime;
-  const PolicySetting& c = policy.catchUp;
-  const PolicySetting& w = policy.wakeToRun;
-  event.strings = {t.set ? (t.on ? WrittenTime(t.time) : "off") : "-",
-                   t.set ? HiveWord(t.hive) : "-",
-                   c.set ? OnOff(c.on) : "-",
-                   c.set ? HiveWord(c.hive) : "-",
-                   w.set ? OnOff(w.on) : "-",
-                   w.set ? HiveWord(w.hive) : "-",
-                   DailyWord(applied.daily),
-                   OnOff(applied.daily.catchUp),
-                   OnOff(applied.daily.wake)};
+  for (int i = 0; i < PolicyNameCount; ++i) {
+    const PolicyName name = static_cast<PolicyName>(i);
+    const PolicySetting& setting = SettingOf(policy, name);
+    std::string word = "-";
+    if (setting.set) word = name == PolicyName::AutoTime && setting.on ? WrittenTime(setting.time) : OnOff(setting.on);
+    event.strings.push_back(word);
+    event.strings.push_back(setting.set ? HiveWord(setting.hive) : "-");
+  }
+  AddNow(event, applied);
   return event;
 }
 
@@ -334,8 +337,8 @@ Event PolicyRemovedEvent(const AppliedDaily& applied) {
   Event event;
   event.id = event_id::PolicyRemoved;
   event.level = EventLevel::Information;
-  event.strings = {DailyWord(applied.daily), OriginWord(applied.daily.origin), OnOff(applied.daily.catchUp),
-                   OnOff(applied.daily.wake)};
+  AddNow(event, applied);
+  event.strings.insert(event.strings.begin() + 1, OriginWord(applied.daily.origin));
   return event;
 }
 

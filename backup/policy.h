@@ -148,8 +148,8 @@ class GroupPolicy {
   struct Result {
     AppliedDaily applied;       // what the program runs from now on
     bool changed = false;       // what the policy gives differs from the reading before
-    std::vector<Refusal> refused;  // refused values not reported before
-    std::vector<Event> events;  // to write, in order: 1400 or 1402 if changed, a 1401 per refusal
+    // To write, in order: 1400 or 1402 if changed, a 1401 per refused value not reported before.
+    std::vector<Event> events;
   };
 
   // A reading at start, or after Windows announced a change of policy. own: the daily backup as

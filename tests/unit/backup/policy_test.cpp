@@ -18,7 +18,6 @@ using backup::Hive;
 using backup::PolicyName;
 using backup::PolicyReading;
 using backup::RawValue;
-using backup::RefusalReason;
 
 constexpr std::uint32_t kSz = 1;
 constexpr std::uint32_t kExpandSz = 2;
@@ -70,6 +69,15 @@ DailySetting CommandLine(int hour, int minute, bool catchUp = false) {
 // The plain start: 12:00, off.
 DailySetting Plain() { return DailySetting(); }
 
+// The refusals a reading reported: its 1401 events.
+std::vector<backup::Event> Refused(const GroupPolicy::Result& result) {
+  std::vector<backup::Event> refused;
+  for (const backup::Event& event : result.events) {
+    if (event.id == backup::event_id::PolicyValueRefused) refused.push_back(event);
+  }
+  return refused;
+}
+
 std::string Daily(const AppliedDaily& applied) {
   return applied.daily.on ? backup::WrittenTime(applied.daily.time) : "off";
 }
@@ -97,7 +105,6 @@ TEST_P(AutoTimeValues, AreAppliedOrRefusedKeepingTheCommandLinesTime) {
   EXPECT_EQ(c.daily, Daily(result.applied));
   EXPECT_EQ(c.managed, result.applied.managed);
   if (!c.reason) {
-    EXPECT_TRUE(result.refused.empty());
     ASSERT_EQ(1u, result.events.size());
     EXPECT_EQ(backup::event_id::PolicyApplied, result.events[0].id);
     return;
@@ -244,11 +251,12 @@ TEST_P(Hives, TheMachinesValueWinsWhereItIsThere) {
   } else {
     EXPECT_FALSE(result.changed);
   }
+  const std::vector<backup::Event> refused = Refused(result);
   if (c.refusedHive) {
-    ASSERT_EQ(1u, result.refused.size());
-    EXPECT_EQ(c.refusedHive, std::string(result.refused[0].hive == Hive::Machine ? "HKLM" : "HKCU"));
+    ASSERT_EQ(1u, refused.size());
+    EXPECT_EQ(c.refusedHive, refused[0].strings[0]);
   } else {
-    EXPECT_TRUE(result.refused.empty());
+    EXPECT_TRUE(refused.empty());
   }
 }
 
@@ -343,20 +351,20 @@ TEST(GroupPolicy, ABadValueKeepsTheLastGoodOneAndIsReportedOncePerValue) {
 
   // Another bad value is reported; so is the same one again after a good one between.
   r = policy.Read(Machine(PolicyName::AutoTime, Sz("")), own);
-  ASSERT_EQ(1u, r.refused.size());
-  EXPECT_EQ(RefusalReason::Empty, r.refused[0].reason);
+  ASSERT_EQ(1u, Refused(r).size());
+  EXPECT_EQ("empty", Refused(r)[0].strings[4]);
   r = policy.Read(Machine(PolicyName::AutoTime, Sz("04:00")), own);
   EXPECT_EQ("04:00", Daily(r.applied));
   EXPECT_TRUE(r.changed);
   r = policy.Read(Machine(PolicyName::AutoTime, Sz("")), own);
   EXPECT_EQ("04:00", Daily(r.applied));
-  EXPECT_EQ(1u, r.refused.size());
+  EXPECT_EQ(1u, Refused(r).size());
 
   // The same bytes in the other hive are another value.
   PolicyReading user;
   user.At(Hive::User, PolicyName::AutoTime) = Sz("");
   r = policy.Read(user, own);
-  EXPECT_EQ(1u, r.refused.size());
+  EXPECT_EQ(1u, Refused(r).size());
   EXPECT_EQ("04:00", Daily(r.applied));
 }
 
