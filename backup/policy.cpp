@@ -7,8 +7,6 @@
 
 namespace backup {
 
-const char* const ManagedByPolicyHint = "由管理员设置";
-
 const char* NameOf(PolicyName name) {
   switch (name) {
     case PolicyName::AutoTime: return AutoTimeValueName;

@@ -71,10 +71,6 @@ struct PolicyReading {
   }
 };
 
-// The hint beside the status clock while a policy sets the daily time (code page 936): 由管理员设置,
-// "set by the administrator", as managed settings say it in Windows.
-extern const char* const ManagedByPolicyHint;
-
 // The longest AutoTime text read as a time; a longer one is refused as too long.
 constexpr std::size_t MaxAutoTimeBytes = 64;
 // The most bytes of a refused value an event shows before "...".

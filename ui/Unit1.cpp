@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "backup/missed_days.h"
-#include "backup/operator_events.h"
 #include "backup/policy.h"
+#include "backup/policy_control.h"
 #include "backup/process_launcher_win.h"
 #include "backup/run_record.h"
 #include "backup/runs.h"
@@ -40,26 +40,16 @@ const wchar_t kEventSource[] = L"VeldraneBackup";
 // Ends with the version the program is built as, the one of its version resource and package.
 const char kAboutText[] = "Veldrane 数据备份  版权所有 (C) Veldrane 支付系统  V" VELDRANE_VERSION_TEXT;
 
-// While a policy sets the daily time, the toggle and the boxes are the organisation's.
-bool managedByPolicy = false;
-
 // The schedule's window operations and clock, on the form's components.
 class FormScheduleView : public backup::ScheduleView, public backup::Clock {
  public:
   void SetToggleCaption(const std::string& caption) override { Form1->Button2->SetCaption(caption); }
+  void SetToggleEnabled(bool enabled) override { Form1->Button2->SetEnabled(enabled); }
   void SetBoxEnabled(backup::TimeBox box, bool enabled) override { Box(box)->SetEnabled(enabled); }
   std::string BoxText(backup::TimeBox box) override { return Box(box)->Text(); }
   void SetBoxText(backup::TimeBox box, const std::string& text) override { Box(box)->SetText(text); }
   bool SetTimerEnabled(bool enabled) override { return Form1->Timer2->SetEnabled(enabled); }
-  // Under a policy the status bar, where the operator looks, says who set the schedule.
-  void SetStatusText(const std::string& text) override {
-    std::string shown = text;
-    if (managedByPolicy) {
-      shown += "  ";
-      shown += backup::ManagedByPolicyHint;
-    }
-    Form1->StatusBar1->Panel(0).SetText(shown);
-  }
+  void SetStatusText(const std::string& text) override { Form1->StatusBar1->Panel(0).SetText(text); }
   void ShowMessage(const std::string& text) override { fw::ShowMessage(text); }
 
   backup::LocalTime Now() override { return base::LocalNow(); }
@@ -73,10 +63,10 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
 
 // Each run's record, shown: the tip names the last daily run, a balloon what needs the operator,
 // and the event log gets every record.
-class TrayRunReporter : public backup::RunReporter {
+class TrayRunReporter : public backup::RunReporter, public backup::EventWriter {
  public:
   void Report(const backup::RunRecord& record) override;
-  void Write(const backup::Event& event);
+  void Write(const backup::Event& event) override;
 
  private:
   fw::TEventLog eventLog_{kEventSource};
@@ -152,13 +142,7 @@ const UINT WM_BRINGTOFRONT = fw::TSingleInstance::RequestMessage(InstanceName);
 // Posted by the launcher when a run's interpreter has ended (wParam: the run's number).
 const UINT WM_RUNENDED = RegisterWindowMessageA("Veldrane.VeldraneBackup.RunEnded");
 
-// The daily backup without a policy: the command line's at start, then as the operator sets it.
-backup::DailySetting ownDaily;
-backup::GroupPolicy groupPolicy;
-// What the schedule was last set to from the policy and ownDaily together.
-backup::AppliedDaily lastApplied;
-bool appliedOnce = false;
-
+// The group policy's values of both hives, as the registry holds them.
 backup::PolicyReading ReadPolicy() {
   const char* names[backup::PolicyNameCount];
   for (int i = 0; i < backup::PolicyNameCount; ++i) names[i] = backup::NameOf(static_cast<backup::PolicyName>(i));
@@ -178,56 +162,11 @@ backup::PolicyReading ReadPolicy() {
   return reading;
 }
 
-bool SameSchedule(const backup::AppliedDaily& a, const backup::AppliedDaily& b) {
-  return a.managed == b.managed && a.daily.on == b.daily.on && a.daily.time.hour == b.daily.time.hour &&
-         a.daily.time.minute == b.daily.time.minute;
-}
+backup::PolicyControl policyControl(schedule, missedDays, scheduleView, runReporter);
 
-// The wake timer's switch: WakeToRun over /wake. Nothing keeps a wake timer yet.
-void SetWakeToRun(bool) {}
-
-// The toggle, the boxes and the status bar as the schedule and the policy leave them.
-void ShowWhoSetsTheSchedule() {
-  Form1->Button2->SetEnabled(!managedByPolicy);
-  Form1->Ehour->SetEnabled(!managedByPolicy && !schedule.On());
-  Form1->Emin->SetEnabled(!managedByPolicy && !schedule.On());
-  schedule.WriteStatusClock();
-}
-
-// The schedule set to applied: the boxes to its time, switched on or off as it says. Untouched
-// when it is what was set last, so that a re-read never undoes what the operator is typing.
-void ApplyDaily(const backup::AppliedDaily& applied, backup::LookReason why) {
-  missedDays.SetCatchUp(applied.daily.catchUp);
-  SetWakeToRun(applied.daily.wake);
-  const bool same = appliedOnce && SameSchedule(applied, lastApplied);
-  lastApplied = applied;
-  appliedOnce = true;
-  if (same) return;
-  managedByPolicy = applied.managed;
-  const std::string hour = backup::TwoDigits(applied.daily.time.hour);
-  const std::string minute = backup::TwoDigits(applied.daily.time.minute);
-  const bool moved = Form1->Ehour->Text() != hour || Form1->Emin->Text() != minute;
-  if (moved) {
-    Form1->Ehour->SetText(hour);
-    Form1->Emin->SetText(minute);
-  }
-  if (applied.daily.on) {
-    const bool wasOn = schedule.On();
-    if (!wasOn) schedule.Toggle();
-    if (!wasOn || moved) missedDays.Look(why);
-  } else if (schedule.On()) {
-    schedule.Toggle();
-    missedDays.SwitchedOff();
-  }
-  ShowWhoSetsTheSchedule();
-}
-
-// Read and applied at start and whenever Windows announces a change of policy; never else.
-void ApplyPolicy(backup::LookReason why) {
-  const backup::GroupPolicy::Result result = groupPolicy.Read(ReadPolicy(), ownDaily);
-  for (const backup::Event& event : result.events) runReporter.Write(event);
-  ApplyDaily(result.applied, why);
-}
+// Where the wake timer is to learn whether to wake the computer for the daily time (WakeToRun
+// over /wake), after each start and policy change: the program keeps no wake timer yet.
+void ApplyWake(bool wake) { static_cast<void>(wake); }
 
 fw::TBalloonIcon BalloonIconOf(backup::EventLevel level) {
   return level == backup::EventLevel::Error     ? fw::TBalloonIcon::Error
@@ -355,38 +294,21 @@ void TForm1::Button1Click(fw::TObject*) { runs.StartButton(); }
 
 void TForm1::Timer2Timer(fw::TObject*) { schedule.Tick(); }
 
-void TForm1::Button2Click(fw::TObject*) {
-  // The organisation's while a policy sets it, also for a click that reaches a disabled button.
-  if (managedByPolicy) return;
-  const bool wasOn = schedule.On();
-  schedule.Toggle();
-  if (schedule.On() == wasOn) return;  // a time that can never come: refused with a message
-  ownDaily.on = schedule.On();
-  ownDaily.origin = backup::DailySetting::Origin::Window;
-  int hour = 0;
-  int minute = 0;
-  if (schedule.Target(hour, minute)) ownDaily.time = {hour, minute};
-  lastApplied = groupPolicy.Resolve(ownDaily);
-  if (schedule.On()) {
-    runReporter.Write(backup::SwitchedOnEvent(ownDaily.time));
-    missedDays.Look(backup::LookReason::SwitchOn);
-  } else {
-    runReporter.Write(backup::SwitchedOffEvent(ownDaily.time));
-    missedDays.SwitchedOff();
-  }
-}
+void TForm1::Button2Click(fw::TObject*) { policyControl.Toggle(); }
 
 void TForm1::CatchUpTimerTimer(fw::TObject*) { missedDays.CatchUpTimer(); }
 
 void TForm1::StartDaily(const backup::DailySetting& own) {
-  ownDaily = own;
-  // Not the operator's switch-on: the schedule stood on since the last time handled.
-  ApplyPolicy(backup::LookReason::Start);
+  policyControl.Start(own, ReadPolicy());
+  ApplyWake(policyControl.Wake());
 }
 
 // Group policy applied again (gpupdate, the periodic refresh): the running copy follows it.
 void TForm1::SettingChangeMessage(fw::TMessage& Message) {
-  if (fw::IsPolicyChange(Message.Msg, Message.LParam)) ApplyPolicy(backup::LookReason::SwitchOn);
+  if (fw::IsPolicyChange(Message.Msg, Message.LParam)) {
+    policyControl.PolicyChanged(ReadPolicy());
+    ApplyWake(policyControl.Wake());
+  }
   Message.Result = 0;
 }
 

@@ -75,6 +75,7 @@ class FakeView : public backup::ScheduleView {
   std::string caption = "\xC6\xF4\xB6\xAF\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";  // 启动自动备份
   std::string hour = "12";
   std::string minute = "00";
+  bool toggleEnabled = true;
   bool hourEnabled = true;
   bool minuteEnabled = true;
   bool timerEnabled = false;
@@ -87,6 +88,10 @@ class FakeView : public backup::ScheduleView {
   void SetToggleCaption(const std::string& text) override {
     caption = text;
     Log("caption");
+  }
+  void SetToggleEnabled(bool enabled) override {
+    toggleEnabled = enabled;
+    Log(enabled ? "enable toggle" : "disable toggle");
   }
   void SetBoxEnabled(TimeBox box, bool enabled) override {
     (box == TimeBox::Hour ? hourEnabled : minuteEnabled) = enabled;
