@@ -87,8 +87,8 @@ void DailySchedule::SwitchOn() {
 void DailySchedule::SwitchOff() {
   autoBackupOff_ = 1;
   view_.SetToggleCaption(StartAutoBackupCaption);
-  view_.SetBoxEnabled(TimeBox::Hour, !managed_);
-  view_.SetBoxEnabled(TimeBox::Minute, !managed_);
+  view_.SetBoxEnabled(TimeBox::Hour, true);
+  view_.SetBoxEnabled(TimeBox::Minute, true);
   view_.SetTimerEnabled(false);
 }
 
