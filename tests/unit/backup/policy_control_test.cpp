@@ -285,6 +285,10 @@ TEST_F(PolicyControlTest, ATimeMovedBehindNowIsNoMissedDay) {
   clock.Set(At(2027, 3, 15, 9, 1, 0));
   schedule.Tick();
   EXPECT_TRUE(launcher.started.empty());
+  // Nor later, when a resume looks again.
+  clock.Set(At(2027, 3, 15, 11, 0, 0));
+  watch.Look(backup::LookReason::Resume);
+  EXPECT_TRUE(missedView.missed.empty());
 }
 
 }  // namespace
