@@ -4,12 +4,11 @@
 
 #include <cstring>
 
+#include "backup/backup_control.h"
 #include "backup/missed_days.h"
 #include "backup/policy.h"
-#include "backup/policy_control.h"
 #include "backup/process_launcher_win.h"
 #include "backup/run_record.h"
-#include "backup/runs.h"
 #include "backup/schedule.h"
 #include "backup/time_of_day.h"
 #include "base/local_time_win.h"
@@ -62,7 +61,7 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
 };
 
 // Each run's record, shown: the tip names the last daily run, a balloon what needs the operator,
-// and the event log gets every record.
+// and the event log gets every record, and every event that is no run's.
 class TrayRunReporter : public backup::RunReporter, public backup::EventWriter {
  public:
   void Report(const backup::RunRecord& record) override;
@@ -102,45 +101,23 @@ class RegistryRunStore : public backup::RunStore {
 // Added until the shell takes it; the tip and a balloon wait for it meanwhile.
 fw::TTrayIcon trayIcon(&Shell_NotifyIconA);
 
-FormScheduleView scheduleView;
-backup::ProcessLauncher launcher;
-TrayRunReporter runReporter;
-backup::Runs runs(launcher, scheduleView, runReporter);
-backup::DailySchedule schedule(scheduleView, scheduleView, runs, AutoBackupOff);
-
-// A missed day is a run record like the others (tip, balloon, event); its catch-up is the daily
-// run with the catch-up trigger.
-class FormMissedDayView : public backup::MissedDayView {
+// The catch-up of a missed day, on the form's one-shot timer.
+class FormCatchUpTimer : public backup::CatchUpTimer {
  public:
-  void ReportMissed(const backup::LocalTime& day, const backup::LocalTime& now, bool catchUpPlanned) override {
-    runs.Missed(day, now, catchUpPlanned);
-  }
-  bool StartCatchUpTimer() override {
+  bool Start() override {
     Form1->CatchUpTimer->SetInterval(backup::CatchUpDelaySeconds * 1000u);
     return Form1->CatchUpTimer->SetEnabled(true);
   }
-  void StopCatchUpTimer() override { Form1->CatchUpTimer->SetEnabled(false); }
-  void StartCatchUp(const backup::LocalTime& day) override {
-    runs.StartDaily(day, scheduleView.Now(), backup::Trigger::CatchUp);
-  }
-  void ReportFutureRecord(const backup::LocalTime& stored, const backup::LocalTime& now) override {
-    runReporter.Report(backup::FutureRecordRun(stored, now));
-  }
-  backup::FollowReport::Kind FollowAgain(const backup::RunRecord& started) override {
-    return runs.FollowAgain(started, scheduleView.Now());
-  }
+  void Stop() override { Form1->CatchUpTimer->SetEnabled(false); }
 };
 
+FormScheduleView scheduleView;
+backup::ProcessLauncher launcher;
+TrayRunReporter runReporter;
 RegistryRunStore runStore;
-FormMissedDayView missedDayView;
-backup::MissedDays missedDays(schedule, scheduleView, runStore, missedDayView);
-
-// The shell's announcement that the notification area has been (re)created.
-const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
-// A later start's request to come to the front.
-const UINT WM_BRINGTOFRONT = fw::TSingleInstance::RequestMessage(InstanceName);
-// Posted by the launcher when a run's interpreter has ended (wParam: the run's number).
-const UINT WM_RUNENDED = RegisterWindowMessageA("Veldrane.VeldraneBackup.RunEnded");
+FormCatchUpTimer catchUpTimer;
+backup::BackupControl backupControl(scheduleView, scheduleView, launcher, runStore, runReporter, catchUpTimer,
+                                    AutoBackupOff, runReporter);
 
 // The group policy's values of both hives, as the registry holds them.
 backup::PolicyReading ReadPolicy() {
@@ -162,11 +139,16 @@ backup::PolicyReading ReadPolicy() {
   return reading;
 }
 
-backup::PolicyControl policyControl(schedule, missedDays, scheduleView, runReporter);
-
 // Where the wake timer is to learn whether to wake the computer for the daily time (WakeToRun
 // over /wake), after each start and policy change: the program keeps no wake timer yet.
 void ApplyWake(bool wake) { static_cast<void>(wake); }
+
+// The shell's announcement that the notification area has been (re)created.
+const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
+// A later start's request to come to the front.
+const UINT WM_BRINGTOFRONT = fw::TSingleInstance::RequestMessage(InstanceName);
+// Posted by the launcher when a run's interpreter has ended (wParam: the run's number).
+const UINT WM_RUNENDED = RegisterWindowMessageA("Veldrane.VeldraneBackup.RunEnded");
 
 fw::TBalloonIcon BalloonIconOf(backup::EventLevel level) {
   return level == backup::EventLevel::Error     ? fw::TBalloonIcon::Error
@@ -185,7 +167,6 @@ void TrayRunReporter::Write(const backup::Event& event) {
 }
 
 void TrayRunReporter::Report(const backup::RunRecord& record) {
-  missedDays.Reported(record);
   const backup::Event event = backup::EventFor(record);
   Write(event);
   const std::string text = record.kind == backup::RunKind::Daily ? backup::TipText(record) : std::string();
@@ -285,29 +266,28 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Message(WM_POWERBROADCAST, &TForm1::PowerBroadcastMessage);
   Message(WM_TIMECHANGE, &TForm1::TimeChangeMessage);
   Message(WM_SETTINGCHANGE, &TForm1::SettingChangeMessage);
-  schedule.SetObserver(&missedDays);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
 
-void TForm1::Button1Click(fw::TObject*) { runs.StartButton(); }
+void TForm1::Button1Click(fw::TObject*) { backupControl.StartButton(); }
 
-void TForm1::Timer2Timer(fw::TObject*) { schedule.Tick(); }
+void TForm1::Timer2Timer(fw::TObject*) { backupControl.Tick(); }
 
-void TForm1::Button2Click(fw::TObject*) { policyControl.Toggle(); }
+void TForm1::Button2Click(fw::TObject*) { backupControl.Toggle(); }
 
-void TForm1::CatchUpTimerTimer(fw::TObject*) { missedDays.CatchUpTimer(); }
+void TForm1::CatchUpTimerTimer(fw::TObject*) { backupControl.CatchUpTimerFired(); }
 
 void TForm1::StartDaily(const backup::DailySetting& own) {
-  policyControl.Start(own, ReadPolicy());
-  ApplyWake(policyControl.Wake());
+  backupControl.Start(own, ReadPolicy());
+  ApplyWake(backupControl.Wake());
 }
 
 // Group policy applied again (gpupdate, the periodic refresh): the running copy follows it.
 void TForm1::SettingChangeMessage(fw::TMessage& Message) {
   if (fw::IsPolicyChange(Message.Msg, Message.LParam)) {
-    policyControl.PolicyChanged(ReadPolicy());
-    ApplyWake(policyControl.Wake());
+    backupControl.PolicyChanged(ReadPolicy());
+    ApplyWake(backupControl.Wake());
   }
   Message.Result = 0;
 }
@@ -317,9 +297,8 @@ void TForm1::WriteEvent(const backup::Event& event) { runReporter.Write(event); 
 void TForm1::FormCreate(fw::TObject*) {
   launcher.NotifyEnds(Handle(), WM_RUNENDED);
   AddTrayIcon();
-  schedule.WriteStatusClock();
   // Whatever the command line: a daily run an earlier copy left going is followed or reported.
-  missedDays.Recover();
+  backupControl.Recover();
 }
 
 void TForm1::FormClose(fw::TObject*, fw::TCloseAction& Action) {
@@ -352,18 +331,13 @@ void TForm1::TaskbarCreatedMessage(fw::TMessage& Message) {
   Message.Result = 0;
 }
 
-// A tick at once, so that its own rules run what they catch up, then the look for a day they left.
 void TForm1::PowerBroadcastMessage(fw::TMessage& Message) {
-  if (Message.WParam == PBT_APMRESUMEAUTOMATIC || Message.WParam == PBT_APMRESUMESUSPEND) {
-    schedule.Tick();
-    missedDays.Look(backup::LookReason::Resume);
-  }
+  if (Message.WParam == PBT_APMRESUMEAUTOMATIC || Message.WParam == PBT_APMRESUMESUSPEND) backupControl.Resumed();
   Message.Result = TRUE;
 }
 
 void TForm1::TimeChangeMessage(fw::TMessage& Message) {
-  schedule.Tick();
-  missedDays.Look(backup::LookReason::ClockChange);
+  backupControl.ClockChanged();
   Message.Result = 0;
 }
 
@@ -378,6 +352,6 @@ void TForm1::BringToFrontMessage(fw::TMessage& Message) {
 void TForm1::RunEndedMessage(fw::TMessage& Message) {
   const std::uint32_t run = static_cast<std::uint32_t>(Message.WParam);
   backup::EndReport end;
-  if (launcher.TakeEnd(run, end)) runs.Ended(run, end.exitCode, end.seconds, end.leftProcessId);
+  if (launcher.TakeEnd(run, end)) backupControl.RunEnded(run, end.exitCode, end.seconds, end.leftProcessId);
   Message.Result = 0;
 }

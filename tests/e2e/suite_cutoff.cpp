@@ -60,7 +60,9 @@ class CutoffSuite {
   size_t EventsSince(size_t from, unsigned id) const;
   bool StartHeldRun(Program& p, SYSTEMTIME& daily, DWORD& runPid);
   void StartedInsideTheMinute();
-  void ClockMovedIntoTheMinute();
+  // How the form is made to read the clock after it moved: its minute timer, a resume, a clock change.
+  enum class Reading { Tick, Resume, ClockChange };
+  void ClockMovedIntoTheMinute(Reading reading);
   void KilledWhileItsRunGoes();
   void KilledAndItsRunEndedMeanwhile();
 
@@ -155,9 +157,10 @@ void CutoffSuite::StartedInsideTheMinute() {
   Exit(p, daily);
 }
 
-// The daily time four hours ahead; then the clock moved to second 20 of it and a tick forced: the
-// readings are four hours apart, which catches nothing up, yet the minute is now and runs.
-void CutoffSuite::ClockMovedIntoTheMinute() {
+// The daily time four hours ahead; then the clock moved to second 20 of it and the clock read by a
+// forced tick, a resume or a clock change: the readings are four hours apart, which catches
+// nothing up, yet the minute is now and runs.
+void CutoffSuite::ClockMovedIntoTheMinute(Reading reading) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   SYSTEMTIME daily = AddSeconds(now, 4 * 3600);
@@ -174,11 +177,20 @@ void CutoffSuite::ClockMovedIntoTheMinute() {
   SYSTEMTIME inside = daily;
   inside.wSecond = 20;
   if (!r_.Check(MoveClockTo(setup_, inside), "the clock moved to " + Minute(daily) + ":20")) return;
-  PostMessageA(p.form, WM_TIMER, timer, 0);
+  const char* by = "the tick";
+  if (reading == Reading::Resume) {
+    by = "a resume";
+    PostMessageA(p.form, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+  } else if (reading == Reading::ClockChange) {
+    by = "a clock change";
+    PostMessageA(p.form, WM_TIMECHANGE, 0, 0);
+  } else {
+    PostMessageA(p.form, WM_TIMER, timer, 0);
+  }
   LoggedEvent started;
   const bool logged = log_.WaitForEvent(kDailyStartedId, before, HangMs(), &started) >= 0;
   r_.Check(logged && started.strings[2] == Minute(daily) + ":00",
-           "the tick after the move runs the minute's backup", logged ? EventText(started) : "no 1001");
+           std::string(by) + " after the move runs the minute's backup", logged ? EventText(started) : "no 1001");
   const bool ranOnce =
       WaitUntil("the sample script's line", [&] { return LogLines(setup_, "autoexpdata.log") == runsBefore + 1; });
   r_.Check(ranOnce, "autoexpdata.cmd runs once more", Format("%d lines", LogLines(setup_, "autoexpdata.log")));
@@ -271,7 +283,7 @@ void CutoffSuite::KilledAndItsRunEndedMeanwhile() {
 void CutoffSuite::Run() {
   SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
   StartedInsideTheMinute();
-  ClockMovedIntoTheMinute();
+  for (Reading reading : {Reading::Tick, Reading::Resume, Reading::ClockChange}) ClockMovedIntoTheMinute(reading);
   r_.Check(WriteFile(Path(setup_, "autoexpdata.cmd"), kHeldScript), "the daily script now goes until released");
   KilledWhileItsRunGoes();
   KilledAndItsRunEndedMeanwhile();

@@ -1,6 +1,7 @@
 #pragma once
 
-// Fakes for the three seams of the backup control: the window, the clock and the launcher.
+// Fakes for the seams of the backup control: the window, the clock, the launcher, the store of
+// the last daily time and the catch-up timer.
 
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "backup/backup_control.h"
 #include "backup/launcher.h"
+#include "backup/run_store.h"
 #include "backup/runs.h"
 #include "backup/schedule.h"
 
@@ -238,6 +241,56 @@ class FakeReporter : public backup::RunReporter {
  public:
   std::vector<backup::RunRecord> records;
   void Report(const backup::RunRecord& record) override { records.push_back(record); }
+};
+
+// The last daily time handled and the daily run going, kept as the registry keeps them.
+class FakeStore : public backup::RunStore {
+ public:
+  bool present = false;
+  std::string text;
+  int saves = 0;
+  std::string going;  // the run going, as stored; empty: none
+
+  bool Load(backup::HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
+  void Save(const backup::HandledDaily& record) override {
+    present = true;
+    text = backup::FormatHandledDaily(record);
+    ++saves;
+  }
+  bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
+  void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
+  void ClearGoing() override { going.clear(); }
+};
+
+// The one-shot catch-up timer: whether it is set, and when it was last started.
+class FakeCatchUpTimer : public backup::CatchUpTimer {
+ public:
+  bool timerOn = false;
+  bool refuseTimer = false;
+  int timersStarted = 0;
+  LocalTime timerStartedAt;
+  FakeClock* clock = nullptr;
+
+  bool Start() override {
+    if (refuseTimer) return false;
+    timerOn = true;
+    ++timersStarted;
+    if (clock) timerStartedAt = clock->Now();
+    return true;
+  }
+  void Stop() override { timerOn = false; }
+};
+
+// Keeps every event that is no run's (the group policy's, the operator's switch).
+class FakeEvents : public backup::EventWriter {
+ public:
+  std::vector<backup::Event> written;
+  void Write(const backup::Event& event) override { written.push_back(event); }
+  std::vector<std::uint32_t> Ids() const {
+    std::vector<std::uint32_t> ids;
+    for (const backup::Event& e : written) ids.push_back(e.id);
+    return ids;
+  }
 };
 
 }  // namespace backup_test

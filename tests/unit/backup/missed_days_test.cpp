@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_control.h"
 #include "backup/runs.h"
 #include "fakes.h"
 
@@ -335,108 +336,56 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the watch, with the schedule, a store and the reports ---
 
-class FakeStore : public backup::RunStore {
- public:
-  bool present = false;
-  std::string text;
-  int saves = 0;
-  std::string going;  // the run going, as stored; empty: none
-
-  bool Load(HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
-  void Save(const HandledDaily& record) override {
-    present = true;
-    text = backup::FormatHandledDaily(record);
-    ++saves;
-  }
-  bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
-  void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
-  void ClearGoing() override { going.clear(); }
-};
-
-class FakeMissedView : public backup::MissedDayView {
+// What the program showed and did with its catch-up timer, as the form gives them to the owner:
+// every run record, and the missed days, catch-ups and stored days lying ahead among them.
+class Shown : public backup::RunReporter, public FakeCatchUpTimer {
  public:
   struct Missed {
     std::string day;
     bool catchUpPlanned;
   };
+  std::vector<backup::RunRecord> records;
   std::vector<Missed> missed;
   std::vector<std::string> caughtUp;
-  bool timerOn = false;
-  bool refuseTimer = false;
-  int timersStarted = 0;
-  backup::Runs* runs = nullptr;
-  FakeClock* clock = nullptr;
-
-  void ReportMissed(const LocalTime& day, const LocalTime& now, bool planned) override {
-    missed.push_back({Minute(day), planned});
-    runs->Missed(day, now, planned);
-  }
-  LocalTime timerStartedAt;
-  bool StartCatchUpTimer() override {
-    if (refuseTimer) return false;
-    timerOn = true;
-    ++timersStarted;
-    timerStartedAt = clock->Now();
-    return true;
-  }
-  void StopCatchUpTimer() override { timerOn = false; }
-  void StartCatchUp(const LocalTime& day) override {
-    caughtUp.push_back(Minute(day));
-    runs->StartDaily(day, clock->Now(), backup::Trigger::CatchUp);
-  }
   std::vector<std::string> future;  // the stored daily times reported as lying ahead
-  void ReportFutureRecord(const LocalTime& stored, const LocalTime&) override { future.push_back(Minute(stored)); }
-  backup::FollowReport::Kind FollowAgain(const backup::RunRecord& started) override {
-    return runs->FollowAgain(started, clock->Now());
-  }
-};
 
-// The records of the runs, and what they tell the watch, as the program's reporter does.
-class ForwardingReporter : public backup::RunReporter {
- public:
-  std::vector<backup::RunRecord> records;
-  backup::MissedDays* watch = nullptr;
   void Report(const backup::RunRecord& record) override {
     records.push_back(record);
-    watch->Reported(record);
+    if (record.outcome == backup::Outcome::Missed) missed.push_back({Minute(record.scheduled), record.catchUpPlanned});
+    if (record.outcome == backup::Outcome::CaughtUp) caughtUp.push_back(Minute(record.scheduled));
+    if (record.outcome == backup::Outcome::FutureRecord) future.push_back(Minute(record.scheduled));
   }
 };
 
-// One run of the program: its schedule and watch over a store that outlives it.
+// One run of the program: the owner of its backup state over a store that outlives it, driven
+// as the form's handlers drive it.
 struct ProgramRun {
   FakeView view;
   FakeClock& clock;
-  FakeLauncher& launcher;
-  FakeMissedView reports;
-  ForwardingReporter records;
-  backup::Runs runs{launcher, clock, records};
+  Shown reports;
   std::int32_t autoBackupOff = 1;
-  backup::DailySchedule schedule{view, clock, runs, autoBackupOff};
-  backup::MissedDays watch;
+  bool catchUp;
+  FakeEvents events;
+  backup::BackupControl control;
 
-  ProgramRun(FakeClock& c, FakeLauncher& l, FakeStore& store, bool catchUp)
-      : clock(c), launcher(l), watch(schedule, clock, store, reports) {
-    reports.runs = &runs;
+  ProgramRun(FakeClock& c, FakeLauncher& launcher, FakeStore& store, bool withCatchUp)
+      : clock(c),
+        catchUp(withCatchUp),
+        control(view, clock, launcher, store, reports, reports, autoBackupOff, events) {
     reports.clock = &clock;
-    records.watch = &watch;
-    schedule.SetObserver(&watch);
-    watch.SetCatchUp(catchUp);
   }
-  // The start with /auto HH:MM: the switch-on, then the look.
-  void StartAt(const LocalTime& t, const char* hour = "02", const char* minute = "30") {
-    view.hour = hour;
-    view.minute = minute;
+  // The start with /auto HH:MM, /catchup as this run was given.
+  void StartAt(const LocalTime& t, int hour = 2, int minute = 30) {
     clock.Set(t);
-    schedule.Toggle();
-    watch.Look(LookReason::Start);
+    control.StartAt(hour, minute, catchUp);
   }
   void TickAt(const LocalTime& t) {
     clock.Set(t);
-    schedule.Tick();
+    control.Tick();
   }
   void TimerFiresAt(const LocalTime& t) {
     clock.Set(t);
-    if (reports.timerOn) watch.CatchUpTimer();
+    if (reports.timerOn) control.CatchUpTimerFired();
   }
 };
 
@@ -495,8 +444,8 @@ TEST_F(Watch, AMissedDayWithoutCatchUpIsReportedOnceAndNeverRun) {
   EXPECT_EQ("2026-12-19 02:30 missed", store.text);
   EXPECT_FALSE(run.reports.timerOn);
   // Resumes and clock changes the same day find nothing new.
-  run.watch.Look(LookReason::Resume);
-  run.watch.Look(LookReason::ClockChange);
+  run.control.Resumed();
+  run.control.ClockChanged();
   for (int m = 1; m <= 180; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 4, 30, 0)) + m * 60));
   EXPECT_EQ(1u, run.reports.missed.size());
   EXPECT_EQ(0u, Starts());
@@ -512,7 +461,7 @@ TEST_F(Watch, CatchUpRunsTheMissedDayOnceAfterTheDelayHoweverManyDays) {
     EXPECT_TRUE(run.reports.timerOn);
     EXPECT_EQ(0u, Starts());  // not before the delay
     // A resume during the delay plans nothing more.
-    run.watch.Look(LookReason::Resume);
+    run.control.Resumed();
     EXPECT_EQ(1, run.reports.timersStarted);
     EXPECT_EQ(1u, run.reports.missed.size());
 
@@ -524,10 +473,10 @@ TEST_F(Watch, CatchUpRunsTheMissedDayOnceAfterTheDelayHoweverManyDays) {
     EXPECT_EQ("2026-12-19 02:30 caughtup", store.text);
     EXPECT_FALSE(run.reports.timerOn);
 
-    run.watch.CatchUpTimer();  // a stray timer message
-    run.watch.Look(LookReason::Resume);
-    run.watch.Look(LookReason::ClockChange);
-    run.runs.Ended(1, 0, 600);  // the catch-up run's end
+    run.control.CatchUpTimerFired();  // a stray timer message
+    run.control.Resumed();
+    run.control.ClockChanged();
+    run.control.RunEnded(1, 0, 600);  // the catch-up run's end
     EXPECT_EQ(1u, Starts());
     EXPECT_EQ("2026-12-19 02:30 succeeded", store.text);
     // The clock set back below the minute caught up: the tick does not run that day again.
@@ -578,16 +527,23 @@ TEST_F(Watch, SwitchingOffDropsThePendingCatchUp) {
   ProgramRun run(clock, launcher, store, true);
   run.StartAt(At(2026, 12, 19, 4, 30, 0));
   ASSERT_TRUE(run.reports.timerOn);
-  run.schedule.Toggle();
-  run.watch.SwitchedOff();
+  run.control.Toggle();
   EXPECT_FALSE(run.reports.timerOn);
-  run.watch.CatchUpTimer();  // one already queued
+  run.control.CatchUpTimerFired();  // one already queued
   EXPECT_EQ(0u, Starts());
-  // Nothing is written while off.
+  // Nothing is written while off: neither the end of a daily run that went on past the
+  // switch-off, nor a resume or a clock change.
+  run.control.Toggle();
+  for (int m = 1; m <= 22 * 60 + 1; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 4, 30, 0)) + m * 60));
+  ASSERT_EQ(1u, Starts());
+  ASSERT_EQ("2026-12-20 02:30 started", store.text);
+  run.control.Toggle();
   const int saves = store.saves;
-  run.watch.Handled(At(2026, 12, 19, 4, 30, 0), DailyOutcome::Failed);
-  run.watch.Look(LookReason::Resume);
+  run.control.RunEnded(1, 3, 600);
+  run.control.Resumed();
+  run.control.ClockChanged();
   EXPECT_EQ(saves, store.saves);
+  EXPECT_EQ("2026-12-20 02:30 started", store.text);
 }
 
 TEST_F(Watch, ARefusedTimerReportsTheMissedDayWithoutCatchUp) {
@@ -597,22 +553,22 @@ TEST_F(Watch, ARefusedTimerReportsTheMissedDayWithoutCatchUp) {
   run.StartAt(At(2026, 12, 19, 4, 30, 0));
   ASSERT_EQ(1u, run.reports.missed.size());
   EXPECT_FALSE(run.reports.missed[0].catchUpPlanned);
-  EXPECT_FALSE(run.watch.CatchUpPending());
+  EXPECT_FALSE(run.control.CatchUpPending());
 }
 
 TEST_F(Watch, ALongCatchUpEndingAfterTheNextDailyMinuteKeepsThatMinute) {
   Seed("2026-12-18 05:00 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 20, 0, 10, 0), "05", "00");
+  run.StartAt(At(2026, 12, 20, 0, 10, 0), 5, 0);
   run.TimerFiresAt(At(2026, 12, 20, 0, 12, 0));
   ASSERT_EQ("2026-12-19 05:00 caughtup", store.text);
   // The catch-up runs on past the next daily minute, 4 h 48 min after its start: skipped.
   launcher.going = {1};
   for (int m = 0; m <= 24 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 20, 0, 12, 30)) + m * 60));
   ASSERT_EQ("2026-12-20 05:00 skipped", store.text);
-  run.runs.Ended(1, 0, 86400);
+  run.control.RunEnded(1, 0, 86400);
   EXPECT_EQ("2026-12-20 05:00 skipped", store.text);
-  run.watch.Look(LookReason::Resume);
+  run.control.Resumed();
   EXPECT_EQ(1u, run.reports.missed.size());
 }
 
@@ -622,8 +578,7 @@ TEST_F(Watch, ASwitchOnByHandAdoptsTheDaysItWasOff) {
   run.view.hour = "02";
   run.view.minute = "30";
   clock.Set(At(2026, 12, 19, 9, 0, 0));
-  run.schedule.Toggle();
-  run.watch.Look(LookReason::SwitchOn);
+  run.control.Toggle();
   EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
   EXPECT_TRUE(run.reports.missed.empty());
   EXPECT_FALSE(run.reports.timerOn);
@@ -640,13 +595,13 @@ TEST_F(Watch, ALongSleepOverTheMinuteIsMissedAShortOneRunsByTheTick) {
   EXPECT_EQ(0u, Starts());
   ASSERT_EQ(1u, run.reports.missed.size());
   EXPECT_EQ("2026-12-19 02:30", run.reports.missed[0].day);
-  run.watch.Look(LookReason::Resume);  // the resume message after the tick
+  run.control.Resumed();  // the resume message after the tick
   EXPECT_EQ(1u, run.reports.missed.size());
 
   // The next night: asleep 01:00 to 02:45, under three hours: the tick runs it, nothing is missed.
   run.TickAt(At(2026, 12, 20, 1, 0, 0));
   run.TickAt(At(2026, 12, 20, 2, 45, 0));
-  run.watch.Look(LookReason::Resume);
+  run.control.Resumed();
   EXPECT_EQ(1u, Starts());
   EXPECT_EQ(1u, run.reports.missed.size());
   EXPECT_EQ("2026-12-20 02:30 started", store.text);
@@ -659,7 +614,7 @@ TEST_F(Watch, AClockSetBackBetweenTicksReportsNothing) {
   run.TickAt(At(2026, 12, 19, 2, 30, 30));
   ASSERT_EQ(1u, Starts());
   run.TickAt(At(2026, 12, 18, 23, 0, 0));  // set back
-  run.watch.Look(LookReason::ClockChange);
+  run.control.ClockChanged();
   for (int m = 0; m <= 240; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 18, 23, 1, 0)) + m * 60));
   EXPECT_EQ(1u, Starts());
   EXPECT_TRUE(run.reports.missed.empty());
@@ -723,12 +678,12 @@ TEST_F(Watch, TwoNightsMissedInOneRunAreEachCaughtUpOnceTwoMinutesAfterTheyWereN
   run.TickAt(At(2026, 12, 18, 9, 1, 0));
   run.TimerFiresAt(At(2026, 12, 18, 9, 2, 0));
   ASSERT_EQ(1u, Starts());
-  run.runs.Ended(1, 0, 600);
+  run.control.RunEnded(1, 0, 600);
   EXPECT_EQ("2026-12-18 02:30 succeeded", store.text);
   // Ticks on time until 01:00 the next night, then asleep until 05:00:00.
   for (int m = 3; m <= 16 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 18, 9, 0, 0)) + m * 60));
   run.TickAt(At(2026, 12, 19, 5, 0, 0));
-  run.watch.Look(LookReason::Resume);
+  run.control.Resumed();
   ASSERT_EQ(2u, run.reports.missed.size());
   EXPECT_EQ("2026-12-19 02:30", run.reports.missed[1].day);
   EXPECT_TRUE(run.reports.missed[1].catchUpPlanned);
@@ -737,16 +692,16 @@ TEST_F(Watch, TwoNightsMissedInOneRunAreEachCaughtUpOnceTwoMinutesAfterTheyWereN
   run.TickAt(At(2026, 12, 19, 5, 1, 0));
   run.TimerFiresAt(At(2026, 12, 19, 5, 2, 0));
   ASSERT_EQ(2u, Starts());
-  run.runs.Ended(2, 0, 600);
+  run.control.RunEnded(2, 0, 600);
   // Neither runs again: later looks, ticks and stray timer messages.
   for (int m = 3; m <= 120; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 5, 0, 0)) + m * 60));
-  run.watch.Look(LookReason::Resume);
-  run.watch.CatchUpTimer();
+  run.control.Resumed();
+  run.control.CatchUpTimerFired();
   EXPECT_EQ(2u, Starts());
   EXPECT_EQ((std::vector<std::string>{"2026-12-18 02:30", "2026-12-19 02:30"}), run.reports.caughtUp);
   // Each started 120 s after it was noticed, as its record says.
   std::vector<std::string> caughtUpAt;
-  for (const backup::RunRecord& r : run.records.records) {
+  for (const backup::RunRecord& r : run.reports.records) {
     if (r.outcome == backup::Outcome::CaughtUp) caughtUpAt.push_back(backup::EventTime(r.started));
   }
   EXPECT_EQ((std::vector<std::string>{"2026-12-18 09:02:00", "2026-12-19 05:02:00"}), caughtUpAt);
@@ -763,16 +718,16 @@ TEST_F(Watch, ACatchUpStillGoingAtTheNextDailyMinuteThenStuckKeepsThatMinuteSkip
   // 02:30 the next day: skipped, the catch-up still going; 04:00:00 is six hours of it.
   for (int m = 0; m < 6 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 22, 0, 30)) + m * 60));
   ASSERT_EQ("2026-12-20 02:30 skipped", store.text);
-  const std::size_t before = run.records.records.size();
+  const std::size_t before = run.reports.records.size();
   run.TickAt(At(2026, 12, 20, 4, 0, 0));
-  ASSERT_EQ(before + 1, run.records.records.size());
-  const backup::RunRecord& stuck = run.records.records.back();
+  ASSERT_EQ(before + 1, run.reports.records.size());
+  const backup::RunRecord& stuck = run.reports.records.back();
   EXPECT_EQ(backup::Outcome::PossiblyStuck, stuck.outcome);
   EXPECT_EQ(backup::Trigger::CatchUp, stuck.trigger);
   EXPECT_EQ(21600, stuck.seconds);
   EXPECT_EQ("2026-12-20 02:30 skipped", store.text);
-  run.watch.Look(LookReason::Resume);
-  EXPECT_EQ(before + 1, run.records.records.size());
+  run.control.Resumed();
+  EXPECT_EQ(before + 1, run.reports.records.size());
   EXPECT_EQ(1u, run.reports.missed.size());
   EXPECT_EQ(1, run.reports.timersStarted);
   EXPECT_EQ("2026-12-20 02:30 skipped", store.text);
@@ -792,7 +747,7 @@ TEST_F(Watch, ACatchUpWhileAnotherDailyRunHoldsTheObjectIsReportedSkippedAsACatc
   ASSERT_EQ(1u, run.reports.missed.size());
   run.TimerFiresAt(At(2026, 12, 20, 5, 2, 0));
   EXPECT_EQ(1u, Starts());
-  const backup::RunRecord& skipped = run.records.records.back();
+  const backup::RunRecord& skipped = run.reports.records.back();
   EXPECT_EQ(backup::Outcome::Skipped, skipped.outcome);
   EXPECT_EQ(backup::Trigger::CatchUp, skipped.trigger);
   EXPECT_EQ("catchup", backup::EventFor(skipped).strings[1]);
@@ -826,8 +781,8 @@ TEST_F(Watch, AStoredDayAfterTodayIsReportedOnceAndMissedDaysAreFoundAgain) {
     EXPECT_EQ(std::vector<std::string>{"2099-01-01 02:30"}, run.reports.future);
     EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
     EXPECT_TRUE(run.reports.missed.empty());
-    run.watch.Look(LookReason::Resume);
-    run.watch.Look(LookReason::ClockChange);
+    run.control.Resumed();
+    run.control.ClockChanged();
     EXPECT_EQ(1u, run.reports.future.size());
     EXPECT_EQ(0u, Starts());
     // The next daily time runs at its minute.
@@ -854,11 +809,11 @@ TEST_F(Watch, AClockThatStoodAheadAndIsCorrectedFindsMissedDaysAgain) {
   run.StartAt(At(2027, 6, 19, 2, 29, 30));
   run.TickAt(At(2027, 6, 19, 2, 30, 30));
   ASSERT_EQ(1u, Starts());
-  run.runs.Ended(1, 0, 60);
+  run.control.RunEnded(1, 0, 60);
   ASSERT_EQ("2027-06-19 02:30 succeeded", store.text);
   // Corrected: WM_TIMECHANGE gives a tick, then a look.
   run.TickAt(At(2026, 12, 19, 10, 0, 0));
-  run.watch.Look(LookReason::ClockChange);
+  run.control.ClockChanged();
   EXPECT_EQ(std::vector<std::string>{"2027-06-19 02:30"}, run.reports.future);
   EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
   EXPECT_TRUE(run.reports.missed.empty());
@@ -894,7 +849,7 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   Seed("2026-12-18 02:30 succeeded");
   {
     ProgramRun first(clock, launcher, store, c.catchUp);
-    first.watch.Recover();
+    first.control.Recover();
     first.StartAt(At(2026, 12, 19, 2, 29, 30));
     first.TickAt(At(2026, 12, 19, 2, 30, 30));
     ASSERT_EQ(1u, Starts());
@@ -906,22 +861,22 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
 
   ProgramRun second(clock, launcher, store, c.catchUp);
   clock.Set(At(2026, 12, 19, 3, 30, 30));
-  second.watch.Recover();
+  second.control.Recover();
   second.StartAt(At(2026, 12, 19, 3, 30, 30));
   std::vector<backup::RunRecord> unknown;
-  for (const backup::RunRecord& r : second.records.records) {
+  for (const backup::RunRecord& r : second.reports.records) {
     if (r.outcome == backup::Outcome::ResultUnknown) unknown.push_back(r);
   }
   EXPECT_TRUE(second.reports.missed.empty());
   if (c.followed) {
     EXPECT_TRUE(unknown.empty());
     ASSERT_EQ(1u, launcher.followedAgain.size());
-    EXPECT_EQ(1u, second.runs.Following());
+    EXPECT_EQ(1u, second.control.Following());
     // Its end, with its exit code, as any daily run's.
     second.clock.Set(At(2026, 12, 19, 3, 40, 0));
-    second.runs.Ended(launcher.followedAgain[0], 3, 4170);
-    ASSERT_FALSE(second.records.records.empty());
-    const backup::RunRecord& ended = second.records.records.back();
+    second.control.RunEnded(launcher.followedAgain[0], 3, 4170);
+    ASSERT_FALSE(second.reports.records.empty());
+    const backup::RunRecord& ended = second.reports.records.back();
     EXPECT_EQ(backup::Outcome::Failed, ended.outcome);
     EXPECT_EQ(3u, ended.exitCode);
     EXPECT_EQ(1001u, ended.processId);
@@ -945,7 +900,7 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   if (c.caughtUp) {
     EXPECT_EQ(std::vector<std::string>{"2026-12-19 02:30"}, second.reports.caughtUp);
     EXPECT_EQ("2026-12-19 02:30 caughtup", store.text);
-    second.runs.Ended(launcher.nextRun - 1, 0, 60);  // the catch-up's end, seen
+    second.control.RunEnded(launcher.nextRun - 1, 0, 60);  // the catch-up's end, seen
     EXPECT_EQ("2026-12-19 02:30 succeeded", store.text);
   }
 
@@ -953,10 +908,10 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   const std::size_t startsBefore = Starts();
   launcher.earlier.clear();
   ProgramRun third(clock, launcher, store, c.catchUp);
-  third.watch.Recover();
+  third.control.Recover();
   third.StartAt(At(2026, 12, 19, 4, 0, 0));
   third.TimerFiresAt(At(2026, 12, 19, 4, 2, 0));
-  for (const backup::RunRecord& r : third.records.records) EXPECT_NE(backup::Outcome::ResultUnknown, r.outcome);
+  for (const backup::RunRecord& r : third.reports.records) EXPECT_NE(backup::Outcome::ResultUnknown, r.outcome);
   EXPECT_TRUE(third.reports.missed.empty());
   EXPECT_EQ(startsBefore, Starts());
 }
@@ -978,7 +933,7 @@ TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStarts
   launcher.earlier = {{1001, 133000000000000001ull, 600}};
   ProgramRun run(clock, launcher, store, false);
   clock.Set(At(2026, 12, 19, 2, 40, 30));
-  run.watch.Recover();
+  run.control.Recover();
   run.StartAt(At(2026, 12, 19, 2, 40, 30));
   ASSERT_EQ(1u, launcher.followedAgain.size());
   launcher.going = {launcher.followedAgain[0]};
@@ -990,23 +945,23 @@ TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStarts
   EXPECT_EQ("2026-12-20 02:30 started", store.text);
   EXPECT_EQ("1002 133000000000000002 2026-12-20 02:30 daily", store.going);
   std::vector<backup::RunRecord> stuck;
-  for (const backup::RunRecord& r : run.records.records) {
+  for (const backup::RunRecord& r : run.reports.records) {
     if (r.outcome == backup::Outcome::PossiblyStuck) stuck.push_back(r);
   }
   ASSERT_EQ(1u, stuck.size());
   EXPECT_EQ(21600, stuck[0].seconds);
   EXPECT_EQ("2026-12-19 02:30:30", backup::EventTime(stuck[0].started));
   EXPECT_EQ(1001u, stuck[0].processId);
-  ASSERT_FALSE(run.records.records.empty());
-  EXPECT_EQ(backup::Outcome::Running, run.records.records.back().outcome);
-  EXPECT_TRUE(run.records.records.back().lockOverridden);
+  ASSERT_FALSE(run.reports.records.empty());
+  EXPECT_EQ(backup::Outcome::Running, run.reports.records.back().outcome);
+  EXPECT_TRUE(run.reports.records.back().lockOverridden);
 }
 
 struct InsideCase {
   const char* name;
   bool bySwitchOn;   // the operator's own switch-on at 02:30:20: no backup that day
   bool asleepFirst;  // a reading at 23:00:00 the evening before, then 02:30:20
-  LookReason look;   // what looks after the reading at 02:30:20
+  LookReason look;   // what gives the reading at 02:30:20
   bool runs;
 };
 
@@ -1021,24 +976,31 @@ TEST_P(InsideTheDailyMinute, RunsThatDay) {
   if (c.asleepFirst) {
     run.StartAt(At(2026, 12, 18, 22, 59, 0));
     run.TickAt(At(2026, 12, 18, 23, 0, 0));
-    run.TickAt(At(2026, 12, 19, 2, 30, 20));  // 3 h 30 min 20 s apart
-    run.watch.Look(c.look);
+    // 3 h 30 min 20 s later, the first reading: a tick, or the message of a resume or of a
+    // clock change.
+    clock.Set(At(2026, 12, 19, 2, 30, 20));
+    if (c.look == LookReason::Resume) {
+      run.control.Resumed();
+    } else if (c.look == LookReason::ClockChange) {
+      run.control.ClockChanged();
+    } else {
+      run.control.Tick();
+    }
   } else if (c.bySwitchOn) {
     run.view.hour = "02";
     run.view.minute = "30";
     clock.Set(At(2026, 12, 19, 2, 30, 20));
-    run.schedule.Toggle();
-    run.watch.Look(LookReason::SwitchOn);
+    run.control.Toggle();
   } else {
     run.StartAt(At(2026, 12, 19, 2, 30, 20));  // /auto 02:30
   }
   run.TickAt(At(2026, 12, 19, 2, 31, 20));
-  run.watch.Look(LookReason::Resume);
+  run.control.Resumed();
   EXPECT_EQ(c.runs ? 1u : 0u, Starts());
   EXPECT_TRUE(run.reports.missed.empty());
   EXPECT_EQ(c.runs ? "2026-12-19 02:30 started" : "2026-12-19 02:30 adopted", store.text);
-  if (c.runs && !run.records.records.empty()) {
-    EXPECT_EQ("2026-12-19 02:30:00", backup::EventTime(run.records.records.back().scheduled));
+  if (c.runs && !run.reports.records.empty()) {
+    EXPECT_EQ("2026-12-19 02:30:00", backup::EventTime(run.reports.records.back().scheduled));
   }
 }
 

@@ -1,3 +1,4 @@
+#include "backup/backup_control.h"
 #include "backup/policy_control.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "backup/missed_days.h"
-#include "backup/run_store.h"
-#include "backup/runs.h"
 #include "fakes.h"
 
 namespace backup_test {
@@ -55,50 +53,10 @@ DailySetting CommandLine(int hour, int minute, bool catchUp = false) {
   return own;
 }
 
-class Store : public backup::RunStore {
- public:
-  bool present = false;
-  std::string text;
-  bool Load(backup::HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
-  void Save(const backup::HandledDaily& record) override {
-    present = true;
-    text = backup::FormatHandledDaily(record);
-  }
-  bool LoadGoing(backup::GoingRun&) override { return false; }
-  void SaveGoing(const backup::GoingRun&) override {}
-  void ClearGoing() override {}
-};
-
-class MissedView : public backup::MissedDayView {
- public:
-  struct Missed {
-    LocalTime day;
-    bool catchUpPlanned;
-  };
-  std::vector<Missed> missed;
-  void ReportMissed(const LocalTime& day, const LocalTime&, bool planned) override { missed.push_back({day, planned}); }
-  bool StartCatchUpTimer() override { return true; }
-  void StopCatchUpTimer() override {}
-  void StartCatchUp(const LocalTime&) override {}
-  void ReportFutureRecord(const LocalTime&, const LocalTime&) override {}
-  backup::FollowReport::Kind FollowAgain(const backup::RunRecord&) override { return backup::FollowReport::Kind::Ended; }
-};
-
-class Events : public backup::EventWriter {
- public:
-  std::vector<backup::Event> written;
-  void Write(const backup::Event& event) override { written.push_back(event); }
-  std::vector<std::uint32_t> Ids() const {
-    std::vector<std::uint32_t> ids;
-    for (const backup::Event& e : written) ids.push_back(e.id);
-    return ids;
-  }
-};
-
-// The schedule, the runs and the missed-day watch as the program wires them, under the control.
+// The owner of the backup's state as the program wires it, driven as the form drives it.
 class PolicyControlTest : public ::testing::Test {
  protected:
-  PolicyControlTest() { schedule.SetObserver(&watch); }
+  PolicyControlTest() { timer.clock = &clock; }
 
   std::string Boxes() const { return view.hour + ":" + view.minute; }
   bool Hinted() const { return view.status.find(kHint) != std::string::npos; }
@@ -110,30 +68,35 @@ class PolicyControlTest : public ::testing::Test {
       EXPECT_FALSE(view.hourEnabled);
       EXPECT_FALSE(view.minuteEnabled);
     } else {
-      EXPECT_EQ(!schedule.On(), view.hourEnabled);
-      EXPECT_EQ(!schedule.On(), view.minuteEnabled);
+      EXPECT_EQ(!control.On(), view.hourEnabled);
+      EXPECT_EQ(!control.On(), view.minuteEnabled);
     }
+  }
+  // The missed days reported, as their records.
+  std::vector<backup::RunRecord> Missed() const {
+    std::vector<backup::RunRecord> missed;
+    for (const backup::RunRecord& r : reporter.records) {
+      if (r.outcome == backup::Outcome::Missed) missed.push_back(r);
+    }
+    return missed;
   }
 
   FakeView view;
   FakeClock clock;
   FakeLauncher launcher;
+  FakeStore store;
   FakeReporter reporter;
-  backup::Runs runs{launcher, clock, reporter};
+  FakeCatchUpTimer timer;
   std::int32_t autoBackupOff = 1;
-  backup::DailySchedule schedule{view, clock, runs, autoBackupOff};
-  Store store;
-  MissedView missedView;
-  backup::MissedDays watch{schedule, clock, store, missedView};
-  Events events;
-  backup::PolicyControl control{schedule, watch, view, events};
+  FakeEvents events;
+  backup::BackupControl control{view, clock, launcher, store, reporter, timer, autoBackupOff, events};
 };
 
 TEST_F(PolicyControlTest, APolicyTimeAtStartSwitchesOnAtItAsTheOrganisationsAndRunsAtItsMinute) {
   clock.Set(At(2027, 3, 15, 9, 0, 0));
   control.Start(CommandLine(1, 15), AutoTime("09:01"));
   EXPECT_EQ("09:01", Boxes());
-  EXPECT_TRUE(schedule.On());
+  EXPECT_TRUE(control.On());
   EXPECT_TRUE(view.timerEnabled);
   EXPECT_EQ(backup::StopAutoBackupCaption, view.caption);
   ExpectManaged(true);
@@ -142,12 +105,12 @@ TEST_F(PolicyControlTest, APolicyTimeAtStartSwitchesOnAtItAsTheOrganisationsAndR
 
   // The operator's toggle does nothing, and logs nothing.
   control.Toggle();
-  EXPECT_TRUE(schedule.On());
+  EXPECT_TRUE(control.On());
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(std::vector<std::uint32_t>{1400}, events.Ids());
 
   clock.Set(At(2027, 3, 15, 9, 1, 0));
-  schedule.Tick();
+  control.Tick();
   ASSERT_EQ(1u, launcher.started.size());
   EXPECT_NE(std::string::npos, launcher.started[0].commandLine.find("autoexpdata.cmd"));
   EXPECT_TRUE(Hinted()) << "the tick's status clock keeps the hint: " << view.status;
@@ -157,25 +120,25 @@ TEST_F(PolicyControlTest, AMovedTimeIsInTheBoxesOffSwitchesOffAndARemovedPolicyG
   control.Start(CommandLine(1, 15, true), AutoTime("02:30"));
   control.PolicyChanged(AutoTime("03:45"));
   EXPECT_EQ("03:45", Boxes());
-  EXPECT_TRUE(schedule.On());
+  EXPECT_TRUE(control.On());
   ExpectManaged(true);
 
   control.PolicyChanged(AutoTime("25:99"));
   EXPECT_EQ("03:45", Boxes());
-  EXPECT_TRUE(schedule.On());
+  EXPECT_TRUE(control.On());
   ExpectManaged(true);
 
   control.PolicyChanged(AutoTime("off"));
-  EXPECT_FALSE(schedule.On());
+  EXPECT_FALSE(control.On());
   EXPECT_FALSE(view.timerEnabled);
   EXPECT_EQ(backup::StartAutoBackupCaption, view.caption);
   ExpectManaged(true);
   control.Toggle();
-  EXPECT_FALSE(schedule.On()) << "off by policy is not the operator's to switch on";
+  EXPECT_FALSE(control.On()) << "off by policy is not the operator's to switch on";
 
   control.PolicyChanged(PolicyReading());
   EXPECT_EQ("01:15", Boxes());
-  EXPECT_TRUE(schedule.On());
+  EXPECT_TRUE(control.On());
   EXPECT_TRUE(view.timerEnabled);
   ExpectManaged(false);
   const std::vector<std::uint32_t> ids = {1400, 1400, 1401, 1400, 1402};
@@ -200,12 +163,12 @@ TEST_F(PolicyControlTest, TheOperatorsSwitchIsLoggedAndSurvivesAPolicy) {
   EXPECT_EQ("04:00", Boxes());
   control.PolicyChanged(PolicyReading());
   EXPECT_EQ("02:30", Boxes());
-  EXPECT_TRUE(schedule.On());
+  EXPECT_TRUE(control.On());
   ExpectManaged(false);
   EXPECT_EQ("window", events.written.back().strings[1]);
 
   control.Toggle();
-  EXPECT_FALSE(schedule.On());
+  EXPECT_FALSE(control.On());
   EXPECT_EQ(1302u, events.written.back().id);
   EXPECT_EQ(backup::EventLevel::Warning, events.written.back().level);
   EXPECT_EQ(std::vector<std::string>{"02:30"}, events.written.back().strings);
@@ -214,7 +177,7 @@ TEST_F(PolicyControlTest, TheOperatorsSwitchIsLoggedAndSurvivesAPolicy) {
   const std::size_t before = events.written.size();
   view.hour = "25";
   control.Toggle();
-  EXPECT_FALSE(schedule.On());
+  EXPECT_FALSE(control.On());
   EXPECT_EQ(1u, view.messages.size());
   EXPECT_EQ(before, events.written.size());
 }
@@ -232,11 +195,11 @@ TEST_F(PolicyControlTest, AReadingThatChangesNothingLeavesWhatTheOperatorTypes) 
 TEST_F(PolicyControlTest, ABadValueAtStartKeepsTheCommandLinesTimeTheOperators) {
   control.Start(CommandLine(1, 15), MachineAutoTime(Number(230)));
   EXPECT_EQ("01:15", Boxes());
-  EXPECT_TRUE(schedule.On());
+  EXPECT_TRUE(control.On());
   ExpectManaged(false);
   EXPECT_EQ(std::vector<std::uint32_t>{1401}, events.Ids());
   control.Toggle();
-  EXPECT_FALSE(schedule.On());
+  EXPECT_FALSE(control.On());
   EXPECT_EQ(1302u, events.written.back().id);
 }
 
@@ -261,8 +224,8 @@ TEST_P(CatchUpOfAMissedDay, FollowsThePolicyOverTheCommandLine) {
     reading.At(Hive::Machine, PolicyName::CatchUp) = Number(static_cast<std::uint32_t>(GetParam().policy));
   }
   control.Start(CommandLine(1, 15, GetParam().commandLine), reading);
-  ASSERT_EQ(1u, missedView.missed.size());
-  EXPECT_EQ(GetParam().planned, missedView.missed[0].catchUpPlanned);
+  ASSERT_EQ(1u, Missed().size());
+  EXPECT_EQ(GetParam().planned, Missed()[0].catchUpPlanned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CatchUpOfAMissedDay,
@@ -278,17 +241,17 @@ TEST_F(PolicyControlTest, ATimeMovedBehindNowIsNoMissedDay) {
   store.text = "2027-03-14 23:00 succeeded";
   clock.Set(At(2027, 3, 15, 9, 0, 0));
   control.Start(CommandLine(23, 0), PolicyReading());
-  ASSERT_TRUE(missedView.missed.empty());
+  ASSERT_TRUE(Missed().empty());
   control.PolicyChanged(AutoTime("08:00"));
   EXPECT_EQ("08:00", Boxes());
-  EXPECT_TRUE(missedView.missed.empty());
+  EXPECT_TRUE(Missed().empty());
   clock.Set(At(2027, 3, 15, 9, 1, 0));
-  schedule.Tick();
+  control.Tick();
   EXPECT_TRUE(launcher.started.empty());
   // Nor later, when a resume looks again.
   clock.Set(At(2027, 3, 15, 11, 0, 0));
-  watch.Look(backup::LookReason::Resume);
-  EXPECT_TRUE(missedView.missed.empty());
+  control.Resumed();
+  EXPECT_TRUE(Missed().empty());
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#include "backup/backup_control.h"
+
+#include "backup/time_of_day.h"
+
+namespace backup {
+
+namespace {
+constexpr std::int64_t SecondsPerDay = 86400;
+}  // namespace
+
+void BackupControl::WatchingReporter::Report(const RunRecord& record) {
+  watch_.Reported(record);
+  reporter_.Report(record);
+}
+
+void BackupControl::WatchView::ReportMissed(const LocalTime& day, const LocalTime& now, bool catchUpPlanned) {
+  runs_.Missed(day, now, catchUpPlanned);
+}
+
+void BackupControl::WatchView::StartCatchUp(const LocalTime& day) {
+  runs_.StartDaily(day, clock_.Now(), Trigger::CatchUp);
+}
+
+void BackupControl::WatchView::ReportFutureRecord(const LocalTime& stored, const LocalTime& now) {
+  reporter_.Report(FutureRecordRun(stored, now));
+}
+
+FollowReport::Kind BackupControl::WatchView::FollowAgain(const RunRecord& started) {
+  return runs_.FollowAgain(started, clock_.Now());
+}
+
+BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store,
+                             RunReporter& reporter, CatchUpTimer& catchUpTimer, std::int32_t& autoBackupOff,
+                             EventWriter& events)
+    : view_(view),
+      clock_(clock),
+      reporter_(watch_, reporter),
+      runs_(launcher, clock, reporter_),
+      schedule_(view, clock, runs_, autoBackupOff),
+      watchView_(runs_, clock, reporter_, catchUpTimer),
+      watch_(schedule_, clock, store, watchView_),
+      policy_(schedule_, watch_, view, events) {
+  schedule_.SetObserver(&watch_);
+}
+
+void BackupControl::Recover() {
+  schedule_.WriteStatusClock();
+  watch_.Recover();
+}
+
+void BackupControl::Toggle() { policy_.Toggle(); }
+
+void BackupControl::Start(const DailySetting& own, const PolicyReading& policy) { policy_.Start(own, policy); }
+
+void BackupControl::PolicyChanged(const PolicyReading& policy) { policy_.PolicyChanged(policy); }
+
+void BackupControl::StartAt(int hour, int minute, bool catchUp) {
+  view_.SetBoxText(TimeBox::Hour, TwoDigits(hour));
+  view_.SetBoxText(TimeBox::Minute, TwoDigits(minute));
+  watch_.SetCatchUp(catchUp);
+  if (!schedule_.On()) schedule_.Toggle();
+  // Not the operator's switch-on: the schedule stood on since the last time handled.
+  watch_.Look(LookReason::Start);
+}
+
+void BackupControl::Tick() { schedule_.Tick(); }
+
+void BackupControl::Resumed() {
+  schedule_.Tick();
+  watch_.Look(LookReason::Resume);
+}
+
+void BackupControl::ClockChanged() {
+  schedule_.Tick();
+  watch_.Look(LookReason::ClockChange);
+}
+
+void BackupControl::RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds,
+                             std::uint32_t leftProcessId) {
+  runs_.Ended(run, exitCode, seconds, leftProcessId);
+}
+
+void BackupControl::CatchUpTimerFired() { watch_.CatchUpTimer(); }
+
+void BackupControl::StartButton() { runs_.StartButton(); }
+
+void BackupControl::SetDaily(bool on, int hour, int minute, bool catchUp) {
+  if (on) {
+    StartAt(hour, minute, catchUp);
+  } else if (schedule_.On()) {
+    // Not the operator's: no event, and no refusal under a policy.
+    schedule_.Toggle();
+    watch_.SwitchedOff();
+  }
+}
+
+bool BackupControl::NextDaily(LocalTime& next) {
+  int hour = 0;
+  int minute = 0;
+  if (!schedule_.On() || !schedule_.Target(hour, minute)) return false;
+  LocalTime today = clock_.Now();
+  const std::int64_t now = WallSeconds(today);
+  today.hour = hour;
+  today.minute = minute;
+  today.second = 0;
+  std::int64_t target = WallSeconds(today);
+  if (target <= now) target += SecondsPerDay;
+  next = FromWallSeconds(target);
+  return true;
+}
+
+}  // namespace backup

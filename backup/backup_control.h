@@ -1,0 +1,140 @@
+#pragma once
+
+// The one owner of the backup's state: the daily schedule, the runs being followed and the
+// missed-day watch, wired together once. The form's handlers are each one call into it; the
+// window, the clock, the launcher, the store of the last daily time, the reports and the
+// catch-up timer are the seams it is given, so the same wiring runs in the program and, with
+// fakes, in the unit tests.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "backup/launcher.h"
+#include "backup/missed_days.h"
+#include "backup/policy.h"
+#include "backup/policy_control.h"
+#include "backup/run_record.h"
+#include "backup/run_store.h"
+#include "backup/runs.h"
+#include "backup/schedule.h"
+
+namespace backup {
+
+// The one-shot timer of a missed day's catch-up; when it fires, CatchUpTimerFired is called.
+class CatchUpTimer {
+ public:
+  virtual ~CatchUpTimer() = default;
+  // One shot, CatchUpDelaySeconds from now. False when the system refused the timer.
+  virtual bool Start() = 0;
+  virtual void Stop() = 0;
+};
+
+class BackupControl {
+ public:
+  // view: the toggle, the time boxes (read at every tick: they are the schedule), the minute
+  // timer and the status clock. reporter: every run record, after the watch has taken what it
+  // tells of its daily time (tip, balloon, event). autoBackupOff: the program's flag, 1 stopped,
+  // 0 running, set by this class only. events: the events that are no run's (the group policy's,
+  // the operator's switch).
+  BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store, RunReporter& reporter,
+                CatchUpTimer& catchUpTimer, std::int32_t& autoBackupOff, EventWriter& events);
+  BackupControl(const BackupControl&) = delete;
+  BackupControl& operator=(const BackupControl&) = delete;
+
+  // --- what the form calls ---
+
+  // At the form's creation, whatever the command line: the status clock is written, and a
+  // daily run an earlier copy left going is followed again or its unseen end reported.
+  void Recover();
+  // The toggle (启动自动备份 / 关闭自动备份), as the operator presses it: nothing while a group
+  // policy sets the time; a switch it makes is logged (1301 with its time, 1302).
+  void Toggle();
+  // The start: own is the command line's (on at a time, catch-up) or the plain start's, and the
+  // group policy read now goes over it (backup/policy_control.h). Then a daily time missed since
+  // the last one handled is looked for, as at any start with the daily backup on.
+  void Start(const DailySetting& own, const PolicyReading& policy);
+  // Windows announced that group policy was applied again: read now, it is applied.
+  void PolicyChanged(const PolicyReading& policy);
+  // The start with the daily backup on at hour:minute (0-23, 0-59): the time in the boxes, then
+  // switched on unless it is on; catchUp: a missed daily time is caught up once. Then a daily
+  // time missed since the last one handled is looked for.
+  void StartAt(int hour, int minute, bool catchUp);
+  // The minute timer.
+  void Tick();
+  // The workstation woke, or the system's clock was changed: a tick at once, so that its own
+  // rules run what they catch up, then a look for a day they left.
+  void Resumed();
+  void ClockChanged();
+  // The launcher's report of a run's end (leftProcessId: a process its script left going, 0 none).
+  void RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds, std::uint32_t leftProcessId = 0);
+  // The one shot started through CatchUpTimer::Start has fired.
+  void CatchUpTimerFired();
+  // 立即备份.
+  void StartButton();
+
+  // --- for what sets the schedule from outside, and what wakes the machine for it ---
+
+  // The daily backup on at hour:minute with catch-up as asked (exactly as StartAt), or off
+  // (as the toggle switching it off: a pending catch-up is dropped). Off when off does nothing.
+  // Neither is the operator's nor goes through the group policy: the program's start and the
+  // policy's changes come through Start and PolicyChanged.
+  void SetDaily(bool on, int hour, int minute, bool catchUp);
+  // The next daily moment after now (the first second of the target minute, today's if it has
+  // not begun yet, otherwise tomorrow's). False while the daily backup is off.
+  bool NextDaily(LocalTime& next);
+
+  // --- what it shows (the tip, the balloons and the events are the reporter's views of each
+  // record it is handed) ---
+
+  bool On() const { return schedule_.On(); }
+  // A group policy sets the time: the toggle and the boxes are the organisation's.
+  bool Managed() const { return policy_.Managed(); }
+  // Whether the computer is to be woken for the daily time: WakeToRun over the command line's.
+  bool Wake() const { return policy_.Wake(); }
+  bool CatchUpPending() const { return watch_.CatchUpPending(); }
+  std::size_t Following() const { return runs_.Following(); }
+
+ private:
+  // The records of the runs: the watch first (what came of a daily time, the run going), then
+  // the program's reports.
+  class WatchingReporter : public RunReporter {
+   public:
+    WatchingReporter(MissedDays& watch, RunReporter& reporter) : watch_(watch), reporter_(reporter) {}
+    void Report(const RunRecord& record) override;
+
+   private:
+    MissedDays& watch_;
+    RunReporter& reporter_;
+  };
+
+  // A missed day is a run record like the others; its catch-up is the daily run with the
+  // catch-up trigger.
+  class WatchView : public MissedDayView {
+   public:
+    WatchView(Runs& runs, Clock& clock, RunReporter& reporter, CatchUpTimer& timer)
+        : runs_(runs), clock_(clock), reporter_(reporter), timer_(timer) {}
+    void ReportMissed(const LocalTime& day, const LocalTime& now, bool catchUpPlanned) override;
+    bool StartCatchUpTimer() override { return timer_.Start(); }
+    void StopCatchUpTimer() override { timer_.Stop(); }
+    void StartCatchUp(const LocalTime& day) override;
+    void ReportFutureRecord(const LocalTime& stored, const LocalTime& now) override;
+    FollowReport::Kind FollowAgain(const RunRecord& started) override;
+
+   private:
+    Runs& runs_;
+    Clock& clock_;
+    RunReporter& reporter_;
+    CatchUpTimer& timer_;
+  };
+
+  ScheduleView& view_;
+  Clock& clock_;
+  WatchingReporter reporter_;
+  Runs runs_;
+  DailySchedule schedule_;
+  WatchView watchView_;
+  MissedDays watch_;
+  PolicyControl policy_;
+};
+
+}  // namespace backup

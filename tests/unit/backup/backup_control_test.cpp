@@ -1,0 +1,183 @@
+#include "backup/backup_control.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "fakes.h"
+
+namespace backup_test {
+namespace {
+
+using backup::Outcome;
+using backup::RunKind;
+
+const std::string StopCaptionGbk = "\xB9\xD8\xB1\xD5\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";   // 关闭自动备份
+const std::string StartCaptionGbk = "\xC6\xF4\xB6\xAF\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";  // 启动自动备份
+
+std::string Second(const LocalTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
+
+class Control : public ::testing::Test {
+ protected:
+  FakeView view;
+  FakeClock clock;
+  FakeLauncher launcher;
+  FakeStore store;
+  FakeReporter reporter;
+  FakeCatchUpTimer timer;
+  std::int32_t autoBackupOff = 1;
+  FakeEvents events;
+  backup::BackupControl control{view, clock, launcher, store, reporter, timer, autoBackupOff, events};
+
+  Control() { timer.clock = &clock; }
+
+  void TickEachMinuteUntil(const LocalTime& end) {
+    while (ToSeconds(clock.now) + 60 <= ToSeconds(end)) {
+      clock.Advance(60);
+      control.Tick();
+    }
+  }
+};
+
+struct NextCase {
+  const char* name;
+  LocalTime now;
+  const char* hour;  // the boxes at the switch-on
+  const char* minute;
+  const char* next;  // empty: none, the daily backup is off
+};
+
+void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
+
+class NextDaily : public Control, public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(NextDaily, IsTheNextBeginningOfTheTargetMinute) {
+  const NextCase& c = GetParam();
+  clock.Set(c.now);
+  view.hour = c.hour;
+  view.minute = c.minute;
+  if (*c.next != '\0') control.Toggle();
+  LocalTime next;
+  ASSERT_EQ(*c.next != '\0', control.NextDaily(next));
+  if (*c.next != '\0') EXPECT_EQ(c.next, Second(next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Control, NextDaily,
+    ::testing::Values(NextCase{"BeforeTheMinute", At(2027, 3, 15, 8, 29, 59), "08", "30", "2027-03-15 08:30:00"},
+                      NextCase{"AtTheMinute", At(2027, 3, 15, 8, 30, 0), "08", "30", "2027-03-16 08:30:00"},
+                      NextCase{"InsideTheMinute", At(2027, 3, 15, 8, 30, 59), "08", "30", "2027-03-16 08:30:00"},
+                      NextCase{"OneDigitBoxes", At(2027, 3, 15, 6, 0, 0), "7", "5", "2027-03-15 07:05:00"},
+                      NextCase{"Midnight", At(2027, 3, 15, 23, 59, 59), "00", "00", "2027-03-16 00:00:00"},
+                      NextCase{"YearEnd", At(2026, 12, 31, 23, 0, 0), "00", "30", "2027-01-01 00:30:00"},
+                      NextCase{"LeapDay", At(2028, 2, 28, 9, 0, 0), "08", "30", "2028-02-29 08:30:00"},
+                      NextCase{"Off", At(2027, 3, 15, 8, 0, 0), "08", "30", ""}),
+    [](const ::testing::TestParamInfo<NextCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Control, SetDailyFromOutsideSwitchesOnMovesTheTimeAndSwitchesOff) {
+  clock.Set(At(2027, 3, 15, 9, 0, 0));
+  control.SetDaily(true, 7, 5, false);
+  EXPECT_TRUE(control.On());
+  EXPECT_EQ(StopCaptionGbk, view.caption);
+  EXPECT_EQ("07", view.hour);
+  EXPECT_EQ("05", view.minute);
+  EXPECT_FALSE(view.hourEnabled);
+  EXPECT_TRUE(view.timerEnabled);
+  LocalTime next;
+  ASSERT_TRUE(control.NextDaily(next));
+  EXPECT_EQ("2027-03-16 07:05:00", Second(next));
+
+  // Moved while on: still on, and the tick reads the new time.
+  control.SetDaily(true, 9, 30, false);
+  EXPECT_TRUE(control.On());
+  EXPECT_EQ("09", view.hour);
+  EXPECT_EQ("30", view.minute);
+  ASSERT_TRUE(control.NextDaily(next));
+  EXPECT_EQ("2027-03-15 09:30:00", Second(next));
+  TickEachMinuteUntil(At(2027, 3, 15, 9, 30, 0));
+  ASSERT_EQ(1u, launcher.started.size());
+  EXPECT_EQ("cmd.exe /c autoexpdata.cmd", launcher.started[0].commandLine);
+  EXPECT_EQ(ShowMode::Hidden, launcher.started[0].mode);
+
+  control.SetDaily(false, 9, 30, false);
+  EXPECT_FALSE(control.On());
+  EXPECT_EQ(StartCaptionGbk, view.caption);
+  EXPECT_TRUE(view.hourEnabled);
+  EXPECT_FALSE(view.timerEnabled);
+  EXPECT_FALSE(control.NextDaily(next));
+  // Off when off changes nothing.
+  view.calls.clear();
+  control.SetDaily(false, 9, 30, false);
+  EXPECT_TRUE(view.calls.empty());
+  TickEachMinuteUntil(At(2027, 3, 16, 9, 31, 0));
+  EXPECT_EQ(1u, launcher.started.size());
+}
+
+TEST_F(Control, AMissedDayIsCaughtUpOnlyWhenAskedAndSwitchingOffDropsIt) {
+  for (bool catchUp : {false, true}) {
+    FakeView v;
+    FakeClock c;
+    FakeLauncher l;
+    FakeStore s;
+    s.present = true;
+    s.text = "2027-03-13 02:30 succeeded";
+    FakeReporter r;
+    FakeCatchUpTimer t;
+    t.clock = &c;
+    std::int32_t off = 1;
+    FakeEvents e;
+    backup::BackupControl owner(v, c, l, s, r, t, off, e);
+    c.Set(At(2027, 3, 15, 9, 0, 0));
+    owner.SetDaily(true, 2, 30, catchUp);
+    ASSERT_FALSE(r.records.empty()) << catchUp;
+    EXPECT_EQ(Outcome::Missed, r.records.back().outcome) << catchUp;
+    EXPECT_EQ(catchUp, r.records.back().catchUpPlanned);
+    EXPECT_EQ(catchUp, t.timerOn);
+    EXPECT_EQ(catchUp, owner.CatchUpPending());
+    if (catchUp) EXPECT_EQ("2027-03-15 09:00:00", Second(t.timerStartedAt));
+    owner.SetDaily(false, 2, 30, catchUp);
+    EXPECT_FALSE(t.timerOn);
+    EXPECT_FALSE(owner.CatchUpPending());
+    c.Set(At(2027, 3, 15, 9, 2, 0));
+    owner.CatchUpTimerFired();  // one already queued
+    EXPECT_TRUE(l.started.empty()) << catchUp;
+  }
+}
+
+TEST_F(Control, TheStartWithATimeKeepsAScheduleAlreadyOn) {
+  clock.Set(At(2027, 3, 15, 9, 0, 0));
+  control.Toggle();
+  ASSERT_TRUE(control.On());
+  control.StartAt(12, 0, false);
+  EXPECT_TRUE(control.On());
+  EXPECT_EQ(StopCaptionGbk, view.caption);
+  EXPECT_TRUE(view.timerEnabled);
+}
+
+TEST_F(Control, TheButtonsRunIsFollowedToItsEndAndTheCreationWritesTheClock) {
+  clock.Set(At(2027, 3, 15, 9, 41, 0));
+  control.Recover();
+  EXPECT_EQ("\xB5\xB1\xC7\xB0\xCA\xB1\xBC\xE4:09:41", view.status);  // 当前时间:09:41
+  control.StartButton();
+  ASSERT_EQ(1u, launcher.started.size());
+  EXPECT_EQ("cmd.exe /c expdata.cmd", launcher.started[0].commandLine);
+  EXPECT_EQ(ShowMode::Normal, launcher.started[0].mode);
+  EXPECT_EQ(1u, control.Following());
+  control.RunEnded(1, 3, 42);
+  EXPECT_EQ(0u, control.Following());
+  ASSERT_FALSE(reporter.records.empty());
+  EXPECT_EQ(RunKind::Button, reporter.records.back().kind);
+  EXPECT_EQ(Outcome::Failed, reporter.records.back().outcome);
+  EXPECT_EQ(3u, reporter.records.back().exitCode);
+}
+
+}  // namespace
+}  // namespace backup_test
