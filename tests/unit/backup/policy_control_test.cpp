@@ -254,5 +254,14 @@ TEST_F(PolicyControlTest, ATimeMovedBehindNowIsNoMissedDay) {
   EXPECT_TRUE(Missed().empty());
 }
 
+// Set from outside, the schedule's switch is nobody's hand: no 1301 or 1302.
+TEST_F(PolicyControlTest, TheScheduleSetFromOutsideIsNotTheOperatorsSwitch) {
+  control.SetDaily(true, 2, 30, false);
+  EXPECT_TRUE(control.On());
+  control.SetDaily(false, 2, 30, false);
+  EXPECT_FALSE(control.On());
+  EXPECT_TRUE(events.written.empty());
+}
+
 }  // namespace
 }  // namespace backup_test
