@@ -89,8 +89,9 @@ class BackupControl {
   bool On() const { return schedule_.On(); }
   // A group policy sets the time: the toggle and the boxes are the organisation's.
   bool Managed() const { return policy_.Managed(); }
-  // Whether the computer is to be woken for the daily time: WakeToRun over the command line's.
-  bool Wake() const { return policy_.Wake(); }
+  // Whether the computer is to be woken for the daily time: the policy's WakeToRun over the
+  // command line's, after each Start and PolicyChanged; what a wake timer is to follow.
+  bool WakeToRun() const { return policy_.Wake(); }
   bool CatchUpPending() const { return watch_.CatchUpPending(); }
   std::size_t Following() const { return runs_.Following(); }
 

@@ -280,14 +280,14 @@ void TForm1::CatchUpTimerTimer(fw::TObject*) { backupControl.CatchUpTimerFired()
 
 void TForm1::StartDaily(const backup::DailySetting& own) {
   backupControl.Start(own, ReadPolicy());
-  ApplyWake(backupControl.Wake());
+  ApplyWake(backupControl.WakeToRun());
 }
 
 // Group policy applied again (gpupdate, the periodic refresh): the running copy follows it.
 void TForm1::SettingChangeMessage(fw::TMessage& Message) {
   if (fw::IsPolicyChange(Message.Msg, Message.LParam)) {
     backupControl.PolicyChanged(ReadPolicy());
-    ApplyWake(backupControl.Wake());
+    ApplyWake(backupControl.WakeToRun());
   }
   Message.Result = 0;
 }
