@@ -263,5 +263,21 @@ TEST_F(PolicyControlTest, TheScheduleSetFromOutsideIsNotTheOperatorsSwitch) {
   EXPECT_TRUE(events.written.empty());
 }
 
+// What a wake timer is to follow: WakeToRun over /wake, after each reading.
+TEST_F(PolicyControlTest, WakeToRunGoesOverTheCommandLinesWake) {
+  DailySetting own = CommandLine(2, 30);
+  own.wake = true;
+  PolicyReading never;
+  never.At(Hive::User, PolicyName::WakeToRun) = Number(0);
+  control.Start(own, never);
+  EXPECT_FALSE(control.WakeToRun());
+  control.PolicyChanged(PolicyReading());
+  EXPECT_TRUE(control.WakeToRun());
+  PolicyReading always;
+  always.At(Hive::Machine, PolicyName::WakeToRun) = Number(1);
+  control.PolicyChanged(always);
+  EXPECT_TRUE(control.WakeToRun());
+}
+
 }  // namespace
 }  // namespace backup_test
