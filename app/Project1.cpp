@@ -32,26 +32,25 @@ const wchar_t kCodePageMessage[] =
     L"when asked.\r\n"
     L"The program works as usual, the daily backup included; after OK its window opens.";
 
-// What the command line asked for, once the form exists and before the message loop.
+// What the command line asked for, once the form exists and before the message loop. A group
+// policy goes over it; a message waits for whoever is there with the schedule already set.
 void ApplyStartRequest(const backup::StartRequest& request) {
   using Kind = backup::StartRequest::Kind;
-  switch (request.kind) {
-    case Kind::Plain:
-      break;
-    case Kind::AutoBackup:
-      Form1->StartDailyBackupAt(request.time.hour, request.time.minute, request.catchUp, request.wake);
-      break;
-    case Kind::Usage:
-      fw::ShowMessage(backup::UsageMessage());
-      break;
-    case Kind::NotUnderstood:
-      // Logged first: the message waits for whoever is there (often nobody, at log-on), the
-      // site's monitoring should not. While it is open the form's timers and messages go on (the
-      // tray icon, a later start, a run's end), and the schedule is off, so nothing else waits.
-      Form1->WriteEvent(backup::RefusedEvent(request));
-      fw::ShowMessage(backup::NotUnderstoodMessage(request));
-      break;
+  backup::DailySetting own;  // the plain start: 12:00, off
+  if (request.kind == Kind::AutoBackup) {
+    own.on = true;
+    own.time = request.time;
+    own.catchUp = request.catchUp;
+    own.wake = request.wake;
+    own.origin = backup::DailySetting::Origin::CommandLine;
   }
+  // Logged first: the message waits for whoever is there (often nobody, at log-on), the site's
+  // monitoring should not. While it is open the form's timers and messages go on (the tray icon,
+  // a later start, a run's end, the daily backup a policy switched on).
+  if (request.kind == Kind::NotUnderstood) Form1->WriteEvent(backup::RefusedEvent(request));
+  Form1->StartDaily(own);
+  if (request.kind == Kind::Usage) fw::ShowMessage(backup::UsageMessage());
+  if (request.kind == Kind::NotUnderstood) fw::ShowMessage(backup::NotUnderstoodMessage(request));
 }
 
 }  // namespace

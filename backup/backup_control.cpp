@@ -32,7 +32,7 @@ FollowReport::Kind BackupControl::WatchView::FollowAgain(const RunRecord& starte
 
 BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store,
                              RunReporter& reporter, CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer,
-                             EventSink& wakeEvents, std::int32_t& autoBackupOff)
+                             std::int32_t& autoBackupOff, EventWriter& events)
     : view_(view),
       clock_(clock),
       reporter_(watch_, reporter, runs_, wake_),
@@ -40,7 +40,8 @@ BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launche
       schedule_(view, clock, runs_, autoBackupOff),
       watchView_(runs_, clock, reporter_, catchUpTimer),
       watch_(schedule_, clock, store, watchView_),
-      wake_(wakeTimer, wakeEvents) {
+      wake_(wakeTimer, events),
+      policy_(schedule_, watch_, view, events) {
   schedule_.SetObserver(&watch_);
 }
 
@@ -50,13 +51,19 @@ void BackupControl::Recover() {
 }
 
 void BackupControl::Toggle() {
-  schedule_.Toggle();
-  if (schedule_.On()) {
-    watch_.Look(LookReason::SwitchOn);
-  } else {
-    watch_.SwitchedOff();
-  }
+  policy_.Toggle();
   LookAtWake();
+}
+
+// The policy's WakeToRun goes over /wake, as its time over /auto.
+void BackupControl::Start(const DailySetting& own, const PolicyReading& policy) {
+  policy_.Start(own, policy);
+  SetWake(policy_.Wake());
+}
+
+void BackupControl::PolicyChanged(const PolicyReading& policy) {
+  policy_.PolicyChanged(policy);
+  SetWake(policy_.Wake());
 }
 
 void BackupControl::StartAt(int hour, int minute, bool catchUp) {
@@ -115,7 +122,10 @@ void BackupControl::SetDaily(bool on, int hour, int minute, bool catchUp) {
   if (on) {
     StartAt(hour, minute, catchUp);
   } else if (schedule_.On()) {
-    Toggle();
+    // Not the operator's: no event, and no refusal under a policy.
+    schedule_.Toggle();
+    watch_.SwitchedOff();
+    LookAtWake();
   }
 }
 

@@ -11,6 +11,8 @@
 
 #include "backup/launcher.h"
 #include "backup/missed_days.h"
+#include "backup/policy.h"
+#include "backup/policy_control.h"
 #include "backup/run_record.h"
 #include "backup/run_store.h"
 #include "backup/runs.h"
@@ -32,12 +34,12 @@ class BackupControl {
  public:
   // view: the toggle, the time boxes (read at every tick: they are the schedule), the minute
   // timer and the status clock. reporter: every run record, after the watch has taken what it
-  // tells of its daily time (tip, balloon, event). wakeTimer and wakeEvents: the timer that wakes
-  // the computer for the daily time, and where its warnings go. autoBackupOff: the program's
-  // flag, 1 stopped, 0 running, set by this class only.
+  // tells of its daily time (tip, balloon, event). wakeTimer: the timer that wakes the computer
+  // for the daily time. autoBackupOff: the program's flag, 1 stopped, 0 running, set by this
+  // class only. events: the events that are no run's (the group policy's, the operator's
+  // switch, the wake timer's warnings).
   BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store, RunReporter& reporter,
-                CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, EventSink& wakeEvents,
-                std::int32_t& autoBackupOff);
+                CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, std::int32_t& autoBackupOff, EventWriter& events);
   BackupControl(const BackupControl&) = delete;
   BackupControl& operator=(const BackupControl&) = delete;
 
@@ -46,8 +48,15 @@ class BackupControl {
   // At the form's creation, whatever the command line: the status clock is written, and a
   // daily run an earlier copy left going is followed again or its unseen end reported.
   void Recover();
-  // The toggle (启动自动备份 / 关闭自动备份), as the operator presses it.
+  // The toggle (启动自动备份 / 关闭自动备份), as the operator presses it: nothing while a group
+  // policy sets the time; a switch it makes is logged (1301 with its time, 1302).
   void Toggle();
+  // The start: own is the command line's (on at a time, catch-up, wake) or the plain start's,
+  // and the group policy read now goes over it (backup/policy_control.h). Then a daily time
+  // missed since the last one handled is looked for, as at any start with the daily backup on.
+  void Start(const DailySetting& own, const PolicyReading& policy);
+  // Windows announced that group policy was applied again: read now, it is applied.
+  void PolicyChanged(const PolicyReading& policy);
   // The start with the daily backup on at hour:minute (0-23, 0-59): the time in the boxes, then
   // switched on unless it is on; catchUp: a missed daily time is caught up once. Then a daily
   // time missed since the last one handled is looked for.
@@ -71,16 +80,20 @@ class BackupControl {
 
   // The daily backup on at hour:minute with catch-up as asked (exactly as StartAt), or off
   // (as the toggle switching it off: a pending catch-up is dropped). Off when off does nothing.
+  // Neither is the operator's nor goes through the group policy: the program's start and the
+  // policy's changes come through Start and PolicyChanged.
   void SetDaily(bool on, int hour, int minute, bool catchUp);
   // The next daily moment after now (the first second of the target minute, today's if it has
   // not begun yet, otherwise tomorrow's). False while the daily backup is off.
   bool NextDaily(LocalTime& next);
-  // Wake the computer for the daily time (/wake, or a policy's WakeToRun), or not: while this is
+  // Wake the computer for the daily time, or not (Start and PolicyChanged set it from the
+  // policy's WakeToRun over /wake): while this is
   // on and the daily backup is on, one timer is kept a minute before the next daily time (see
   // DailyWake), looked at wherever the schedule is (the toggle, each tick with the time the boxes
   // hold, a start, a resume, a clock change, SetDaily); off or switched off, it is cancelled.
   // Before StartAt or SetDaily, or at any time.
   void SetWake(bool wake);
+  // Whether the computer is to be woken for the daily time.
   bool Wake() const { return wake_.Wanted(); }
   // The moment the wake timer is set for (set false: none).
   const WakeMoment& NextWake() const { return wake_.Armed(); }
@@ -89,6 +102,8 @@ class BackupControl {
   // record it is handed) ---
 
   bool On() const { return schedule_.On(); }
+  // A group policy sets the time: the toggle and the boxes are the organisation's.
+  bool Managed() const { return policy_.Managed(); }
   bool CatchUpPending() const { return watch_.CatchUpPending(); }
   std::size_t Following() const { return runs_.Following(); }
 
@@ -137,6 +152,7 @@ class BackupControl {
   WatchView watchView_;
   MissedDays watch_;
   DailyWake wake_;
+  PolicyControl policy_;
 
   // The wake timer follows the schedule as it stands now.
   void LookAtWake(DailyWake::Force force = DailyWake::Force::No);

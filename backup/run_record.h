@@ -137,6 +137,13 @@ constexpr std::uint32_t CommandLineRefused = 1300;
 // Not a run's: waking the computer for the daily backup (their own strings, backup/wake.h).
 constexpr std::uint32_t WakeNotSupported = 1500;
 constexpr std::uint32_t WakeTimerRefused = 1501;
+// The operator's switch on and off (their own strings, backup/operator_events.h).
+constexpr std::uint32_t SwitchedOnByOperator = 1301;
+constexpr std::uint32_t SwitchedOffByOperator = 1302;
+// The site's group policy: applied, a value refused, removed (their own strings, backup/policy.h).
+constexpr std::uint32_t PolicyApplied = 1400;
+constexpr std::uint32_t PolicyValueRefused = 1401;
+constexpr std::uint32_t PolicyRemoved = 1402;
 }  // namespace event_id
 
 // Every event has the same insertion strings, "-" where a fact does not apply:
@@ -156,6 +163,14 @@ struct Event {
   EventLevel level = EventLevel::Information;
   std::vector<std::string> strings;  // ASCII, or code page 936 where a folder or a command line is named
 };
+
+// Where the events that are no run's go (the event log).
+class EventWriter {
+ public:
+  virtual ~EventWriter() = default;
+  virtual void Write(const Event& event) = 0;
+};
+
 Event EventFor(const RunRecord& record);
 
 // "2026-12-19 02:30:00", the events' time form.

@@ -10,6 +10,7 @@ const char* const StopAutoBackupCaption = "关闭自动备份";   // stop automa
 const char* const StatusClockPrefix = "当前时间:";          // current time (ASCII colon)
 // enter a valid time: hour 00-23, minute 00-59
 const char* const InvalidTimeMessage = "请输入有效的时间：时 00-23，分 00-59。";
+const char* const ManagedHint = "由管理员设置";  // set by the administrator
 
 namespace {
 
@@ -144,7 +145,20 @@ void DailySchedule::StartMinuteNow(const LocalTime& scheduled) {
 }
 
 void DailySchedule::WriteStatusClock() {
-  view_.SetStatusText(StatusClockPrefix + clock_.FormatHourMinute(clock_.Now()));
+  std::string text = StatusClockPrefix + clock_.FormatHourMinute(clock_.Now());
+  if (managed_) {
+    text += "  ";
+    text += ManagedHint;
+  }
+  view_.SetStatusText(text);
+}
+
+void DailySchedule::SetManaged(bool managed) {
+  managed_ = managed;
+  view_.SetToggleEnabled(!managed);
+  view_.SetBoxEnabled(TimeBox::Hour, !managed && !On());
+  view_.SetBoxEnabled(TimeBox::Minute, !managed && !On());
+  WriteStatusClock();
 }
 
 bool DailySchedule::StartedBefore(std::int64_t targetStart) const {

@@ -16,6 +16,7 @@ class ScheduleView {
  public:
   virtual ~ScheduleView() = default;
   virtual void SetToggleCaption(const std::string& caption) = 0;
+  virtual void SetToggleEnabled(bool enabled) = 0;
   virtual void SetBoxEnabled(TimeBox box, bool enabled) = 0;
   virtual std::string BoxText(TimeBox box) = 0;
   virtual void SetBoxText(TimeBox box, const std::string& text) = 0;
@@ -32,6 +33,9 @@ extern const char* const StartAutoBackupCaption;   // "启动自动备份"
 extern const char* const StopAutoBackupCaption;    // "关闭自动备份"
 extern const char* const StatusClockPrefix;        // "当前时间:"
 extern const char* const InvalidTimeMessage;       // "请输入有效的时间：时 00-23，分 00-59。"
+// Beside the status clock while a group policy sets the daily time, as managed settings say it
+// in Windows: "由管理员设置" (set by the administrator).
+extern const char* const ManagedHint;
 
 // The key filter of the time boxes: digits and Backspace pass, every other character is
 // replaced by NUL (discarded).
@@ -62,7 +66,13 @@ class DailySchedule {
 
   void Toggle();         // the toggle button
   void Tick();           // the minute timer
-  void WriteStatusClock();  // "当前时间:" + the time now
+  void WriteStatusClock();  // "当前时间:" + the time now, and ManagedHint while managed
+
+  // While a group policy sets the daily time the toggle and the boxes are the organisation's:
+  // disabled, the status clock followed by the hint. Switching on and off stays possible here,
+  // for what applies the policy.
+  void SetManaged(bool managed);
+  bool Managed() const { return managed_; }
 
   void SetObserver(ScheduleObserver* observer) { observer_ = observer; }
   bool On() const { return autoBackupOff_ == 0; }
@@ -87,6 +97,7 @@ class DailySchedule {
   Runs& runs_;
   std::int32_t& autoBackupOff_;
   ScheduleObserver* observer_ = nullptr;
+  bool managed_ = false;
 
   // Wall-clock seconds of the previous reading: the last tick or the switch-on.
   std::int64_t previousReading_ = 0;

@@ -41,12 +41,6 @@ class WakeTimer {
   virtual void KeepAwake(bool on) = 0;
 };
 
-class EventSink {
- public:
-  virtual ~EventSink() = default;
-  virtual void Write(const Event& event) = 0;
-};
-
 // The computer cannot be woken for the daily backup (event_id::WakeNotSupported, Warning), or
 // the timer was refused (event_id::WakeTimerRefused, Warning). Their strings:
 //   %1 the moment the computer was to be woken ("2027-01-03 02:29:00")
@@ -61,7 +55,7 @@ Event WakeEvent(std::uint32_t id, const LocalTime& at, int hour, int minute, std
 // Each of the two warnings is written once per run of the program.
 class DailyWake {
  public:
-  DailyWake(WakeTimer& timer, EventSink& events) : timer_(timer), events_(events) {}
+  DailyWake(WakeTimer& timer, EventWriter& events) : timer_(timer), events_(events) {}
   DailyWake(const DailyWake&) = delete;
   DailyWake& operator=(const DailyWake&) = delete;
 
@@ -83,7 +77,7 @@ class DailyWake {
 
  private:
   WakeTimer& timer_;
-  EventSink& events_;
+  EventWriter& events_;
   bool wanted_ = false;
   WakeMoment armed_;
   bool notSupportedReported_ = false;

@@ -22,6 +22,7 @@ class FakeView : public backup::ScheduleView {
  public:
   std::string hour = "12", minute = "00", status;
   void SetToggleCaption(const std::string&) override {}
+  void SetToggleEnabled(bool) override {}
   void SetBoxEnabled(backup::TimeBox, bool) override {}
   std::string BoxText(backup::TimeBox box) override {
     return box == backup::TimeBox::Hour ? hour : minute;

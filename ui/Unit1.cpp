@@ -6,6 +6,7 @@
 
 #include "backup/backup_control.h"
 #include "backup/missed_days.h"
+#include "backup/policy.h"
 #include "backup/process_launcher_win.h"
 #include "backup/run_record.h"
 #include "backup/schedule.h"
@@ -15,6 +16,7 @@
 #include "framework/dialogs_win.h"
 #include "framework/event_log_win.h"
 #include "framework/instance_win.h"
+#include "framework/registry_values_win.h"
 #include "framework/tray_icon_win.h"
 #include "framework/user_settings_win.h"
 #include "framework/wake_timer_win.h"
@@ -42,6 +44,7 @@ const char kAboutText[] = "Veldrane 数据备份  版权所有 (C) Veldrane 支�
 class FormScheduleView : public backup::ScheduleView, public backup::Clock {
  public:
   void SetToggleCaption(const std::string& caption) override { Form1->Button2->SetCaption(caption); }
+  void SetToggleEnabled(bool enabled) override { Form1->Button2->SetEnabled(enabled); }
   void SetBoxEnabled(backup::TimeBox box, bool enabled) override { Box(box)->SetEnabled(enabled); }
   std::string BoxText(backup::TimeBox box) override { return Box(box)->Text(); }
   void SetBoxText(backup::TimeBox box, const std::string& text) override { Box(box)->SetText(text); }
@@ -59,11 +62,11 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
 };
 
 // Each run's record, shown: the tip names the last daily run, a balloon what needs the operator,
-// and the event log gets every record.
-class TrayRunReporter : public backup::RunReporter {
+// and the event log gets every record, and every event that is no run's.
+class TrayRunReporter : public backup::RunReporter, public backup::EventWriter {
  public:
   void Report(const backup::RunRecord& record) override;
-  void Write(const backup::Event& event);
+  void Write(const backup::Event& event) override;
 
  private:
   fw::TEventLog eventLog_{kEventSource};
@@ -109,10 +112,9 @@ class FormCatchUpTimer : public backup::CatchUpTimer {
   void Stop() override { Form1->CatchUpTimer->SetEnabled(false); }
 };
 
-// The timer that wakes the computer for the daily backup, and its warnings in the event log.
-class FormWakeTimer : public backup::WakeTimer, public backup::EventSink {
+// The timer that wakes the computer for the daily backup.
+class FormWakeTimer : public backup::WakeTimer {
  public:
-  explicit FormWakeTimer(TrayRunReporter& reporter) : reporter_(reporter) {}
   Result SetAt(const backup::LocalTime& at, std::uint32_t& error) override {
     DWORD windowsError = 0;
     const fw::TWakeTimer::Result result = timer_.SetAt(at, windowsError);
@@ -123,10 +125,8 @@ class FormWakeTimer : public backup::WakeTimer, public backup::EventSink {
   }
   void Cancel() override { timer_.Cancel(); }
   void KeepAwake(bool on) override { fw::KeepSystemAwake(on); }
-  void Write(const backup::Event& event) override { reporter_.Write(event); }
 
  private:
-  TrayRunReporter& reporter_;
   fw::TWakeTimer timer_;
 };
 
@@ -135,9 +135,29 @@ backup::ProcessLauncher launcher;
 TrayRunReporter runReporter;
 RegistryRunStore runStore;
 FormCatchUpTimer catchUpTimer;
-FormWakeTimer wakeTimer(runReporter);
+FormWakeTimer wakeTimer;
 backup::BackupControl backupControl(scheduleView, scheduleView, launcher, runStore, runReporter, catchUpTimer,
-                                    wakeTimer, wakeTimer, AutoBackupOff);
+                                    wakeTimer, AutoBackupOff, runReporter);
+
+// The group policy's values of both hives, as the registry holds them.
+backup::PolicyReading ReadPolicy() {
+  const char* names[backup::PolicyNameCount];
+  for (int i = 0; i < backup::PolicyNameCount; ++i) names[i] = backup::NameOf(static_cast<backup::PolicyName>(i));
+  backup::PolicyReading reading;
+  for (const backup::Hive hive : {backup::Hive::Machine, backup::Hive::User}) {
+    fw::TRegistryValue values[backup::PolicyNameCount];
+    fw::ReadRegistryValues(hive == backup::Hive::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                           backup::PolicyKeyPath, names, backup::PolicyNameCount, values);
+    for (int i = 0; i < backup::PolicyNameCount; ++i) {
+      backup::RawValue& raw = reading.At(hive, static_cast<backup::PolicyName>(i));
+      raw.present = values[i].present;
+      raw.type = values[i].type;
+      raw.data.swap(values[i].data);
+      raw.tooLong = values[i].tooLong;
+    }
+  }
+  return reading;
+}
 
 // The shell's announcement that the notification area has been (re)created.
 const UINT WM_TASKBARCREATED = RegisterWindowMessageA("TaskbarCreated");
@@ -262,6 +282,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Message(WM_RUNENDED, &TForm1::RunEndedMessage);
   Message(WM_POWERBROADCAST, &TForm1::PowerBroadcastMessage);
   Message(WM_TIMECHANGE, &TForm1::TimeChangeMessage);
+  Message(WM_SETTINGCHANGE, &TForm1::SettingChangeMessage);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
@@ -274,9 +295,16 @@ void TForm1::Button2Click(fw::TObject*) { backupControl.Toggle(); }
 
 void TForm1::CatchUpTimerTimer(fw::TObject*) { backupControl.CatchUpTimerFired(); }
 
-void TForm1::StartDailyBackupAt(int hour, int minute, bool catchUp, bool wake) {
-  backupControl.SetWake(wake);
-  backupControl.StartAt(hour, minute, catchUp);
+void TForm1::StartDaily(const backup::DailySetting& own) {
+  backupControl.Start(own, ReadPolicy());
+}
+
+// Group policy applied again (gpupdate, the periodic refresh): the running copy follows it.
+void TForm1::SettingChangeMessage(fw::TMessage& Message) {
+  if (fw::IsPolicyChange(Message.Msg, Message.LParam)) {
+    backupControl.PolicyChanged(ReadPolicy());
+  }
+  Message.Result = 0;
 }
 
 void TForm1::WriteEvent(const backup::Event& event) { runReporter.Write(event); }

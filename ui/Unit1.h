@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "backup/policy.h"
 #include "backup/run_record.h"
 #include "framework/application_win.h"
 #include "framework/controls_win.h"
@@ -62,16 +63,17 @@ class TForm1 : public fw::TForm {
   // After a sleep and after a change of the system's clock, a daily time may have passed unseen.
   void PowerBroadcastMessage(fw::TMessage& Message);
   void TimeChangeMessage(fw::TMessage& Message);
+  // Windows applied group policy again: it is read and applied.
+  void SettingChangeMessage(fw::TMessage& Message);
   // A backup run's interpreter has ended: its result is read and shown.
   void RunEndedMessage(fw::TMessage& Message);
 
   explicit TForm1(fw::TComponent* Owner);
 
-  // Start with the daily backup on at hour:minute (a time that can come, 0-23 and 0-59), as the
-  // operator would: the time in the boxes, then 启动自动备份. catchUp: /catchup was given, a
-  // missed daily time is caught up once. wake: /wake was given, the computer is woken from sleep
-  // for each daily time. Then a daily time missed since the last one handled is looked for.
-  void StartDailyBackupAt(int hour, int minute, bool catchUp, bool wake);
+  // The daily backup at start: own, the command line's (on at a time as the operator would
+  // switch it on: the time in the boxes, then 启动自动备份; catch-up; wake; or the plain start), under
+  // the group policy read now. Then a daily time missed since the last one handled is looked for.
+  void StartDaily(const backup::DailySetting& own);
   // An event that is no run's (a refused command line), under the program's event source.
   void WriteEvent(const backup::Event& event);
 };

@@ -256,6 +256,8 @@ void SuiteLocale(const Setup& setup, Report& report);
 void SuiteCutoff(const Setup& setup, Report& report);
 // With the clock shim and Wine's trace of timers: the wake timer of /wake, set, moved and cancelled.
 void SuiteWake(const Setup& setup, Report& report);
+// Group policy set before the start and changed while it runs, with the clock shim.
+void SuitePolicy(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"

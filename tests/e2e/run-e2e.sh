@@ -67,7 +67,7 @@ cp "$root/res/app.ico" "$work/app.ico"  # the images the icon checks compare wit
 # per build folder, is preloaded into every Wine process of theirs and adds the seconds that the
 # driver writes into the working folder's clock-offset file (e2e::SetClockOffset). The 64-bit
 # wineserver and the X tools only warn that they cannot load it.
-clock_suites=" days cutoff wake "
+clock_suites=" days cutoff wake policy "
 case "$clock_suites" in
   *" $suite "*)
     shim=$base/clock_shim.so

@@ -47,6 +47,7 @@ class View : public backup::ScheduleView {
   bool refuseTimer = false;
 
   void SetToggleCaption(const std::string&) override {}
+  void SetToggleEnabled(bool) override {}
   void SetBoxEnabled(backup::TimeBox, bool) override {}
   std::string BoxText(backup::TimeBox box) override { return box == backup::TimeBox::Hour ? hour : minute; }
   void SetBoxText(backup::TimeBox box, const std::string& text) override {

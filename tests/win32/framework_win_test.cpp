@@ -20,6 +20,7 @@
 #include "framework/forms_win.h"
 #include "framework/instance_win.h"
 #include "framework/menus_win.h"
+#include "framework/registry_values_win.h"
 #include "framework/timer_win.h"
 #include "framework/tray_icon_win.h"
 #include "framework/user_settings_win.h"
@@ -835,6 +836,83 @@ TEST(WakeTimer, IsSetAtTheLocalMomentWithResumeAndCancelled) {
   EXPECT_EQ(first, timer.Handle());
   timer.Cancel();
   EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(timer.Handle(), 0));
+}
+
+// --- values of any key, read raw ---
+
+#define VALUES_KEY "Software\\Veldrane\\FrameworkWinTest\\Values"
+
+TEST(RegistryValues, EachIsReadAsStoredWholeOrNotAtAll) {
+  RegDeleteKeyA(HKEY_CURRENT_USER, VALUES_KEY);
+  static char tenThousand[10001];
+  for (int i = 0; i < 10000; ++i) tenThousand[i] = static_cast<char>('0' + i % 10);
+  // More than the reader takes.
+  static char huge[70001];
+  for (int i = 0; i < 70000; ++i) huge[i] = 'h';
+  struct Case {
+    const char* name;
+    DWORD type;
+    std::string bytes;  // as written
+    std::string read;   // as read back
+    bool tooLong;
+  };
+  const Case cases[] = {
+      {"Time", REG_SZ, std::string("02:30\0", 6), std::string("02:30\0", 6), false},
+      {"NoTerminator", REG_SZ, "02:30", "02:30", false},
+      {"Empty", REG_SZ, std::string(), std::string(), false},
+      {"Chinese", REG_SZ, std::string("\xc1\xbd\xb5\xe3\0", 5), std::string("\xc1\xbd\xb5\xe3\0", 5), false},
+      {"TenThousand", REG_SZ, std::string(tenThousand, 10000) + '\0', std::string(tenThousand, 10000) + '\0', false},
+      {"Huge", REG_SZ, std::string(huge, 70000) + '\0', std::string(), true},
+      {"Dword", REG_DWORD, std::string("\x01\0\0\0", 4), std::string("\x01\0\0\0", 4), false},
+      {"Short", REG_DWORD, std::string("\x01\0", 2), std::string("\x01\0", 2), false},
+      {"Binary", REG_BINARY, std::string("\0\xff", 2), std::string("\0\xff", 2), false},
+  };
+  HKEY key = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, VALUES_KEY, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
+                                           nullptr, &key, nullptr));
+  for (const Case& c : cases) {
+    RegSetValueExA(key, c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.bytes.data()),
+                   static_cast<DWORD>(c.bytes.size()));
+  }
+  RegCloseKey(key);
+
+  const std::size_t count = sizeof cases / sizeof cases[0];
+  const char* names[count + 1];
+  for (std::size_t i = 0; i < count; ++i) names[i] = cases[i].name;
+  names[count] = "Missing";
+  fw::TRegistryValue values[count + 1];
+  fw::ReadRegistryValues(HKEY_CURRENT_USER, VALUES_KEY, names, count + 1, values);
+  for (std::size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_TRUE(values[i].present);
+    EXPECT_EQ(cases[i].type, values[i].type);
+    EXPECT_EQ(cases[i].tooLong, values[i].tooLong);
+    // The A functions may add a terminator to a text stored without one.
+    std::string read = values[i].data;
+    if (cases[i].type == REG_SZ && read.size() == cases[i].read.size() + 1 && read.back() == '\0') read.pop_back();
+    EXPECT_EQ(cases[i].read.size(), read.size());
+    EXPECT_TRUE(cases[i].read == read);
+  }
+  EXPECT_FALSE(values[count].present);
+
+  // No key: nothing, and what the values held before is gone.
+  RegDeleteKeyA(HKEY_CURRENT_USER, VALUES_KEY);
+  fw::ReadRegistryValues(HKEY_CURRENT_USER, VALUES_KEY, names, count + 1, values);
+  for (const fw::TRegistryValue& value : values) {
+    EXPECT_FALSE(value.present);
+    EXPECT_TRUE(value.data.empty());
+  }
+}
+
+TEST(RegistryValues, APolicyChangeIsTheSettingChangeNamedPolicy) {
+  char policy[] = "Policy";
+  char lower[] = "policy";
+  char regional[] = "intl";
+  EXPECT_TRUE(fw::IsPolicyChange(WM_SETTINGCHANGE, reinterpret_cast<LPARAM>(policy)));
+  EXPECT_TRUE(fw::IsPolicyChange(WM_SETTINGCHANGE, reinterpret_cast<LPARAM>(lower)));
+  EXPECT_FALSE(fw::IsPolicyChange(WM_SETTINGCHANGE, reinterpret_cast<LPARAM>(regional)));
+  EXPECT_FALSE(fw::IsPolicyChange(WM_SETTINGCHANGE, 0));
+  EXPECT_FALSE(fw::IsPolicyChange(WM_TIMECHANGE, reinterpret_cast<LPARAM>(policy)));
 }
 
 }  // namespace

@@ -35,9 +35,9 @@ class Control : public ::testing::Test {
   FakeReporter reporter;
   FakeCatchUpTimer timer;
   FakeWakeTimer wakeTimer;
-  FakeEvents wakeEvents;
   std::int32_t autoBackupOff = 1;
-  backup::BackupControl control{view, clock, launcher, store, reporter, timer, wakeTimer, wakeEvents, autoBackupOff};
+  FakeEvents events;
+  backup::BackupControl control{view, clock, launcher, store, reporter, timer, wakeTimer, autoBackupOff, events};
 
   Control() { timer.clock = &clock; }
 
@@ -137,7 +137,7 @@ TEST_F(Control, AMissedDayIsCaughtUpOnlyWhenAskedAndSwitchingOffDropsIt) {
     FakeWakeTimer w;
     FakeEvents e;
     std::int32_t off = 1;
-    backup::BackupControl owner(v, c, l, s, r, t, w, e, off);
+    backup::BackupControl owner(v, c, l, s, r, t, w, off, e);
     c.Set(At(2027, 3, 15, 9, 0, 0));
     owner.SetDaily(true, 2, 30, catchUp);
     ASSERT_FALSE(r.records.empty()) << catchUp;
@@ -230,7 +230,8 @@ TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
   control.SetWake(true);
   control.Ending();
   EXPECT_EQ("set 2027-03-15 03:59:00|cancel|set 2027-03-15 03:59:00|cancel", wakeTimer.Take());
-  EXPECT_TRUE(wakeEvents.written.empty());
+  // The toggle's switches are the operator's events; the wake has none of its own here.
+  for (const std::uint32_t id : events.Ids()) EXPECT_TRUE(id != 1500 && id != 1501) << id;
 }
 
 TEST_F(Control, WithoutWakeNoTimerIsSet) {

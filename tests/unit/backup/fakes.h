@@ -79,6 +79,7 @@ class FakeView : public backup::ScheduleView {
   std::string caption = "\xC6\xF4\xB6\xAF\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";  // 启动自动备份
   std::string hour = "12";
   std::string minute = "00";
+  bool toggleEnabled = true;
   bool hourEnabled = true;
   bool minuteEnabled = true;
   bool timerEnabled = false;
@@ -91,6 +92,10 @@ class FakeView : public backup::ScheduleView {
   void SetToggleCaption(const std::string& text) override {
     caption = text;
     Log("caption");
+  }
+  void SetToggleEnabled(bool enabled) override {
+    toggleEnabled = enabled;
+    Log(enabled ? "enable toggle" : "disable toggle");
   }
   void SetBoxEnabled(TimeBox box, bool enabled) override {
     (box == TimeBox::Hour ? hourEnabled : minuteEnabled) = enabled;
@@ -306,10 +311,16 @@ class FakeWakeTimer : public backup::WakeTimer {
   }
 };
 
-class FakeEvents : public backup::EventSink {
+// Keeps every event that is no run's (the group policy's, the operator's switch).
+class FakeEvents : public backup::EventWriter {
  public:
   std::vector<backup::Event> written;
   void Write(const backup::Event& event) override { written.push_back(event); }
+  std::vector<std::uint32_t> Ids() const {
+    std::vector<std::uint32_t> ids;
+    for (const backup::Event& e : written) ids.push_back(e.id);
+    return ids;
+  }
 };
 
 }  // namespace backup_test

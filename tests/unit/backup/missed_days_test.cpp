@@ -364,15 +364,15 @@ struct ProgramRun {
   FakeClock& clock;
   Shown reports;
   FakeWakeTimer wakeTimer;
-  FakeEvents wakeEvents;
   std::int32_t autoBackupOff = 1;
   bool catchUp;
+  FakeEvents events;
   backup::BackupControl control;
 
   ProgramRun(FakeClock& c, FakeLauncher& launcher, FakeStore& store, bool withCatchUp)
       : clock(c),
         catchUp(withCatchUp),
-        control(view, clock, launcher, store, reports, reports, wakeTimer, wakeEvents, autoBackupOff) {
+        control(view, clock, launcher, store, reports, reports, wakeTimer, autoBackupOff, events) {
     reports.clock = &clock;
   }
   // The start with /auto HH:MM, /catchup as this run was given.

@@ -291,6 +291,11 @@ TEST(RunRecord, EventIdsNeverChange) {
   EXPECT_EQ(1204u, backup::event_id::DailyRunResultUnknown);
   EXPECT_EQ(1205u, backup::event_id::FutureRecord);
   EXPECT_EQ(1300u, backup::event_id::CommandLineRefused);
+  EXPECT_EQ(1301u, backup::event_id::SwitchedOnByOperator);
+  EXPECT_EQ(1302u, backup::event_id::SwitchedOffByOperator);
+  EXPECT_EQ(1400u, backup::event_id::PolicyApplied);
+  EXPECT_EQ(1401u, backup::event_id::PolicyValueRefused);
+  EXPECT_EQ(1402u, backup::event_id::PolicyRemoved);
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "backup/policy_control.h"
+
+#include "backup/operator_events.h"
+#include "backup/time_of_day.h"
+
+namespace backup {
+
+namespace {
+
+bool SameSchedule(const AppliedDaily& a, const AppliedDaily& b) {
+  return a.managed == b.managed && a.daily.on == b.daily.on && a.daily.time.hour == b.daily.time.hour &&
+         a.daily.time.minute == b.daily.time.minute;
+}
+
+}  // namespace
+
+PolicyControl::PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events)
+    : schedule_(schedule), watch_(watch), view_(view), events_(events) {}
+
+void PolicyControl::Start(const DailySetting& own, const PolicyReading& reading) {
+  own_ = own;
+  // Not the operator's switch-on: the schedule stood on since the last time handled.
+  Read(reading, LookReason::Start);
+}
+
+void PolicyControl::PolicyChanged(const PolicyReading& reading) { Read(reading, LookReason::SwitchOn); }
+
+void PolicyControl::Read(const PolicyReading& reading, LookReason why) {
+  const GroupPolicy::Result result = policy_.Read(reading, own_);
+  for (const Event& event : result.events) events_.Write(event);
+  Apply(result.applied, why);
+}
+
+void PolicyControl::Apply(const AppliedDaily& applied, LookReason why) {
+  watch_.SetCatchUp(applied.daily.catchUp);
+  const bool same = applied_ && SameSchedule(applied, last_);
+  last_ = applied;
+  applied_ = true;
+  if (same) return;
+  const std::string hour = TwoDigits(applied.daily.time.hour);
+  const std::string minute = TwoDigits(applied.daily.time.minute);
+  const bool moved = view_.BoxText(TimeBox::Hour) != hour || view_.BoxText(TimeBox::Minute) != minute;
+  if (moved) {
+    view_.SetBoxText(TimeBox::Hour, hour);
+    view_.SetBoxText(TimeBox::Minute, minute);
+  }
+  if (applied.daily.on) {
+    const bool wasOn = schedule_.On();
+    if (!wasOn) schedule_.Toggle();
+    if (!wasOn || moved) watch_.Look(why);
+  } else if (schedule_.On()) {
+    schedule_.Toggle();
+    watch_.SwitchedOff();
+  }
+  schedule_.SetManaged(applied.managed);
+}
+
+void PolicyControl::Toggle() {
+  // The organisation's, also for a click that reaches a disabled button.
+  if (schedule_.Managed()) return;
+  const bool wasOn = schedule_.On();
+  schedule_.Toggle();
+  if (schedule_.On() == wasOn) return;  // a time that can never come: refused with a message
+  own_.on = schedule_.On();
+  own_.origin = DailySetting::Origin::Window;
+  int hour = 0;
+  int minute = 0;
+  if (schedule_.Target(hour, minute)) own_.time = {hour, minute};
+  last_ = policy_.Resolve(own_);
+  applied_ = true;
+  if (own_.on) {
+    events_.Write(SwitchedOnEvent(own_.time));
+    watch_.Look(LookReason::SwitchOn);
+  } else {
+    events_.Write(SwitchedOffEvent(own_.time));
+    watch_.SwitchedOff();
+  }
+}
+
+}  // namespace backup

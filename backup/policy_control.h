@@ -1,0 +1,55 @@
+#pragma once
+
+// Who sets the daily backup: a group policy, over the command line, over the operator. The
+// policy is read at start and when Windows announces a change; each reading is applied to the
+// schedule as the switch the operator would make (the boxes, then on or off), the toggle and the
+// boxes the organisation's while the policy sets the time. The operator's own switch on and off
+// is logged here, and only theirs.
+
+#include "backup/missed_days.h"
+#include "backup/policy.h"
+#include "backup/run_record.h"
+#include "backup/schedule.h"
+
+namespace backup {
+
+class PolicyControl {
+ public:
+  PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events);
+  PolicyControl(const PolicyControl&) = delete;
+  PolicyControl& operator=(const PolicyControl&) = delete;
+
+  // The start: own is the command line's (on at a time, catch-up) or the plain start's; the
+  // policy read now goes over it. A daily time missed since the last one handled is looked for
+  // as at any start with the daily backup on.
+  void Start(const DailySetting& own, const PolicyReading& reading);
+  // Windows announced that group policy was applied again. A time the policy moves or switches
+  // on is taken as the operator's switch-on would take it: one that has passed today runs
+  // tomorrow.
+  void PolicyChanged(const PolicyReading& reading);
+  // The toggle, as the operator presses it: nothing while the policy sets the time. A switch
+  // that happens is logged (1301 with its time, 1302).
+  void Toggle();
+
+  bool Managed() const { return schedule_.Managed(); }
+  // WakeToRun over the command line's: whether the computer is to be woken for the daily time.
+  bool Wake() const { return last_.daily.wake; }
+
+ private:
+  void Read(const PolicyReading& reading, LookReason why);
+  void Apply(const AppliedDaily& applied, LookReason why);
+
+  DailySchedule& schedule_;
+  MissedDays& watch_;
+  ScheduleView& view_;
+  EventWriter& events_;
+  GroupPolicy policy_;
+  // The daily backup without a policy: the command line's, then as the operator set it.
+  DailySetting own_;
+  // What the schedule was last set to, so that a reading that changes nothing touches nothing
+  // (not even what the operator is typing into the boxes).
+  AppliedDaily last_;
+  bool applied_ = false;
+};
+
+}  // namespace backup

@@ -1,0 +1,301 @@
+// Group policy as a site sets it: the values written into the prefix's registry (HKLM and HKCU
+// Software\Policies\Veldrane\VeldraneBackup) before the start and while the program runs, each
+// change announced as Windows announces a policy refresh (WM_SETTINGCHANGE "Policy", broadcast
+// to every top-level window). What the program did is read from its window, from Wine's eventlog
+// output and from the sample script's log; the daily minute is reached with the clock shim
+// (run-e2e.sh preloads it; the machine's clock is never touched).
+
+#include <cstring>
+
+#include "tests/e2e/e2e.h"
+#include "tests/e2e/probes.h"
+#include "tests/e2e/shell_output.h"
+
+namespace e2e {
+
+namespace {
+
+const char kPolicyKey[] = "Software\\Policies\\Veldrane\\VeldraneBackup";
+const char kProgramKey[] = "Software\\Veldrane\\VeldraneBackup";
+const char kManagedHint[] = "由管理员设置";
+const unsigned kInformation = 4;
+const unsigned kWarning = 2;
+
+// The policy editor writes the 64-bit view on 64-bit Windows; the program reads that view.
+bool SetPolicy(HKEY root, const char* name, DWORD type, const std::string& bytes) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(root, kPolicyKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    return false;
+  }
+  const bool set = RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                                  static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return set;
+}
+
+bool SetPolicyText(HKEY root, const char* name, const char* text) {
+  return SetPolicy(root, name, REG_SZ, std::string(text) + '\0');
+}
+
+bool SetPolicyNumber(HKEY root, const char* name, DWORD n) {
+  return SetPolicy(root, name, REG_DWORD, std::string(reinterpret_cast<const char*>(&n), 4));
+}
+
+// Every value of the key gone (true also when there was none).
+void ClearPolicy(HKEY root) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, kPolicyKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return;
+  for (const char* name : {"AutoTime", "CatchUp", "WakeToRun"}) RegDeleteValueA(key, name);
+  RegCloseKey(key);
+}
+
+// No record: the program's first start, which takes the last daily time as handled.
+void ForgetRecord() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kProgramKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueA(key, "LastDaily");
+  RegDeleteValueA(key, "LastDailyRun");
+  RegCloseKey(key);
+}
+
+// As Windows after a policy refresh; returns once every top-level window has had it.
+bool Announce() {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Policy"),
+                             SMTO_ABORTIFHUNG, HangMs(), &result) != 0;
+}
+
+std::string Joined(const std::vector<std::string>& strings) {
+  std::string text;
+  for (const std::string& s : strings) text += (text.empty() ? "" : " | ") + s;
+  return text;
+}
+
+class PolicySuite {
+ public:
+  PolicySuite(const Setup& setup, Report& r) : setup_(setup), r_(r), log_(setup) {}
+  void Run();
+
+ private:
+  void Managed();
+  void BadAtStart();
+  // The first event of that ID after the first `after`, waited for; id 0 when none came.
+  LoggedEvent WaitEvent(unsigned id, size_t after);
+  size_t CountSince(size_t from, unsigned id) const;
+  bool Tick();
+  bool CheckEvent(const LoggedEvent& e, unsigned id, unsigned type, const std::vector<std::string>& strings,
+                  const std::string& what);
+  bool BoxesShow(const char* hour, const char* minute) const;
+  // The toggle's state and who may use it, as the window shows it.
+  void CheckWindow(const char* toggleCaption, bool managed, bool boxesEnabled, const std::string& what);
+  SYSTEMTIME Tomorrow(int hour, int minute, int second) const;
+
+  const Setup& setup_;
+  Report& r_;
+  WineLog log_;
+  Program p_;
+  Controls c_;
+  UINT_PTR timerId_ = 0;
+};
+
+SYSTEMTIME PolicySuite::Tomorrow(int hour, int minute, int second) const {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  t = AddSeconds(t, 86400);
+  t.wHour = static_cast<WORD>(hour);
+  t.wMinute = static_cast<WORD>(minute);
+  t.wSecond = static_cast<WORD>(second);
+  t.wMilliseconds = 0;
+  return t;
+}
+
+LoggedEvent PolicySuite::WaitEvent(unsigned id, size_t after) {
+  LoggedEvent found;
+  WaitUntil(Format("event %u", id), [&] {
+    const std::vector<LoggedEvent> events = log_.Events();
+    for (size_t i = after; i < events.size(); ++i) {
+      if (events[i].id == id) {
+        found = events[i];
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+size_t PolicySuite::CountSince(size_t from, unsigned id) const {
+  const std::vector<LoggedEvent> events = log_.Events();
+  size_t n = 0;
+  for (size_t i = from; i < events.size(); ++i) n += events[i].id == id;
+  return n;
+}
+
+bool PolicySuite::Tick() {
+  PostMessageA(p_.form, WM_TIMER, timerId_, 0);
+  return Drain(c_.emin);
+}
+
+bool PolicySuite::CheckEvent(const LoggedEvent& e, unsigned id, unsigned type, const std::vector<std::string>& strings,
+                             const std::string& what) {
+  return r_.Check(e.id == id && e.type == type && e.strings == strings, what,
+                  e.id ? Format("%u type %u: ", e.id, e.type) + Joined(e.strings) : Format("no %u", id));
+}
+
+bool PolicySuite::BoxesShow(const char* hour, const char* minute) const {
+  return TextOf(c_.ehour) == hour && TextOf(c_.emin) == minute;
+}
+
+void PolicySuite::CheckWindow(const char* toggleCaption, bool managed, bool boxesEnabled, const std::string& what) {
+  const std::string status = StatusText(c_.status);
+  const bool hinted = status.find(kManagedHint) != std::string::npos;
+  r_.Check(TextOf(c_.button2) == toggleCaption && (IsWindowEnabled(c_.button2) != FALSE) == !managed &&
+               (IsWindowEnabled(c_.ehour) != FALSE) == boxesEnabled &&
+               (IsWindowEnabled(c_.emin) != FALSE) == boxesEnabled && hinted == managed &&
+               status.compare(0, std::strlen(ClockPrefix), ClockPrefix) == 0,
+           what,
+           Format("toggle \"%s\" %s, boxes %s/%s, status \"%s\"", TextOf(c_.button2).c_str(),
+                  IsWindowEnabled(c_.button2) ? "enabled" : "disabled", IsWindowEnabled(c_.ehour) ? "enabled" : "disabled",
+                  IsWindowEnabled(c_.emin) ? "enabled" : "disabled", status.c_str()));
+}
+
+// One program run under a policy that is set, moved, refused, switched off and removed.
+void PolicySuite::Managed() {
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+  ClearPolicy(HKEY_CURRENT_USER);
+  ForgetRecord();
+  // The machine's time over the user's; the machine's CatchUp over /catchup.
+  const bool set = SetPolicyText(HKEY_LOCAL_MACHINE, "AutoTime", "02:30") &&
+                   SetPolicyText(HKEY_CURRENT_USER, "AutoTime", "04:00") &&
+                   SetPolicyNumber(HKEY_LOCAL_MACHINE, "CatchUp", 0);
+  if (!r_.Check(set, "the policy written into HKLM and HKCU before the start")) return;
+  size_t before = log_.Count();
+  if (!r_.Check(p_.Start(setup_, -1, "/auto 01:15 /catchup"), "started with /auto 01:15 /catchup")) return;
+  c_ = FindControls(p_.form, "02", "30", StopCaption);
+  if (!r_.Check(c_.Complete(), "the policy's 02:30 in the boxes, the daily backup on, over the command line's 01:15")) {
+    return;
+  }
+  CheckEvent(WaitEvent(1400, before), 1400, kInformation,
+             {"02:30", "HKLM", "off", "HKLM", "-", "-", "02:30", "off", "off"},
+             "1400 names the machine's AutoTime and CatchUp and what now runs");
+  CheckWindow(StopCaption, true, false, "the toggle and the boxes disabled, the status bar says 由管理员设置");
+
+  // A click that reaches the disabled toggle changes nothing.
+  Send(c_.button2, BM_CLICK);
+  Drain(c_.emin);
+  r_.Check(TextOf(c_.button2) == StopCaption && CountSince(before, 1302) == 0,
+           "a click sent to the disabled toggle leaves the daily backup on, and logs no switch-off");
+
+  // The daily minute: the policy's 02:30 runs the script.
+  timerId_ = MinuteTimerId(c_);
+  if (!r_.Check(timerId_ != 0, "the minute timer's WM_TIMER found")) return;
+  before = log_.Count();
+  const SYSTEMTIME minute = Tomorrow(2, 30, 5);
+  const bool moved = MoveClockTo(setup_, Tomorrow(2, 29, 0)) && Tick() && MoveClockTo(setup_, minute) && Tick();
+  const LoggedEvent started = moved ? WaitEvent(1001, before) : LoggedEvent();
+  r_.Check(started.id == 1001 && started.strings.size() == WineLog::kStrings &&
+               started.strings[2] == Day(minute) + " 02:30:00",
+           "at the policy's minute the daily run starts (1001 for 02:30)",
+           started.id ? Joined(started.strings) : "no 1001");
+  const bool ranOnce = WaitUntil("the sample script's line", [&] { return LogLines(setup_, "autoexpdata.log") == 1; });
+  r_.Check(ranOnce, "autoexpdata.cmd ran once", Format("%d lines", LogLines(setup_, "autoexpdata.log")));
+  p_.WaitRunsEnded();
+
+  // Moved while it runs: the boxes follow.
+  before = log_.Count();
+  r_.Check(SetPolicyText(HKEY_LOCAL_MACHINE, "AutoTime", "03:45") && Announce(), "AutoTime set to 03:45, announced");
+  r_.Check(WaitUntil("the boxes to show 03:45", [&] { return BoxesShow("03", "45"); }),
+           "the boxes follow the policy's new time", TextOf(c_.ehour) + ":" + TextOf(c_.emin));
+  CheckEvent(WaitEvent(1400, before), 1400, kInformation,
+             {"03:45", "HKLM", "off", "HKLM", "-", "-", "03:45", "off", "off"}, "1400 names the new time");
+  CheckWindow(StopCaption, true, false, "still on and the organisation's");
+
+  // A value that is not a time: the schedule stays, one warning for it however often it is read.
+  before = log_.Count();
+  r_.Check(SetPolicyText(HKEY_LOCAL_MACHINE, "AutoTime", "25:99") && Announce(), "AutoTime set to 25:99, announced");
+  CheckEvent(WaitEvent(1401, before), 1401, kWarning,
+             {"HKLM", "AutoTime", "25:99", "REG_SZ", "time-never-comes", "03:45", "policy"},
+             "1401 (Warning) names the value, why, and the 03:45 it keeps");
+  Drain(c_.emin);
+  r_.Check(BoxesShow("03", "45"), "the boxes keep 03:45", TextOf(c_.ehour) + ":" + TextOf(c_.emin));
+  CheckWindow(StopCaption, true, false, "the bad value never switches the daily backup off");
+  r_.Check(Announce(), "announced again");
+  Drain(c_.emin);
+
+  // Off, as the organisation's: switched off, still not the operator's to switch on.
+  const size_t offFrom = log_.Count();
+  r_.Check(SetPolicyText(HKEY_LOCAL_MACHINE, "AutoTime", "off") && Announce(), "AutoTime set to off, announced");
+  CheckEvent(WaitEvent(1400, offFrom), 1400, kInformation,
+             {"off", "HKLM", "off", "HKLM", "-", "-", "off", "off", "off"}, "1400 names off");
+  r_.Check(CountSince(before, 1401) == 1, "25:99 was reported once, though read twice",
+           Format("%u warnings 1401", static_cast<unsigned>(CountSince(before, 1401))));
+  Drain(c_.emin);
+  CheckWindow(StartCaption, true, false, "off by policy: the toggle reads 启动自动备份 and stays disabled");
+
+  // The machine's values gone: the user's AutoTime is in force.
+  before = log_.Count();
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+  r_.Check(Announce(), "the machine's values removed, announced");
+  CheckEvent(WaitEvent(1400, before), 1400, kInformation,
+             {"04:00", "HKCU", "-", "-", "-", "-", "04:00", "on", "off"},
+             "1400 names the user's 04:00, and /catchup is back");
+  r_.Check(WaitUntil("the boxes to show 04:00", [&] { return BoxesShow("04", "00"); }), "the boxes show 04:00",
+           TextOf(c_.ehour) + ":" + TextOf(c_.emin));
+  CheckWindow(StopCaption, true, false, "the user's policy switches it on again");
+
+  // No policy: back to the command line's, the operator's again.
+  before = log_.Count();
+  ClearPolicy(HKEY_CURRENT_USER);
+  r_.Check(Announce(), "the user's values removed, announced");
+  CheckEvent(WaitEvent(1402, before), 1402, kInformation, {"01:15", "command-line", "on", "off"},
+             "1402 says the command line's 01:15 is back");
+  r_.Check(WaitUntil("the boxes to show 01:15", [&] { return BoxesShow("01", "15"); }), "the boxes show 01:15",
+           TextOf(c_.ehour) + ":" + TextOf(c_.emin));
+  Drain(c_.emin);
+  CheckWindow(StopCaption, false, false, "the toggle is the operator's again, the hint gone");
+
+  // The operator's hand is logged.
+  before = log_.Count();
+  Send(c_.button2, BM_CLICK);
+  CheckEvent(WaitEvent(1302, before), 1302, kWarning, {"01:15"}, "the operator's switch-off is logged (1302, Warning)");
+  CheckWindow(StartCaption, false, true, "switched off by the operator: the boxes are open");
+  before = log_.Count();
+  Send(c_.button2, BM_CLICK);
+  CheckEvent(WaitEvent(1301, before), 1301, kInformation, {"01:15"},
+             "the operator's switch-on is logged with its time (1301)");
+  r_.Check(ExitByButton(p_, c_), "退出 ends it");
+}
+
+// A value the program cannot take at start: the command line's schedule runs, the operator's.
+void PolicySuite::BadAtStart() {
+  // A run above that stopped half-way is still there: a later start would only bring it forward.
+  if (p_.Running()) p_.Kill();
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+  ClearPolicy(HKEY_CURRENT_USER);
+  ForgetRecord();
+  if (!r_.Check(SetPolicyNumber(HKEY_LOCAL_MACHINE, "AutoTime", 230), "AutoTime written as the DWORD 230")) return;
+  const size_t before = log_.Count();
+  Program p;
+  if (!r_.Check(p.Start(setup_, -1, "/auto 01:15"), "started with /auto 01:15")) return;
+  const Controls c = FindControls(p.form, "01", "15", StopCaption);
+  r_.Check(c.Complete() && IsWindowEnabled(c.button2), "the command line's 01:15 runs, the toggle the operator's");
+  const LoggedEvent refused = WaitEvent(1401, before);
+  CheckEvent(refused, 1401, kWarning, {"HKLM", "AutoTime", "230", "REG_DWORD", "wrong-type", "01:15", "command-line"},
+             "1401 names the DWORD and the command line's 01:15 it keeps");
+  r_.Check(CountSince(before, 1400) == 0, "nothing is applied (no 1400)");
+  if (c.Complete()) r_.Check(ExitByButton(p, c), "退出 ends it");
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+}
+
+void PolicySuite::Run() {
+  SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
+  Managed();
+  BadAtStart();
+}
+
+}  // namespace
+
+void SuitePolicy(const Setup& setup, Report& report) { PolicySuite(setup, report).Run(); }
+
+}  // namespace e2e

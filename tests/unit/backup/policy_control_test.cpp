@@ -1,0 +1,290 @@
+#include "backup/backup_control.h"
+#include "backup/policy_control.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+
+namespace backup_test {
+namespace {
+
+using backup::DailySetting;
+using backup::Hive;
+using backup::PolicyName;
+using backup::PolicyReading;
+using backup::RawValue;
+
+const char kHint[] = "由管理员设置";
+
+RawValue Text(const char* text) {
+  RawValue value;
+  value.present = true;
+  value.type = 1;  // REG_SZ
+  value.data = std::string(text) + '\0';
+  return value;
+}
+
+RawValue Number(std::uint32_t n) {
+  RawValue value;
+  value.present = true;
+  value.type = 4;  // REG_DWORD
+  value.data = std::string(reinterpret_cast<const char*>(&n), 4);
+  return value;
+}
+
+PolicyReading MachineAutoTime(const RawValue& value) {
+  PolicyReading reading;
+  reading.At(Hive::Machine, PolicyName::AutoTime) = value;
+  return reading;
+}
+
+PolicyReading AutoTime(const char* text) { return MachineAutoTime(Text(text)); }
+
+DailySetting CommandLine(int hour, int minute, bool catchUp = false) {
+  DailySetting own;
+  own.on = true;
+  own.time = {hour, minute};
+  own.catchUp = catchUp;
+  own.origin = DailySetting::Origin::CommandLine;
+  return own;
+}
+
+// The owner of the backup's state as the program wires it, driven as the form drives it.
+class PolicyControlTest : public ::testing::Test {
+ protected:
+  PolicyControlTest() { timer.clock = &clock; }
+
+  std::string Boxes() const { return view.hour + ":" + view.minute; }
+  bool Hinted() const { return view.status.find(kHint) != std::string::npos; }
+  // Managed: the toggle and both boxes disabled, the hint beside the clock.
+  void ExpectManaged(bool managed) {
+    EXPECT_EQ(!managed, view.toggleEnabled);
+    EXPECT_EQ(managed, Hinted()) << view.status;
+    if (managed) {
+      EXPECT_FALSE(view.hourEnabled);
+      EXPECT_FALSE(view.minuteEnabled);
+    } else {
+      EXPECT_EQ(!control.On(), view.hourEnabled);
+      EXPECT_EQ(!control.On(), view.minuteEnabled);
+    }
+  }
+  // The missed days reported, as their records.
+  std::vector<backup::RunRecord> Missed() const {
+    std::vector<backup::RunRecord> missed;
+    for (const backup::RunRecord& r : reporter.records) {
+      if (r.outcome == backup::Outcome::Missed) missed.push_back(r);
+    }
+    return missed;
+  }
+
+  FakeView view;
+  FakeClock clock;
+  FakeLauncher launcher;
+  FakeStore store;
+  FakeReporter reporter;
+  FakeCatchUpTimer timer;
+  FakeWakeTimer wakeTimer;
+  std::int32_t autoBackupOff = 1;
+  FakeEvents events;
+  backup::BackupControl control{view, clock, launcher, store, reporter, timer, wakeTimer, autoBackupOff, events};
+};
+
+TEST_F(PolicyControlTest, APolicyTimeAtStartSwitchesOnAtItAsTheOrganisationsAndRunsAtItsMinute) {
+  clock.Set(At(2027, 3, 15, 9, 0, 0));
+  control.Start(CommandLine(1, 15), AutoTime("09:01"));
+  EXPECT_EQ("09:01", Boxes());
+  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(view.timerEnabled);
+  EXPECT_EQ(backup::StopAutoBackupCaption, view.caption);
+  ExpectManaged(true);
+  EXPECT_EQ(std::vector<std::uint32_t>{1400}, events.Ids());
+  EXPECT_TRUE(control.Managed());
+
+  // The operator's toggle does nothing, and logs nothing.
+  control.Toggle();
+  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(view.messages.empty());
+  EXPECT_EQ(std::vector<std::uint32_t>{1400}, events.Ids());
+
+  clock.Set(At(2027, 3, 15, 9, 1, 0));
+  control.Tick();
+  ASSERT_EQ(1u, launcher.started.size());
+  EXPECT_NE(std::string::npos, launcher.started[0].commandLine.find("autoexpdata.cmd"));
+  EXPECT_TRUE(Hinted()) << "the tick's status clock keeps the hint: " << view.status;
+}
+
+TEST_F(PolicyControlTest, AMovedTimeIsInTheBoxesOffSwitchesOffAndARemovedPolicyGivesTheCommandLinesBack) {
+  control.Start(CommandLine(1, 15, true), AutoTime("02:30"));
+  control.PolicyChanged(AutoTime("03:45"));
+  EXPECT_EQ("03:45", Boxes());
+  EXPECT_TRUE(control.On());
+  ExpectManaged(true);
+
+  control.PolicyChanged(AutoTime("25:99"));
+  EXPECT_EQ("03:45", Boxes());
+  EXPECT_TRUE(control.On());
+  ExpectManaged(true);
+
+  control.PolicyChanged(AutoTime("off"));
+  EXPECT_FALSE(control.On());
+  EXPECT_FALSE(view.timerEnabled);
+  EXPECT_EQ(backup::StartAutoBackupCaption, view.caption);
+  ExpectManaged(true);
+  control.Toggle();
+  EXPECT_FALSE(control.On()) << "off by policy is not the operator's to switch on";
+
+  control.PolicyChanged(PolicyReading());
+  EXPECT_EQ("01:15", Boxes());
+  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(view.timerEnabled);
+  ExpectManaged(false);
+  const std::vector<std::uint32_t> ids = {1400, 1400, 1401, 1400, 1402};
+  EXPECT_EQ(ids, events.Ids());
+  EXPECT_EQ("command-line", events.written.back().strings[1]);
+  EXPECT_EQ("on", events.written.back().strings[2]) << "/catchup is back";
+}
+
+TEST_F(PolicyControlTest, TheOperatorsSwitchIsLoggedAndSurvivesAPolicy) {
+  control.Start(DailySetting(), PolicyReading());
+  EXPECT_TRUE(events.written.empty());
+  ExpectManaged(false);
+  view.hour = "2";
+  view.minute = "30";
+  control.Toggle();
+  ASSERT_EQ(1u, events.written.size());
+  EXPECT_EQ(1301u, events.written[0].id);
+  EXPECT_EQ(std::vector<std::string>{"02:30"}, events.written[0].strings);
+
+  // A policy over it, then gone: the operator's 02:30 is back, on.
+  control.PolicyChanged(AutoTime("04:00"));
+  EXPECT_EQ("04:00", Boxes());
+  control.PolicyChanged(PolicyReading());
+  EXPECT_EQ("02:30", Boxes());
+  EXPECT_TRUE(control.On());
+  ExpectManaged(false);
+  EXPECT_EQ("window", events.written.back().strings[1]);
+
+  control.Toggle();
+  EXPECT_FALSE(control.On());
+  EXPECT_EQ(1302u, events.written.back().id);
+  EXPECT_EQ(backup::EventLevel::Warning, events.written.back().level);
+  EXPECT_EQ(std::vector<std::string>{"02:30"}, events.written.back().strings);
+
+  // A time that never comes is refused with the message: no switch, no event.
+  const std::size_t before = events.written.size();
+  view.hour = "25";
+  control.Toggle();
+  EXPECT_FALSE(control.On());
+  EXPECT_EQ(1u, view.messages.size());
+  EXPECT_EQ(before, events.written.size());
+}
+
+TEST_F(PolicyControlTest, AReadingThatChangesNothingLeavesWhatTheOperatorTypes) {
+  PolicyReading catchUp;
+  catchUp.At(Hive::User, PolicyName::CatchUp) = Number(1);
+  control.Start(DailySetting(), catchUp);
+  view.hour = "7";
+  control.PolicyChanged(catchUp);
+  EXPECT_EQ("7", view.hour);
+  ExpectManaged(false);
+}
+
+TEST_F(PolicyControlTest, ABadValueAtStartKeepsTheCommandLinesTimeTheOperators) {
+  control.Start(CommandLine(1, 15), MachineAutoTime(Number(230)));
+  EXPECT_EQ("01:15", Boxes());
+  EXPECT_TRUE(control.On());
+  ExpectManaged(false);
+  EXPECT_EQ(std::vector<std::uint32_t>{1401}, events.Ids());
+  control.Toggle();
+  EXPECT_FALSE(control.On());
+  EXPECT_EQ(1302u, events.written.back().id);
+}
+
+// CatchUp reaches the missed-day watch, over the command line's.
+struct CatchUpCase {
+  const char* what;
+  bool commandLine;
+  int policy;  // -1: not set
+  bool planned;
+};
+
+void PrintTo(const CatchUpCase& c, std::ostream* os) { *os << c.what; }
+
+class CatchUpOfAMissedDay : public PolicyControlTest, public ::testing::WithParamInterface<CatchUpCase> {};
+
+TEST_P(CatchUpOfAMissedDay, FollowsThePolicyOverTheCommandLine) {
+  store.present = true;
+  store.text = "2027-03-14 01:15 succeeded";
+  clock.Set(At(2027, 3, 15, 9, 0, 0));
+  PolicyReading reading;
+  if (GetParam().policy >= 0) {
+    reading.At(Hive::Machine, PolicyName::CatchUp) = Number(static_cast<std::uint32_t>(GetParam().policy));
+  }
+  control.Start(CommandLine(1, 15, GetParam().commandLine), reading);
+  ASSERT_EQ(1u, Missed().size());
+  EXPECT_EQ(GetParam().planned, Missed()[0].catchUpPlanned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CatchUpOfAMissedDay,
+                         ::testing::Values(CatchUpCase{"policy 1 without /catchup", false, 1, true},
+                                           CatchUpCase{"policy 0 over /catchup", true, 0, false},
+                                           CatchUpCase{"no policy, /catchup", true, -1, true},
+                                           CatchUpCase{"no policy, no /catchup", false, -1, false}));
+
+// A time the policy moves while the program runs is a switch-on at the new time: one that has
+// passed today runs tomorrow, never reported as missed.
+TEST_F(PolicyControlTest, ATimeMovedBehindNowIsNoMissedDay) {
+  store.present = true;
+  store.text = "2027-03-14 23:00 succeeded";
+  clock.Set(At(2027, 3, 15, 9, 0, 0));
+  control.Start(CommandLine(23, 0), PolicyReading());
+  ASSERT_TRUE(Missed().empty());
+  control.PolicyChanged(AutoTime("08:00"));
+  EXPECT_EQ("08:00", Boxes());
+  EXPECT_TRUE(Missed().empty());
+  clock.Set(At(2027, 3, 15, 9, 1, 0));
+  control.Tick();
+  EXPECT_TRUE(launcher.started.empty());
+  // Nor later, when a resume looks again.
+  clock.Set(At(2027, 3, 15, 11, 0, 0));
+  control.Resumed();
+  EXPECT_TRUE(Missed().empty());
+}
+
+// Set from outside, the schedule's switch is nobody's hand: no 1301 or 1302.
+TEST_F(PolicyControlTest, TheScheduleSetFromOutsideIsNotTheOperatorsSwitch) {
+  control.SetDaily(true, 2, 30, false);
+  EXPECT_TRUE(control.On());
+  control.SetDaily(false, 2, 30, false);
+  EXPECT_FALSE(control.On());
+  EXPECT_TRUE(events.written.empty());
+}
+
+// The wake timer follows WakeToRun over /wake, after each reading.
+TEST_F(PolicyControlTest, WakeToRunGoesOverTheCommandLinesWake) {
+  clock.Set(At(2027, 3, 15, 1, 0, 0));
+  DailySetting own = CommandLine(2, 30);
+  own.wake = true;
+  PolicyReading never;
+  never.At(Hive::User, PolicyName::WakeToRun) = Number(0);
+  control.Start(own, never);
+  EXPECT_FALSE(control.Wake());
+  EXPECT_EQ("", wakeTimer.Take());
+  control.PolicyChanged(PolicyReading());
+  EXPECT_TRUE(control.Wake());
+  EXPECT_EQ("set 2027-03-15 02:29:00", wakeTimer.Take());
+  PolicyReading always;
+  always.At(Hive::Machine, PolicyName::WakeToRun) = Number(1);
+  control.PolicyChanged(always);
+  EXPECT_TRUE(control.Wake());
+  control.PolicyChanged(never);
+  EXPECT_FALSE(control.Wake());
+  EXPECT_EQ("cancel", wakeTimer.Take());
+}
+
+}  // namespace
+}  // namespace backup_test
