@@ -43,7 +43,16 @@ function(veldrane_program target version generated)
   list(GET parts 2 PROJECT_VERSION_PATCH)
   set(PROJECT_VERSION ${version})
   configure_file(${PROJECT_SOURCE_DIR}/res/veldrane_version.h.in ${generated}/veldrane_version.h @ONLY)
-  configure_file(${PROJECT_SOURCE_DIR}/res/app.manifest.in ${generated}/app.manifest @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/res/app.manifest.in ${generated}/app.manifest.xml @ONLY)
+  # The manifest and the form description as the exe carries them: compacted (compact_text.cmake).
+  add_custom_command(OUTPUT ${generated}/app.manifest
+    COMMAND ${CMAKE_COMMAND} -DKIND=manifest -DIN=${generated}/app.manifest.xml -DOUT=${generated}/app.manifest
+            -P ${PROJECT_SOURCE_DIR}/cmake/compact_text.cmake
+    DEPENDS ${generated}/app.manifest.xml ${PROJECT_SOURCE_DIR}/cmake/compact_text.cmake VERBATIM)
+  add_custom_command(OUTPUT ${generated}/Unit1.dfm
+    COMMAND ${CMAKE_COMMAND} -DKIND=form -DIN=${PROJECT_SOURCE_DIR}/ui/Unit1.dfm -DOUT=${generated}/Unit1.dfm
+            -P ${PROJECT_SOURCE_DIR}/cmake/compact_text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/ui/Unit1.dfm ${PROJECT_SOURCE_DIR}/cmake/compact_text.cmake VERBATIM)
 
   set(rc ${PROJECT_SOURCE_DIR}/res/app.rc)
   add_executable(${target} WIN32 ${PROJECT_SOURCE_DIR}/app/Project1.cpp ${rc})
@@ -56,7 +65,7 @@ function(veldrane_program target version generated)
   add_dependencies(${target} veldrane_messages)
   # Neither generator learns windres's includes: a change to any of them must rebuild the resources.
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
-    "${generated}/veldrane_version.h;${generated}/app.manifest;${PROJECT_SOURCE_DIR}/res/app.ico;${PROJECT_SOURCE_DIR}/ui/Unit1.dfm;${PROJECT_BINARY_DIR}/messages/messages.rc")
+    "${generated}/veldrane_version.h;${generated}/app.manifest;${PROJECT_SOURCE_DIR}/res/app.ico;${generated}/Unit1.dfm;${PROJECT_BINARY_DIR}/messages/messages.rc")
   veldrane_small_win32(${target} LTO)
   if(MINGW)
     # One link-time partition: GCC 12 for MinGW can stop with an internal error

@@ -11,6 +11,9 @@
 #                                   file and the product, and flags it neither pre-release nor debug
 #   check-exe.sh imports EXE LIST   EXE imports nothing that LIST does not name, and Windows XP's
 #                                   loader takes it (subsystem version at most 5.1)
+#   check-exe.sh messages EXE MC    EXE's message tables hold every text of MC: the English as
+#                                   ANSI entries, all ASCII (alike in every code page), the
+#                                   Chinese as UTF-16 entries
 # One line per check, then "N passed, N failed"; exit status 0 only if all passed.
 set -uo pipefail
 
@@ -174,11 +177,64 @@ check_imports() {
   check $? "subsystem version at most 5.1 (Windows XP)" "$major.$minor"
 }
 
+# The message table of one language, one line per message: ID, "ansi" or "utf16", the text with
+# its line ends as \n.
+message_table() {
+  wrestool -x --raw --type=11 --name=1 --language="$2" "$1" | python3 -c '
+import struct, sys
+data = sys.stdin.buffer.read()
+if len(data) < 4:
+    sys.exit(1)
+for block in range(struct.unpack_from("<I", data, 0)[0]):
+    low, high, at = struct.unpack_from("<III", data, 4 + 12 * block)
+    for id in range(low, high + 1):
+        length, flags = struct.unpack_from("<HH", data, at)
+        raw = data[at + 4:at + length]
+        at += length
+        try:
+            text = raw.decode("utf-16-le" if flags & 1 else "ascii")
+        except UnicodeDecodeError:
+            text = "(not %s)" % ("UTF-16" if flags & 1 else "ASCII")
+        text = text.rstrip("\0").replace("\r\n", "\n").rstrip("\n")
+        print(id, "utf16" if flags & 1 else "ansi", text.replace("\n", "\\n"))
+'
+}
+
+# The same lines from the message file's texts (UTF-8), with the kind each language is kept as.
+source_messages() {
+  python3 - "$1" "$2" "$3" <<'PY'
+import re, sys
+path, language, kind = sys.argv[1:]
+text = open(path, encoding="utf-8").read()
+for message in re.finditer(r"^MessageId=(\d+)\n(.*?)(?=^MessageId=|\Z)", text, re.S | re.M):
+    found = re.search(r"^Language=" + language + r"\n(.*?)\n\.\n", message.group(2), re.S | re.M)
+    if found:
+        print(message.group(1), kind, found.group(1).replace("\n", "\\n"))
+PY
+}
+
+check_messages() {
+  local exe=$1 mc=$2 language lcid kind table expected differ
+  for language in English:1033:ansi Chinese:2052:utf16; do
+    IFS=: read -r language lcid kind <<<"$language"
+    table=$(message_table "$exe" "$lcid")
+    check $? "the exe has the $language message table (language $lcid)"
+    expected=$(source_messages "$mc" "$language" "$kind")
+    [ -n "$expected" ]
+    check $? "$(basename "$mc") has $language texts" "$(wc -l <<<"$expected") messages"
+    differ=$(diff <(echo "$expected") <(echo "$table") | grep -a '^[<>]' | cut -c1-100 | head -4 | tr '\n' ' ')
+    [ -z "$differ" ]
+    check $? "every $language text as $(basename "$mc") has it, kept as $kind" "$differ"
+  done
+}
+
 case "${1:-} $#" in
   "icon 3") check_icon "$2" "$3" ;;
   "manifest 3") check_manifest "$2" "$3" ;;
   "version 3") check_version "$2" "$3" ;;
   "imports 3") check_imports "$2" "$3" ;;
-  *) echo "usage: $0 icon ICO EXE | manifest EXE VERSION | version EXE VERSION | imports EXE LIST" >&2; exit 2 ;;
+  "messages 3") check_messages "$2" "$3" ;;
+  *) echo "usage: $0 icon ICO EXE | manifest EXE VERSION | version EXE VERSION | imports EXE LIST | messages EXE MC" >&2
+     exit 2 ;;
 esac
 finish

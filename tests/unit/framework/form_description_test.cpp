@@ -12,9 +12,43 @@ namespace {
 
 using Kind = fw::DescriptionValue::Kind;
 
-std::string ReadMainForm() {
-  std::ifstream file(VELDRANE_MAIN_FORM, std::ios::binary);
+std::string ReadFile(const char* path) {
+  std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string ReadMainForm() { return ReadFile(VELDRANE_MAIN_FORM); }
+
+// The same tree: names, classes, every property's name, line and value, in order.
+void ExpectSameProperties(const std::vector<fw::DescriptionProperty>& a,
+                          const std::vector<fw::DescriptionProperty>& b, const std::string& where);
+
+void ExpectSameValue(const fw::DescriptionValue& a, const fw::DescriptionValue& b, const std::string& where) {
+  EXPECT_EQ(a.kind, b.kind) << where;
+  EXPECT_EQ(a.integer, b.integer) << where;
+  EXPECT_EQ(a.text, b.text) << where;
+  EXPECT_EQ(a.set, b.set) << where;
+  ASSERT_EQ(a.items.size(), b.items.size()) << where;
+  for (std::size_t i = 0; i < a.items.size(); ++i)
+    ExpectSameProperties(a.items[i].properties, b.items[i].properties, where + " item " + std::to_string(i));
+}
+
+void ExpectSameProperties(const std::vector<fw::DescriptionProperty>& a,
+                          const std::vector<fw::DescriptionProperty>& b, const std::string& where) {
+  ASSERT_EQ(a.size(), b.size()) << where;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].name, b[i].name) << where;
+    EXPECT_EQ(a[i].line, b[i].line) << where << "." << a[i].name;
+    ExpectSameValue(a[i].value, b[i].value, where + "." + a[i].name);
+  }
+}
+
+void ExpectSameObject(const fw::DescriptionObject& a, const fw::DescriptionObject& b) {
+  EXPECT_EQ(a.name, b.name);
+  EXPECT_EQ(a.className, b.className) << a.name;
+  ExpectSameProperties(a.properties, b.properties, a.name);
+  ASSERT_EQ(a.children.size(), b.children.size()) << a.name;
+  for (std::size_t i = 0; i < a.children.size(); ++i) ExpectSameObject(a.children[i], b.children[i]);
 }
 
 // Every object in text order, with the name of its parent.
@@ -189,6 +223,21 @@ fw::DescriptionValue ParseOneValue(const std::string& value) {
       << value << ": " << error.message;
   const fw::DescriptionProperty* property = root.Find("V");
   return property ? property->value : fw::DescriptionValue();
+}
+
+// The exe carries the description without its indentation and the spaces around '=' and ':':
+// read, it is the source's form, to the line of each property (an error names the source's line).
+TEST_F(MainForm, TheExesCompactCopyReadsAsTheSource) {
+  const std::string source = ReadMainForm();
+  const std::string compact = ReadFile(VELDRANE_COMPACT_FORM);
+  ASSERT_FALSE(compact.empty()) << "cannot read " << VELDRANE_COMPACT_FORM;
+  EXPECT_LT(compact.size(), source.size());
+  EXPECT_EQ(compact.find("\n "), std::string::npos) << "indentation left";
+  EXPECT_EQ(compact.find(" = "), std::string::npos) << "spaces around '=' left";
+  fw::DescriptionObject read;
+  fw::DescriptionError error;
+  ASSERT_TRUE(fw::ParseFormDescription(compact, read, error)) << error.message;
+  ExpectSameObject(form_, read);
 }
 
 TEST(FormDescription, DecodesStrings) {
