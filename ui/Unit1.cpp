@@ -277,6 +277,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Handler("N3Click", &TForm1::N3Click);
   Handler("CatchUpTimerTimer", &TForm1::CatchUpTimerTimer);
   Message(WM_TRAYICON, &TForm1::TrayIconMessage);
+  Message(WM_ADDTRAYICON, &TForm1::AddTrayIconMessage);
   Message(WM_TASKBARCREATED, &TForm1::TaskbarCreatedMessage);
   Message(WM_BRINGTOFRONT, &TForm1::BringToFrontMessage);
   Message(WM_RUNENDED, &TForm1::RunEndedMessage);
@@ -311,7 +312,9 @@ void TForm1::WriteEvent(const backup::Event& event) { runReporter.Write(event); 
 
 void TForm1::FormCreate(fw::TObject*) {
   launcher.NotifyEnds(Handle(), WM_RUNENDED);
-  AddTrayIcon();
+  // The shell answers an add only after a while: the window is shown first. Meanwhile a tip or
+  // balloon waits for the icon, as it does for a shell not yet there.
+  PostMessageA(Handle(), WM_ADDTRAYICON, 0, 0);
   // Whatever the command line: a daily run an earlier copy left going is followed or reported.
   backupControl.Recover();
 }
@@ -338,6 +341,11 @@ void TForm1::TrayIconMessage(fw::TMessage& Message) {
   } else if (Message.LParam == WM_LBUTTONUP) {
     ShowOperation();
   }
+  Message.Result = 0;
+}
+
+void TForm1::AddTrayIconMessage(fw::TMessage& Message) {
+  AddTrayIcon();
   Message.Result = 0;
 }
 

@@ -16,6 +16,9 @@
 
 // The shell's callback for mouse activity on our icon.
 const UINT WM_TRAYICON = WM_USER + 1;
+// Posted to itself at creation: the icon is added once the window is shown, as adding it waits
+// for the shell.
+const UINT WM_ADDTRAYICON = WM_APP + 1;
 const UINT TRAY_ICON_ID = 100;
 
 // One copy per log-on session: the name of its session objects and request, and the window
@@ -56,6 +59,7 @@ class TForm1 : public fw::TForm {
   void CatchUpTimerTimer(fw::TObject* Sender);
 
   void TrayIconMessage(fw::TMessage& Message);
+  void AddTrayIconMessage(fw::TMessage& Message);
   // The shell's notification area was (re)created: our icon is not in it.
   void TaskbarCreatedMessage(fw::TMessage& Message);
   // A later start of the program asks this copy to show its window in front.

@@ -192,7 +192,8 @@ void CheckImpossibleTime(const Setup& setup, Report& r) {
   r.Check(dialog && RefusalLogged(log, before, Refusal{"/auto 24:00", "24:00", "time-never-comes"}, seen),
           "a warning (1300) naming \"/auto 24:00\" and the daily backup off is logged before the message", seen);
   DWORD ms = 0;
-  r.Check(dialog && TrayIconPresent(p.form) && Answers(p.form, HangMs(), &ms),
+  r.Check(dialog && WaitUntil("the tray icon", [&] { return TrayIconPresent(p.form); }) &&
+              Answers(p.form, HangMs(), &ms),
           "while the message is open, the tray icon is there and the form answers", Format("WM_NULL %lu ms", ms));
   if (!dialog || !CloseMessage(dialog)) return;
   const bool shown = p.WaitWindows(true);

@@ -218,7 +218,8 @@ void SuiteTray(const Setup& setup, Report& r) {
   {
     Program p;
     if (!r.Check(p.Start(setup), "program starts and shows its window")) return;
-    r.Check(TrayIconPresent(p.form), "tray icon present");
+    // Added once the window is shown, so perhaps a moment after it.
+    r.Check(WaitUntil("the tray icon", [&] { return TrayIconPresent(p.form); }), "tray icon present");
     CheckTip(setup, r);
     CheckLeftClicks(setup, r, p);
     CheckOtherTrayMessages(r, p);

@@ -27,6 +27,7 @@ class StandInTray {
     DWORD message;  // NIM_ADD, NIM_MODIFY, ...
     HWND window;
     UINT id;
+    bool shown;  // the asking window visible while its request was being answered
   };
 
   StandInTray() { InitializeCriticalSection(&lock_); }
@@ -62,6 +63,19 @@ class StandInTray {
     LeaveCriticalSection(&lock_);
     return n;
   }
+  // Whether that window was already shown when it first asked for its icon (false: never asked).
+  bool FirstAddShown(HWND from) {
+    EnterCriticalSection(&lock_);
+    bool shown = false;
+    for (const Request& r : requests_) {
+      if (r.window == from && r.message == NIM_ADD) {
+        shown = r.shown;
+        break;
+      }
+    }
+    LeaveCriticalSection(&lock_);
+    return shown;
+  }
 
  private:
   static constexpr const char* kTrayClass = "Shell_TrayWnd";
@@ -94,11 +108,13 @@ class StandInTray {
     StandInTray* tray = reinterpret_cast<StandInTray*>(GetWindowLongPtrA(w, GWLP_USERDATA));
     if (message == WM_COPYDATA && tray) {
       const COPYDATASTRUCT& data = *reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      Request r = {static_cast<DWORD>(data.dwData), nullptr, 0};
+      Request r = {static_cast<DWORD>(data.dwData), nullptr, 0, false};
       if (data.cbData >= 8) {
         const DWORD* fields = static_cast<const DWORD*>(data.lpData);
         r.window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(fields[0]));
         r.id = fields[1];
+        // The sender waits for this answer: what it has done before asking is all there is.
+        r.shown = r.window && IsWindowVisible(r.window);
       }
       EnterCriticalSection(&tray->lock_);
       tray->requests_.push_back(r);
@@ -195,6 +211,8 @@ void SuiteTrayLate(const Setup& setup, Report& r) {
   r.Check(retried, "a refused add is tried again, each try a change first",
           Format("%d adds, %d changes", static_cast<int>(notReady.Count(p.form, NIM_ADD)),
                  static_cast<int>(notReady.Count(p.form, NIM_MODIFY))));
+  // Adding waits for the shell's answer, which the window does not wait for.
+  r.Check(notReady.FirstAddShown(p.form), "the first add comes once the window is shown");
   CheckCloseWithoutIcon(setup, r, p, "no icon yet");
 
   // The shell is ready: the next try lands in the taskbar, and what waited is shown.

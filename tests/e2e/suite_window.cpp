@@ -65,7 +65,9 @@ void CheckStartUp(const Setup& setup, Report& r, Program& p, const Controls& c, 
                       [&] { return FocusOf(p.form) == c.ehour; }), "focus in Ehour after start-up");
     r.Check(WholeTextSelected(c.ehour), "Ehour's text selected");
   }
-  r.Check(TrayIconPresent(p.form), "tray icon present (form's handle, id 100)");
+  // Added once the window is shown, so perhaps a moment after it.
+  r.Check(WaitUntil("the tray icon", [&] { return TrayIconPresent(p.form); }),
+          "tray icon present (form's handle, id 100)");
   Screenshot(setup, "window");
 }
 
