@@ -41,17 +41,6 @@ AppliedDaily Resolve(const EffectivePolicy& policy, const DailySetting& own) {
 
 namespace {
 
-// Digits by hand, as the run records do: no formatted printing in the program.
-std::string Decimal(std::uint64_t value) {
-  char buffer[24];
-  char* p = buffer + sizeof buffer;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return std::string(p, buffer + sizeof buffer);
-}
-
 std::uint64_t LittleEndian(const std::string& bytes) {
   std::uint64_t value = 0;
   for (std::size_t i = bytes.size(); i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[i]);

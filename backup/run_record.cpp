@@ -19,18 +19,6 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
-// Digits by hand: the C library's formatted printing would add more to the program than
-// everything else here.
-std::string Decimal(std::uint32_t value) {
-  char buffer[24];
-  char* p = buffer + sizeof buffer;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return std::string(p, buffer + sizeof buffer);
-}
-
 std::string Hex(std::uint32_t value) {
   std::string out = "0x";
   for (int shift = 28; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(value >> shift) & 0xF];
@@ -280,6 +268,18 @@ Balloon BalloonFor(const RunRecord& r) {
   b.title = CutGbk(Expand(texts.title, facts), 63);
   b.text = CutGbk(Expand(text, facts), 255);
   return b;
+}
+
+// Digits by hand: the C library's formatted printing would add more to the program than
+// everything else here.
+std::string Decimal(std::uint64_t value) {
+  char buffer[24];
+  char* p = buffer + sizeof buffer;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return std::string(p, buffer + sizeof buffer);
 }
 
 std::string EventTime(const LocalTime& t) {

@@ -173,6 +173,9 @@ class EventWriter {
 
 Event EventFor(const RunRecord& record);
 
+// An event's number in decimal digits ("9009").
+std::string Decimal(std::uint64_t value);
+
 // "2026-12-19 02:30:00", the events' time form.
 std::string EventTime(const LocalTime& t);
 

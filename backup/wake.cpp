@@ -10,15 +10,6 @@ constexpr std::int64_t SecondsPerDay = 24 * 60 * 60;
 
 bool SameMoment(const LocalTime& a, const LocalTime& b) { return WallSeconds(a) == WallSeconds(b); }
 
-std::string Decimal(std::uint32_t value) {
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return digits;
-}
-
 }  // namespace
 
 WakeMoment NextWakeMoment(const LocalTime& now, bool on, int hour, int minute) {
