@@ -4,10 +4,6 @@
 
 namespace backup {
 
-namespace {
-constexpr std::int64_t SecondsPerDay = 86400;
-}  // namespace
-
 void BackupControl::WatchingReporter::Report(const RunRecord& record) {
   watch_.Reported(record);
   wake_.RunsGoing(runs_.Following() != 0);

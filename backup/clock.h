@@ -11,6 +11,7 @@ namespace backup {
 using base::Clock;
 using base::FromWallSeconds;
 using base::LocalTime;
+using base::SecondsPerDay;
 using base::WallSeconds;
 
 }  // namespace backup

@@ -4,8 +4,6 @@ namespace backup {
 
 namespace {
 
-constexpr std::int64_t SecondsPerDay = 86400;
-
 std::int64_t DayNumber(const LocalTime& t) {
   const std::int64_t s = WallSeconds(t);
   return s >= 0 ? s / SecondsPerDay : (s - SecondsPerDay + 1) / SecondsPerDay;

@@ -15,7 +15,6 @@ const char* const ManagedHint = "由管理员设置";  // set by the administrat
 namespace {
 
 constexpr char Backspace = 8;
-constexpr std::int64_t SecondsPerDay = 86400;
 // Readings this far apart mean sleep or a large clock correction: nothing is caught up.
 constexpr std::int64_t CatchUpLimit = 3 * 3600;
 

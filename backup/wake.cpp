@@ -6,8 +6,6 @@ namespace backup {
 
 namespace {
 
-constexpr std::int64_t SecondsPerDay = 24 * 60 * 60;
-
 bool SameMoment(const LocalTime& a, const LocalTime& b) { return WallSeconds(a) == WallSeconds(b); }
 
 }  // namespace

@@ -4,8 +4,6 @@ namespace base {
 
 namespace {
 
-constexpr std::int64_t SecondsPerDay = 86400;
-
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
 std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   y -= m <= 2 ? 1 : 0;

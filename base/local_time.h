@@ -17,6 +17,8 @@ struct LocalTime {
 
 // Seconds since 1970-01-01 of a wall-clock time, and back, so that times on either side of a
 // midnight or a month end compare and subtract as plain numbers.
+constexpr std::int64_t SecondsPerDay = 24 * 60 * 60;
+
 std::int64_t WallSeconds(const LocalTime& t);
 LocalTime FromWallSeconds(std::int64_t seconds);
 
