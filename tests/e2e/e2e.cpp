@@ -634,6 +634,15 @@ SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds) {
   return out;
 }
 
+SYSTEMTIME DayAt(const SYSTEMTIME& midnight, int days, int hour, int minute, int second) {
+  SYSTEMTIME t = AddSeconds(midnight, days * 86400);
+  t.wHour = static_cast<WORD>(hour);
+  t.wMinute = static_cast<WORD>(minute);
+  t.wSecond = static_cast<WORD>(second);
+  t.wMilliseconds = 0;
+  return t;
+}
+
 std::string Day(const SYSTEMTIME& t) { return Format("%04u-%02u-%02u", t.wYear, t.wMonth, t.wDay); }
 std::string Minute(const SYSTEMTIME& t) { return Format("%s %02u:%02u", Day(t).c_str(), t.wHour, t.wMinute); }
 

@@ -223,6 +223,8 @@ std::string HourMinute(const SYSTEMTIME& t, char separator);
 // clock shows the minute, so either end's minute will do).
 bool ShowsClockBetween(const std::string& text, const SYSTEMTIME& before, const SYSTEMTIME& after, char separator);
 SYSTEMTIME AddSeconds(const SYSTEMTIME& t, int seconds);
+// hour:minute:second of the day `days` after midnight (a day's start).
+SYSTEMTIME DayAt(const SYSTEMTIME& midnight, int days, int hour, int minute, int second);
 // A day and a minute as the stored record writes them: "2027-01-02", "2027-01-02 08:30".
 std::string Day(const SYSTEMTIME& t);
 std::string Minute(const SYSTEMTIME& t);

@@ -72,12 +72,7 @@ class DaysSuite {
 };
 
 SYSTEMTIME DaysSuite::At(int n, int hour, int minute, int second) const {
-  SYSTEMTIME t = AddSeconds(today_, n * 86400);
-  t.wHour = static_cast<WORD>(hour);
-  t.wMinute = static_cast<WORD>(minute);
-  t.wSecond = static_cast<WORD>(second);
-  t.wMilliseconds = 0;
-  return t;
+  return DayAt(today_, n, hour, minute, second);
 }
 
 bool DaysSuite::Tick() {
