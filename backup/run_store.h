@@ -1,8 +1,9 @@
 #pragma once
 
-// The one thing the program keeps between its runs: the last daily time it handled and what came
-// of it, so that a daily time that passed while the program was not running, or the workstation
-// slept, is noticed. Kept per user, written only while the daily backup is on.
+// What the program keeps between its runs: the last daily time it handled and what came of it, so
+// that a daily time that passed while the program was not running, or the workstation slept, is
+// noticed; the daily run going; since when the machine-wide object has been held. Kept per user,
+// written only while the daily backup is on (but for a run's end).
 
 #include <cstddef>
 #include <cstdint>
