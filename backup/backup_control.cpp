@@ -32,7 +32,7 @@ BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launche
     : view_(view),
       clock_(clock),
       reporter_(watch_, reporter, runs_, wake_),
-      runs_(launcher, clock, reporter_),
+      runs_(launcher, clock, reporter_, &store),
       schedule_(view, clock, runs_, autoBackupOff),
       watchView_(runs_, clock, reporter_, catchUpTimer),
       watch_(schedule_, clock, store, watchView_),

@@ -72,10 +72,12 @@ class TrayRunReporter : public backup::RunReporter, public backup::EventWriter {
   fw::TEventLog eventLog_{kEventSource};
 };
 
-// The last daily time handled, and the daily run going, per user: all the program writes.
+// The last daily time handled, the daily run going and since when the machine-wide object has
+// been held, per user: all the program writes.
 const char kSettingsKey[] = "Software\\Veldrane\\VeldraneBackup";
 const char kLastDailyValue[] = "LastDaily";
 const char kLastDailyRunValue[] = "LastDailyRun";
+const char kHeldSinceValue[] = "DailyRunHeldSince";
 
 class RegistryRunStore : public backup::RunStore {
  public:
@@ -94,6 +96,14 @@ class RegistryRunStore : public backup::RunStore {
     settings_.WriteString(kLastDailyRunValue, backup::FormatGoingRun(run).c_str());
   }
   void ClearGoing() override { settings_.WriteString(kLastDailyRunValue, ""); }
+  bool LoadHeldSince(backup::LocalTime& since) override {
+    char text[backup::HeldSinceMaxLength + 1];
+    return settings_.ReadString(kHeldSinceValue, text, sizeof text) && backup::ParseHeldSince(text, since);
+  }
+  void SaveHeldSince(const backup::LocalTime& since) override {
+    settings_.WriteString(kHeldSinceValue, backup::FormatHeldSince(since).c_str());
+  }
+  void ClearHeldSince() override { settings_.WriteString(kHeldSinceValue, ""); }
 
  private:
   fw::TUserSettings settings_{kSettingsKey};

@@ -19,13 +19,6 @@ using backup::RunKind;
 const std::string StopCaptionGbk = "\xB9\xD8\xB1\xD5\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";   // 关闭自动备份
 const std::string StartCaptionGbk = "\xC6\xF4\xB6\xAF\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";  // 启动自动备份
 
-std::string Second(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return text;
-}
-
 class Control : public ::testing::Test {
  protected:
   FakeView view;
@@ -180,6 +173,61 @@ TEST_F(Control, TheButtonsRunIsFollowedToItsEndAndTheCreationWritesTheClock) {
   EXPECT_EQ(RunKind::Button, reporter.records.back().kind);
   EXPECT_EQ(Outcome::Failed, reporter.records.back().outcome);
   EXPECT_EQ(3u, reporter.records.back().exitCode);
+}
+
+TEST_F(Control, ARunsEndNamesWhatItsScriptLeftRunning) {
+  clock.Set(At(2027, 3, 15, 2, 0, 0));
+  control.StartAt(2, 30, false);
+  TickEachMinuteUntil(At(2027, 3, 15, 2, 30, 0));
+  ASSERT_EQ(1u, launcher.started.size());
+  control.RunEnded(1, 0, 600, 5150);
+  EXPECT_EQ(Outcome::Succeeded, reporter.records.back().outcome);
+  EXPECT_EQ("left-running 5150", backup::EventFor(reporter.records.back()).strings[10]);
+  control.StartButton();
+  control.RunEnded(2, 0, 42, 6160);
+  EXPECT_EQ(RunKind::Button, reporter.records.back().kind);
+  EXPECT_EQ("left-running 6160", backup::EventFor(reporter.records.back()).strings[10]);
+}
+
+// A holder of the machine-wide object that never lets go, and the program started anew each
+// morning at 08:00 (a log-on) with the daily backup at 12:00: the moment it was first seen held
+// outlives every restart, so that only the first day is lost.
+TEST(ControlRestarts, AHolderThatNeverLetsGoCostsOneDayAlsoWhenTheProgramStartsAnewEachMorning) {
+  FakeLauncher launcher;
+  launcher.heldElsewhere = true;
+  FakeStore store;  // the user's values, kept between the starts
+  for (int day = 19; day <= 22; ++day) {
+    SCOPED_TRACE(day);
+    FakeView view;
+    FakeClock clock;
+    FakeReporter reporter;
+    FakeCatchUpTimer timer;
+    FakeWakeTimer wakeTimer;
+    FakeEvents events;
+    std::int32_t autoBackupOff = 1;
+    backup::BackupControl control(view, clock, launcher, store, reporter, timer, wakeTimer, autoBackupOff, events);
+    clock.Set(At(2026, 12, day, 8, 0, 0));
+    control.Recover();
+    control.StartAt(12, 0, false);
+    while (ToSeconds(clock.now) < ToSeconds(At(2026, 12, day, 12, 0, 0))) {
+      clock.Advance(60);
+      control.Tick();
+    }
+    ASSERT_FALSE(reporter.records.empty());
+    const backup::RunRecord& minute = reporter.records.back();
+    EXPECT_EQ("2026-12-" + std::to_string(day) + " 12:00:00", Second(minute.scheduled));
+    if (day == 19) {
+      EXPECT_EQ(Outcome::Skipped, minute.outcome);
+      EXPECT_EQ("other-session", backup::EventFor(minute).strings[10]);
+    } else {
+      ASSERT_EQ(Outcome::Running, minute.outcome);
+      EXPECT_TRUE(minute.lockOverridden);
+      control.RunEnded(launcher.nextRun - 1, 0, 600);
+    }
+    // Kept as the first start's first look found it.
+    EXPECT_EQ("2026-12-19 08:01:00", store.heldSince);
+  }
+  EXPECT_EQ(3u, launcher.started.size());
 }
 
 // The wake timer as the form's handlers drive it: each handler of the owner looks at it.

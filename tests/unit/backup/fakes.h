@@ -73,6 +73,14 @@ inline LocalTime At(int year, int month, int day, int hour, int minute, int seco
   return t;
 }
 
+// "2027-03-15 09:00:00"
+inline std::string Second(const LocalTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
+
 // Every call is logged, in order, so the order of the toggle's steps can be checked.
 class FakeView : public backup::ScheduleView {
  public:
@@ -251,6 +259,8 @@ class FakeStore : public backup::RunStore {
   std::string text;
   int saves = 0;
   std::string going;  // the run going, as stored; empty: none
+  std::string heldSince;  // since when the machine-wide object is held, as stored; empty: free
+  int heldSaves = 0;
 
   bool Load(backup::HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
   void Save(const backup::HandledDaily& record) override {
@@ -261,6 +271,15 @@ class FakeStore : public backup::RunStore {
   bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
   void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
   void ClearGoing() override { going.clear(); }
+  bool LoadHeldSince(LocalTime& since) override { return backup::ParseHeldSince(heldSince, since); }
+  void SaveHeldSince(const LocalTime& since) override {
+    heldSince = backup::FormatHeldSince(since);
+    ++heldSaves;
+  }
+  void ClearHeldSince() override {
+    heldSince.clear();
+    ++heldSaves;
+  }
 };
 
 // The one-shot catch-up timer: whether it is set, and when it was last started.
