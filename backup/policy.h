@@ -149,8 +149,7 @@ class GroupPolicy {
  public:
   struct Result {
     AppliedDaily applied;       // what the program runs from now on
-    // What the policy gives differs from the reading before (a value in force).
-    bool changed = false;
+    bool changed = false;       // what the policy gives differs from the reading before
     // To write, in order: 1400 or 1402 if changed or an AutoTime is gone (1402 when nothing of the
     // policy is left, a refused AutoTime included), a 1401 per refused value not reported before.
     std::vector<Event> events;
