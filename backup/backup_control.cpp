@@ -52,9 +52,10 @@ void BackupControl::Toggle() {
 }
 
 // The policy's WakeToRun goes over /wake, as its time over /auto.
-void BackupControl::Start(const DailySetting& own, const PolicyReading& policy) {
-  policy_.Start(own, policy);
+AppliedDaily BackupControl::Start(const DailySetting& own, const PolicyReading& policy) {
+  const AppliedDaily now = policy_.Start(own, policy);
   SetWake(policy_.Wake());
+  return now;
 }
 
 void BackupControl::PolicyChanged(const PolicyReading& policy) {

@@ -54,7 +54,8 @@ class BackupControl {
   // The start: own is the command line's (on at a time, catch-up, wake) or the plain start's,
   // and the group policy read now goes over it (backup/policy_control.h). Then a daily time
   // missed since the last one handled is looked for, as at any start with the daily backup on.
-  void Start(const DailySetting& own, const PolicyReading& policy);
+  // Returns what now runs (for what the start tells of it).
+  AppliedDaily Start(const DailySetting& own, const PolicyReading& policy);
   // Windows announced that group policy was applied again: read now, it is applied.
   void PolicyChanged(const PolicyReading& policy);
   // The start with the daily backup on at hour:minute (0-23, 0-59): the time in the boxes, then

@@ -17,10 +17,11 @@ bool SameSchedule(const AppliedDaily& a, const AppliedDaily& b) {
 PolicyControl::PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events)
     : schedule_(schedule), watch_(watch), view_(view), events_(events) {}
 
-void PolicyControl::Start(const DailySetting& own, const PolicyReading& reading) {
+const AppliedDaily& PolicyControl::Start(const DailySetting& own, const PolicyReading& reading) {
   own_ = own;
   // Not the operator's switch-on: the schedule stood on since the last time handled.
   Read(reading, LookReason::Start);
+  return last_;
 }
 
 void PolicyControl::PolicyChanged(const PolicyReading& reading) { Read(reading, LookReason::SwitchOn); }

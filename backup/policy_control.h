@@ -21,8 +21,8 @@ class PolicyControl {
 
   // The start: own is the command line's (on at a time, catch-up) or the plain start's; the
   // policy read now goes over it. A daily time missed since the last one handled is looked for
-  // as at any start with the daily backup on.
-  void Start(const DailySetting& own, const PolicyReading& reading);
+  // as at any start with the daily backup on. Returns what now runs.
+  const AppliedDaily& Start(const DailySetting& own, const PolicyReading& reading);
   // Windows announced that group policy was applied again. A time the policy moves or switches
   // on is taken as the operator's switch-on would take it: one that has passed today runs
   // tomorrow.

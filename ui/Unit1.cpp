@@ -306,8 +306,8 @@ void TForm1::Button2Click(fw::TObject*) { backupControl.Toggle(); }
 
 void TForm1::CatchUpTimerTimer(fw::TObject*) { backupControl.CatchUpTimerFired(); }
 
-void TForm1::StartDaily(const backup::DailySetting& own) {
-  backupControl.Start(own, ReadPolicy());
+backup::AppliedDaily TForm1::StartDaily(const backup::DailySetting& own) {
+  return backupControl.Start(own, ReadPolicy());
 }
 
 // Group policy applied again (gpupdate, the periodic refresh): the running copy follows it.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -193,15 +194,80 @@ TEST_F(PolicyControlTest, AReadingThatChangesNothingLeavesWhatTheOperatorTypes) 
   ExpectManaged(false);
 }
 
-TEST_F(PolicyControlTest, ABadValueAtStartKeepsTheCommandLinesTimeTheOperators) {
-  control.Start(CommandLine(1, 15), MachineAutoTime(Number(230)));
-  EXPECT_EQ("01:15", Boxes());
+// A refused AutoTime at start keeps the command line's time running, but the administrator set
+// it: the toggle stays the organisation's until the value is gone.
+struct BadCase {
+  const char* what;
+  RawValue value;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
+
+class ABadAutoTimeAtStart : public PolicyControlTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(ABadAutoTimeAtStart, KeepsTheCommandLinesTimeLockedUntilItIsGone) {
+  control.Start(CommandLine(2, 30), MachineAutoTime(GetParam().value));
+  EXPECT_EQ("02:30", Boxes());
   EXPECT_TRUE(control.On());
-  ExpectManaged(false);
+  EXPECT_TRUE(control.Managed());
+  ExpectManaged(true);
   EXPECT_EQ(std::vector<std::uint32_t>{1401}, events.Ids());
+  control.Toggle();
+  EXPECT_TRUE(control.On()) << "the operator cannot switch it off";
+  EXPECT_EQ(std::vector<std::uint32_t>{1401}, events.Ids()) << "and no 1302";
+
+  control.PolicyChanged(PolicyReading());
+  ExpectManaged(false);
+  EXPECT_EQ(1402u, events.written.back().id);
+  EXPECT_EQ((std::vector<std::string>{"02:30", "command-line", "off", "off"}), events.written.back().strings);
   control.Toggle();
   EXPECT_FALSE(control.On());
   EXPECT_EQ(1302u, events.written.back().id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ABadAutoTimeAtStart,
+                         ::testing::Values(BadCase{"the DWORD 230", Number(230)}, BadCase{"25:99", Text("25:99")}));
+
+// The command line's time, then the same time by policy: the schedule stays as it is, but it is
+// the organisation's now; removed, the operator's again.
+TEST_F(PolicyControlTest, TheSameTimeByPolicyLaterMakesItTheOrganisations) {
+  clock.Set(At(2027, 3, 15, 1, 0, 0));
+  control.Start(CommandLine(2, 30), PolicyReading());
+  ExpectManaged(false);
+  control.PolicyChanged(AutoTime("02:30"));
+  EXPECT_EQ("02:30", Boxes());
+  EXPECT_TRUE(control.On());
+  ExpectManaged(true);
+  EXPECT_EQ(std::vector<std::uint32_t>{1400}, events.Ids());
+  control.Toggle();
+  EXPECT_TRUE(control.On());
+  control.PolicyChanged(PolicyReading());
+  EXPECT_TRUE(control.On());
+  ExpectManaged(false);
+  EXPECT_EQ((std::vector<std::uint32_t>{1400, 1402}), events.Ids());
+}
+
+// The operator's own time (or switch-off) after a start with /auto is the window's: 1402 says so
+// when the policy over it goes.
+TEST_F(PolicyControlTest, ARemovedPolicyNamesTheOperatorsTimeAsTheWindows) {
+  control.Start(CommandLine(1, 15, true), PolicyReading());
+  control.Toggle();
+  view.hour = "3";
+  view.minute = "0";
+  control.Toggle();
+  EXPECT_EQ((std::vector<std::uint32_t>{1302, 1301}), events.Ids());
+  control.PolicyChanged(AutoTime("02:30"));
+  control.PolicyChanged(PolicyReading());
+  EXPECT_EQ("03:00", Boxes());
+  EXPECT_EQ(1402u, events.written.back().id);
+  EXPECT_EQ((std::vector<std::string>{"03:00", "window", "on", "off"}), events.written.back().strings);
+
+  // Switched off by the operator: off, and so is the catch-up /catchup asked for.
+  control.Toggle();
+  control.PolicyChanged(AutoTime("02:30"));
+  control.PolicyChanged(PolicyReading());
+  EXPECT_FALSE(control.On());
+  EXPECT_EQ((std::vector<std::string>{"off", "window", "off", "off"}), events.written.back().strings);
 }
 
 // CatchUp reaches the missed-day watch, over the command line's.
