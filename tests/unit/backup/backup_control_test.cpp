@@ -342,34 +342,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // 退出 pressed twice (Space held), then the session's end before the loop is gone; or the
 // session's end and a click waiting behind it: one event, the first end's.
-TEST_F(Control, TheEndIsLoggedOnceHoweverManyEndsCome) {
-  const std::vector<End> orders[] = {{End::Operator, End::Operator, End::LogOff}, {End::ShutDown, End::Operator}};
-  for (const std::vector<End>& order : orders) {
-    FakeView v;
-    FakeClock c;
-    FakeLauncher l;
-    FakeStore s;
-    FakeReporter r;
-    FakeCatchUpTimer t;
-    t.clock = &c;
-    FakeWakeTimer w;
-    FakeEvents e;
-    std::int32_t off = 1;
-    backup::BackupControl owner(v, c, l, s, r, t, w, off, e);
-    c.Set(At(2027, 3, 15, 1, 0, 0));
-    owner.SetWake(true);
-    owner.StartAt(2, 30, false);
-    w.Take();
-    for (const End end : order) owner.Ending(end);
-    std::vector<std::uint32_t> ends;
-    for (const std::uint32_t id : e.Ids()) {
-      if (id == 1303 || id == 1304) ends.push_back(id);
-    }
-    const std::uint32_t first = order[0] == End::Operator ? 1303u : 1304u;
-    EXPECT_EQ(std::vector<std::uint32_t>{first}, ends);
-    EXPECT_EQ("cancel", w.Take()) << "the wake timer cancelled once";
+struct EndsCase {
+  const char* name;
+  std::vector<End> ends;
+};
+
+void PrintTo(const EndsCase& c, std::ostream* os) { *os << c.name; }
+
+class EndedOnce : public Control, public ::testing::WithParamInterface<EndsCase> {};
+
+TEST_P(EndedOnce, HoweverManyEndsCome) {
+  const std::vector<End>& ends = GetParam().ends;
+  clock.Set(At(2027, 3, 15, 1, 0, 0));
+  control.SetWake(true);
+  control.StartAt(2, 30, false);
+  wakeTimer.Take();
+  for (const End end : ends) control.Ending(end);
+  std::vector<std::uint32_t> written;
+  for (const std::uint32_t id : events.Ids()) {
+    if (id == 1303 || id == 1304) written.push_back(id);
   }
+  EXPECT_EQ(std::vector<std::uint32_t>{ends[0] == End::Operator ? 1303u : 1304u}, written);
+  EXPECT_EQ("cancel", wakeTimer.Take()) << "the wake timer cancelled once";
 }
+
+INSTANTIATE_TEST_SUITE_P(Control, EndedOnce,
+                         ::testing::Values(EndsCase{"ExitTwiceThenLogOff", {End::Operator, End::Operator, End::LogOff}},
+                                           EndsCase{"ShutDownThenExit", {End::ShutDown, End::Operator}}),
+                         [](const ::testing::TestParamInfo<EndsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace backup_test
