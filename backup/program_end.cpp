@@ -1,5 +1,7 @@
 #include "backup/program_end.h"
 
+#include "backup/time_of_day.h"
+
 namespace backup {
 
 namespace {

@@ -8,13 +8,12 @@
 // policy's 1400 said so then).
 //   1303 EndedByOperator (Warning): %1 the next daily moment, when it would have run
 //        (2026-12-20 02:30:00) %2 the daily time (HH:MM) %3 where it comes from: policy,
-//        command-line, window (the words of 1402)
+//        command-line, window (the words of 1401's %7)
 //   1304 EndedByWindows (Information): %1-%3 as 1303, %4 how: log-off, shut-down, close-app
 
 #include "backup/clock.h"
 #include "backup/policy.h"
 #include "backup/run_record.h"
-#include "backup/time_of_day.h"
 
 namespace backup {
 
