@@ -37,7 +37,8 @@ BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launche
       watchView_(runs_, clock, reporter_, catchUpTimer),
       watch_(schedule_, clock, store, watchView_),
       wake_(wakeTimer, events),
-      policy_(schedule_, watch_, view, events) {
+      policy_(schedule_, watch_, view, events),
+      events_(events) {
   schedule_.SetObserver(&watch_);
 }
 
@@ -101,7 +102,13 @@ void BackupControl::CatchUpTimerFired() { watch_.CatchUpTimer(); }
 
 void BackupControl::StartButton() { runs_.StartButton(); }
 
-void BackupControl::Ending() { wake_.Stop(); }
+void BackupControl::Ending(ProgramEnd end) {
+  if (ended_) return;
+  ended_ = true;
+  wake_.Stop();
+  LocalTime next;
+  if (NextDaily(next)) events_.Write(EndedEvent(end, next, policy_.Managed(), policy_.Origin()));
+}
 
 void BackupControl::SetWake(bool wake) {
   wake_.SetWanted(wake);

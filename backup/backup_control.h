@@ -13,6 +13,7 @@
 #include "backup/missed_days.h"
 #include "backup/policy.h"
 #include "backup/policy_control.h"
+#include "backup/program_end.h"
 #include "backup/run_record.h"
 #include "backup/run_store.h"
 #include "backup/runs.h"
@@ -74,8 +75,10 @@ class BackupControl {
   void CatchUpTimerFired();
   // 立即备份.
   void StartButton();
-  // The program ends: the wake timer is cancelled.
-  void Ending();
+  // The program ends (end: the operator's 退出 or Windows'): the wake timer is cancelled, and
+  // while the daily backup is on, the end is logged with the run it costs (1303, 1304). Once:
+  // the button, the menu and the session's end may each come before the program is gone.
+  void Ending(ProgramEnd end);
 
   // --- for what sets the schedule from outside, and what wakes the machine for it ---
 
@@ -154,6 +157,8 @@ class BackupControl {
   MissedDays watch_;
   DailyWake wake_;
   PolicyControl policy_;
+  EventWriter& events_;
+  bool ended_ = false;
 
   // The wake timer follows the schedule as it stands now.
   void LookAtWake(DailyWake::Force force = DailyWake::Force::No);

@@ -231,11 +231,11 @@ void AddNow(Event& event, const AppliedDaily& applied) {
   event.strings.push_back(OnOff(applied.daily.on && applied.daily.wake));
 }
 
+}  // namespace
+
 const char* OriginWord(DailySetting::Origin origin) {
   return origin == DailySetting::Origin::CommandLine ? "command-line" : "window";
 }
-
-}  // namespace
 
 GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailySetting& own) {
   Result result;

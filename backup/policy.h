@@ -119,6 +119,8 @@ struct AppliedDaily {
   bool managed = false;
 };
 AppliedDaily Resolve(const EffectivePolicy& policy, const DailySetting& own);
+// Where the daily backup comes from without a policy, as the events name it: command-line, window.
+const char* OriginWord(DailySetting::Origin origin);
 
 // Why a value was refused; the event names it with these words, which never change meaning.
 enum class RefusalReason {

@@ -32,6 +32,8 @@ class PolicyControl {
   void Toggle();
 
   bool Managed() const { return schedule_.Managed(); }
+  // Who set the daily backup where no policy sets the time: the command line or the window.
+  DailySetting::Origin Origin() const { return own_.origin; }
   // WakeToRun over the command line's: whether the computer is to be woken for the daily time.
   bool Wake() const { return last_.daily.wake; }
 

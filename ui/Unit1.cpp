@@ -249,8 +249,9 @@ void HideOperation() {
   RewriteApplicationExStyle();
 }
 
-void ExitOperation() {
-  backupControl.Ending();
+// 退出, and the end Windows makes: the daily backup's end logged where it was on (once).
+void ExitOperation(backup::ProgramEnd end) {
+  backupControl.Ending(end);
   DeleteTrayIcon();
   fw::Application.Terminate();
 }
@@ -294,6 +295,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Message(WM_POWERBROADCAST, &TForm1::PowerBroadcastMessage);
   Message(WM_TIMECHANGE, &TForm1::TimeChangeMessage);
   Message(WM_SETTINGCHANGE, &TForm1::SettingChangeMessage);
+  Message(WM_ENDSESSION, &TForm1::EndSessionMessage);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
@@ -334,11 +336,11 @@ void TForm1::FormClose(fw::TObject*, fw::TCloseAction& Action) {
   HideOperation();
 }
 
-void TForm1::Button3Click(fw::TObject*) { ExitOperation(); }
+void TForm1::Button3Click(fw::TObject*) { ExitOperation(backup::ProgramEnd::Operator); }
 
 void TForm1::N1Click(fw::TObject*) { ShowOperation(); }
 
-void TForm1::N2Click(fw::TObject*) { ExitOperation(); }
+void TForm1::N2Click(fw::TObject*) { ExitOperation(backup::ProgramEnd::Operator); }
 
 void TForm1::N3Click(fw::TObject*) { fw::ShowMessage(kAboutText); }
 
@@ -367,6 +369,18 @@ void TForm1::TaskbarCreatedMessage(fw::TMessage& Message) {
 void TForm1::PowerBroadcastMessage(fw::TMessage& Message) {
   if (Message.WParam == PBT_APMRESUMEAUTOMATIC || Message.WParam == PBT_APMRESUMESUSPEND) backupControl.Resumed();
   Message.Result = TRUE;
+}
+
+// Every window consented (the default answer to WM_QUERYENDSESSION); only now is the end sure,
+// and the process may be ended as soon as this returns. FALSE: the session goes on.
+void TForm1::EndSessionMessage(fw::TMessage& Message) {
+  if (Message.WParam) {
+    const LPARAM how = Message.LParam;
+    ExitOperation((how & ENDSESSION_CLOSEAPP)  ? backup::ProgramEnd::CloseApp
+                  : (how & ENDSESSION_LOGOFF) ? backup::ProgramEnd::LogOff
+                                              : backup::ProgramEnd::ShutDown);
+  }
+  Message.Result = 0;
 }
 
 void TForm1::TimeChangeMessage(fw::TMessage& Message) {

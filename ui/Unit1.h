@@ -71,6 +71,8 @@ class TForm1 : public fw::TForm {
   void SettingChangeMessage(fw::TMessage& Message);
   // A backup run's interpreter has ended: its result is read and shown.
   void RunEndedMessage(fw::TMessage& Message);
+  // Windows ends the session (log-off, shut-down) or an installer closes the program.
+  void EndSessionMessage(fw::TMessage& Message);
 
   explicit TForm1(fw::TComponent* Owner);
 
