@@ -44,21 +44,25 @@ BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launche
 void BackupControl::Recover() {
   schedule_.WriteStatusClock();
   watch_.Recover();
+  LookAtFollowing();
 }
 
 void BackupControl::Toggle() {
   policy_.Toggle();
+  LookAtFollowing();
   LookAtWake();
 }
 
 // The policy's WakeToRun goes over /wake, as its time over /auto.
 void BackupControl::Start(const DailySetting& own, const PolicyReading& policy) {
   policy_.Start(own, policy);
+  LookAtFollowing();
   SetWake(policy_.Wake());
 }
 
 void BackupControl::PolicyChanged(const PolicyReading& policy) {
   policy_.PolicyChanged(policy);
+  LookAtFollowing();
   SetWake(policy_.Wake());
 }
 
@@ -69,12 +73,30 @@ void BackupControl::StartAt(int hour, int minute, bool catchUp) {
   if (!schedule_.On()) schedule_.Toggle();
   // Not the operator's switch-on: the schedule stood on since the last time handled.
   watch_.Look(LookReason::Start);
+  LookAtFollowing();
   LookAtWake();
 }
 
 void BackupControl::Tick() {
-  schedule_.Tick();
+  if (schedule_.On()) {
+    schedule_.Tick();
+  } else if (followingTicks_) {
+    runs_.Tick(clock_.Now());
+  }
+  LookAtFollowing();
   LookAtWake();
+}
+
+void BackupControl::LookAtFollowing() {
+  if (schedule_.On()) {
+    followingTicks_ = false;  // the schedule's own ticks
+    return;
+  }
+  const bool wanted = watch_.DailyRunGoing();
+  if (wanted == followingTicks_) return;
+  // Refused (the framework has told the operator): the run's end is still reported.
+  if (!view_.SetTimerEnabled(wanted) && wanted) return;
+  followingTicks_ = wanted;
 }
 
 // After either, the system's idea of the local wake moment may have moved (a time zone, daylight
@@ -94,6 +116,7 @@ void BackupControl::ClockChanged() {
 void BackupControl::RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds,
                              std::uint32_t leftProcessId) {
   runs_.Ended(run, exitCode, seconds, leftProcessId);
+  LookAtFollowing();
 }
 
 void BackupControl::CatchUpTimerFired() { watch_.CatchUpTimer(); }
@@ -121,6 +144,7 @@ void BackupControl::SetDaily(bool on, int hour, int minute, bool catchUp) {
     // Not the operator's: no event, and no refusal under a policy.
     schedule_.Toggle();
     watch_.SwitchedOff();
+    LookAtFollowing();
     LookAtWake();
   }
 }

@@ -532,19 +532,21 @@ TEST_F(Watch, SwitchingOffDropsThePendingCatchUp) {
   EXPECT_FALSE(run.reports.timerOn);
   run.control.CatchUpTimerFired();  // one already queued
   EXPECT_EQ(0u, Starts());
-  // Nothing is written while off: neither the end of a daily run that went on past the
-  // switch-off, nor a resume or a clock change.
+  // Nothing of the schedule is written while off: neither a resume nor a clock change. The end of
+  // a daily run that went on past the switch-off is that run's, and kept.
   run.control.Toggle();
   for (int m = 1; m <= 22 * 60 + 1; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 4, 30, 0)) + m * 60));
   ASSERT_EQ(1u, Starts());
   ASSERT_EQ("2026-12-20 02:30 started", store.text);
   run.control.Toggle();
   const int saves = store.saves;
-  run.control.RunEnded(1, 3, 600);
   run.control.Resumed();
   run.control.ClockChanged();
   EXPECT_EQ(saves, store.saves);
   EXPECT_EQ("2026-12-20 02:30 started", store.text);
+  run.control.RunEnded(1, 3, 600);
+  EXPECT_EQ("2026-12-20 02:30 failed", store.text);
+  EXPECT_EQ("", store.going);
 }
 
 TEST_F(Watch, ARefusedTimerReportsTheMissedDayWithoutCatchUp) {
