@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -959,6 +960,107 @@ TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStarts
   EXPECT_EQ(backup::Outcome::Running, run.reports.records.back().outcome);
   EXPECT_TRUE(run.reports.records.back().lockOverridden);
 }
+
+// A daily run that goes on after the daily backup went off, or that a start without it found
+// going: its stuck report six hours after its start and its end are still that day's, kept in
+// LastDaily, and its LastDailyRun emptied at its end. The minute timer ticks on for it meanwhile.
+enum class OffBy { Operator, PolicyOff, PolicyRemoved, PlainRestart };
+
+struct OffCase {
+  const char* name;
+  OffBy by;
+};
+
+void PrintTo(const OffCase& c, std::ostream* os) { *os << c.name; }
+
+class EndWhileOff : public Watch, public ::testing::WithParamInterface<OffCase> {};
+
+backup::PolicyReading MachineAutoTime(const char* text) {
+  backup::PolicyReading reading;
+  backup::RawValue& value = reading.At(backup::Hive::Machine, backup::PolicyName::AutoTime);
+  value.present = true;
+  value.type = 1;  // REG_SZ
+  value.data = std::string(text) + '\0';
+  return reading;
+}
+
+TEST_P(EndWhileOff, IsKeptAndItsStuckReportComes) {
+  const OffCase& c = GetParam();
+  Seed("2026-12-18 02:30 succeeded");
+  const bool byPolicy = c.by == OffBy::PolicyOff || c.by == OffBy::PolicyRemoved;
+  std::unique_ptr<ProgramRun> run(new ProgramRun(clock, launcher, store, false));
+  clock.Set(At(2026, 12, 19, 2, 29, 30));
+  run->control.Recover();
+  backup::DailySetting own;
+  if (!byPolicy) {
+    own.on = true;
+    own.time = {2, 30};
+    own.origin = backup::DailySetting::Origin::CommandLine;
+  }
+  run->control.Start(own, byPolicy ? MachineAutoTime("02:30") : backup::PolicyReading());
+  run->TickAt(At(2026, 12, 19, 2, 30, 30));
+  ASSERT_EQ(1u, Starts());
+  ASSERT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going);
+  std::uint32_t going = 1;
+  launcher.going = {going};
+  clock.Set(At(2026, 12, 19, 2, 31, 30));
+  switch (c.by) {
+    case OffBy::Operator: run->control.Toggle(); break;
+    case OffBy::PolicyOff: run->control.PolicyChanged(MachineAutoTime("off")); break;
+    case OffBy::PolicyRemoved: run->control.PolicyChanged(backup::PolicyReading()); break;
+    case OffBy::PlainRestart:
+      // Ended (退出, or killed), then started without /auto: the same process found again.
+      run.reset();
+      launcher.going.clear();
+      launcher.earlier = {{1001, 133000000000000001ull, 60}};
+      run.reset(new ProgramRun(clock, launcher, store, false));
+      run->control.Recover();
+      run->control.Start(backup::DailySetting(), backup::PolicyReading());
+      ASSERT_EQ(1u, launcher.followedAgain.size());
+      going = launcher.followedAgain[0];
+      launcher.going = {going};
+      break;
+  }
+  ASSERT_FALSE(run->control.On());
+  EXPECT_TRUE(run->view.timerEnabled) << "the minute timer goes on for the run";
+  EXPECT_EQ("2026-12-19 02:30 started", store.text);
+
+  // The minute timer's ticks, while it is enabled: 08:29:30 is under six hours, 08:30:30 is six.
+  auto tickAt = [&](const LocalTime& t) {
+    clock.Set(t);
+    if (run->view.timerEnabled) run->control.Tick();
+  };
+  for (int m = 0; m < 6 * 60 - 2; ++m) tickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 2, 31, 30)) + m * 60));
+  tickAt(At(2026, 12, 19, 8, 29, 30));
+  EXPECT_EQ("2026-12-19 02:30 started", store.text);
+  tickAt(At(2026, 12, 19, 8, 30, 30));
+  ASSERT_FALSE(run->reports.records.empty());
+  EXPECT_EQ(backup::Outcome::PossiblyStuck, run->reports.records.back().outcome);
+  EXPECT_EQ(21600, run->reports.records.back().seconds);
+  EXPECT_EQ("2026-12-19 02:30 stuck", store.text);
+  tickAt(At(2026, 12, 19, 9, 0, 30));
+  std::size_t stuck = 0;
+  for (const backup::RunRecord& r : run->reports.records) stuck += r.outcome == backup::Outcome::PossiblyStuck;
+  EXPECT_EQ(1u, stuck);
+  EXPECT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going) << "kept until its end";
+
+  // Its end, with exit code 3: kept, the run going emptied, the timer stopped with the schedule off.
+  launcher.going.clear();
+  clock.Set(At(2026, 12, 19, 9, 10, 0));
+  run->control.RunEnded(going, 3, 23970);
+  EXPECT_EQ(backup::Outcome::Failed, run->reports.records.back().outcome);
+  EXPECT_EQ("2026-12-19 02:30 failed", store.text);
+  EXPECT_EQ("", store.going);
+  EXPECT_FALSE(run->view.timerEnabled);
+  EXPECT_FALSE(run->control.On());
+}
+
+INSTANTIATE_TEST_SUITE_P(MissedDays, EndWhileOff,
+                         ::testing::Values(OffCase{"SwitchedOffByTheOperator", OffBy::Operator},
+                                           OffCase{"PolicySetToOff", OffBy::PolicyOff},
+                                           OffCase{"PolicyRemovedBackToThePlainStart", OffBy::PolicyRemoved},
+                                           OffCase{"FoundAgainByAPlainStart", OffBy::PlainRestart}),
+                         [](const ::testing::TestParamInfo<OffCase>& info) { return std::string(info.param.name); });
 
 struct InsideCase {
   const char* name;
