@@ -831,6 +831,70 @@ TEST_F(Watch, AClockThatStoodAheadAndIsCorrectedFindsMissedDaysAgain) {
   EXPECT_EQ(1u, run.reports.future.size());
 }
 
+// The missed day's minute met again, the clock moved back into it: it runs then, and the
+// catch-up's timer that was waiting runs nothing more, whether that run has ended or not.
+TEST_F(Watch, AMissedMinuteTheClockIsMovedBackIntoRunsOnceAndTheWaitingCatchUpNothing) {
+  enum class Reading { Tick, Resume, ClockChange };
+  for (Reading reading : {Reading::Tick, Reading::Resume, Reading::ClockChange}) {
+    for (bool endedFirst : {false, true}) {
+      FakeStore kept;
+      kept.present = true;
+      kept.text = "2026-12-18 02:30 succeeded";
+      FakeLauncher runs;
+      ProgramRun run(clock, runs, kept, true);
+      run.StartAt(At(2026, 12, 19, 4, 30, 0));
+      ASSERT_EQ(1u, run.reports.missed.size());
+      ASSERT_TRUE(run.reports.timerOn);
+      clock.Set(At(2026, 12, 19, 2, 30, 20));
+      if (reading == Reading::Tick) run.control.Tick();
+      if (reading == Reading::Resume) run.control.Resumed();
+      if (reading == Reading::ClockChange) run.control.ClockChanged();
+      ASSERT_EQ(1u, runs.started.size()) << static_cast<int>(reading);
+      EXPECT_EQ("2026-12-19 02:30 started", kept.text);
+      if (endedFirst) run.control.RunEnded(1, 0, 20);
+      run.TimerFiresAt(At(2026, 12, 19, 2, 32, 0));  // 120 s after the start, by the clock moved back
+      EXPECT_EQ(1u, runs.started.size()) << static_cast<int>(reading) << " " << endedFirst;
+      EXPECT_TRUE(run.reports.caughtUp.empty());
+      EXPECT_EQ(endedFirst ? "2026-12-19 02:30 succeeded" : "2026-12-19 02:30 started", kept.text);
+    }
+  }
+}
+
+// The clock stood a day ahead (that day's minute started a run), then is corrected back into
+// today's minute, which had run already: the record lying ahead is reported once, however many
+// looks follow, today's minute is not run again, and the end of the run of the day ahead does
+// not put the record after today again.
+TEST_F(Watch, ARecordAheadSeenInsideAMinuteThatRanIsReportedOnce) {
+  Seed("2026-12-18 02:30 succeeded");
+  ProgramRun run(clock, launcher, store, true);
+  run.StartAt(At(2026, 12, 19, 2, 29, 30));
+  run.TickAt(At(2026, 12, 19, 2, 30, 5));
+  run.control.RunEnded(1, 0, 20);
+  ASSERT_EQ("2026-12-19 02:30 succeeded", store.text);
+  clock.Set(At(2026, 12, 20, 2, 30, 10));
+  run.control.ClockChanged();
+  ASSERT_EQ(2u, Starts());
+  ASSERT_EQ("2026-12-20 02:30 started", store.text);
+
+  clock.Set(At(2026, 12, 19, 2, 30, 40));
+  run.control.ClockChanged();  // a tick (readings apart) and a look
+  clock.Set(At(2026, 12, 19, 2, 30, 50));
+  run.control.Resumed();
+  EXPECT_EQ(std::vector<std::string>{"2026-12-20 02:30"}, run.reports.future);
+  EXPECT_EQ(2u, Starts());
+  EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
+  // The run of the day ahead ends.
+  run.control.RunEnded(2, 0, 40);
+  EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
+  EXPECT_EQ("", store.going);
+  run.TickAt(At(2026, 12, 19, 2, 31, 50));
+  run.control.Resumed();
+  run.control.ClockChanged();
+  EXPECT_EQ(1u, run.reports.future.size());
+  EXPECT_EQ(2u, Starts());
+  EXPECT_TRUE(run.reports.missed.empty());
+}
+
 // --- a run whose end the program never saw ---
 
 struct CutOffCase {
@@ -842,6 +906,7 @@ struct CutOffCase {
   bool followed;       // followed again, its end then reported as a run's
   bool systemRestarted;  // reported unknown with the system's restart named
   bool caughtUp;       // the day run again after the catch-up delay
+  bool catchUpRun = false;  // the run cut off was the missed day's catch-up (1203), not the daily minute's
 };
 
 void PrintTo(const CutOffCase& c, std::ostream* os) { *os << c.name; }
@@ -852,13 +917,20 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   const CutOffCase& c = GetParam();
   Seed("2026-12-18 02:30 succeeded");
   {
-    ProgramRun first(clock, launcher, store, c.catchUp);
+    ProgramRun first(clock, launcher, store, c.catchUp || c.catchUpRun);
     first.control.Recover();
-    first.StartAt(At(2026, 12, 19, 2, 29, 30));
-    first.TickAt(At(2026, 12, 19, 2, 30, 30));
+    if (c.catchUpRun) {
+      // Started a minute after it: missed, and caught up two minutes later.
+      first.StartAt(At(2026, 12, 19, 2, 31, 0));
+      first.TimerFiresAt(At(2026, 12, 19, 2, 33, 0));
+    } else {
+      first.StartAt(At(2026, 12, 19, 2, 29, 30));
+      first.TickAt(At(2026, 12, 19, 2, 30, 30));
+    }
     ASSERT_EQ(1u, Starts());
-    ASSERT_EQ("2026-12-19 02:30 started", store.text);
-    ASSERT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going);
+    ASSERT_EQ(c.catchUpRun ? "2026-12-19 02:30 caughtup" : "2026-12-19 02:30 started", store.text);
+    ASSERT_EQ(std::string("1001 133000000000000001 2026-12-19 02:30 ") + (c.catchUpRun ? "catchup" : "daily"),
+              store.going);
   }  // ended with 退出, killed, or the machine went down, while its run went
   if (c.stillGoing) launcher.earlier = {{1001, c.sameCreation ? 133000000000000001ull : 133000000000009999ull, 3600}};
   launcher.restartedSince = c.restarted;
@@ -884,6 +956,7 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
     EXPECT_EQ(backup::Outcome::Failed, ended.outcome);
     EXPECT_EQ(3u, ended.exitCode);
     EXPECT_EQ(1001u, ended.processId);
+    EXPECT_EQ(c.catchUpRun ? "catchup" : "daily", backup::EventFor(ended).strings[1]);
     EXPECT_EQ("2026-12-19 02:30:30", backup::EventTime(ended.started));  // an hour before the start
     EXPECT_EQ("2026-12-19 02:30 failed", store.text);
     EXPECT_EQ("", store.going);
@@ -894,6 +967,7 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
     EXPECT_EQ(c.systemRestarted, unknown[0].systemRestarted);
     const backup::Event event = backup::EventFor(unknown[0]);
     EXPECT_EQ(1204u, event.id);
+    EXPECT_EQ(c.catchUpRun ? "catchup" : "daily", event.strings[1]);
     EXPECT_EQ(c.systemRestarted ? "system-restarted" : "-", event.strings[10]);
     EXPECT_NE(std::string::npos, backup::TipText(unknown[0]).find("结果未知"));
     EXPECT_EQ("", store.going);
@@ -901,12 +975,25 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   }
   second.TimerFiresAt(At(2026, 12, 19, 3, 32, 30));
   EXPECT_EQ(c.caughtUp ? 2u : 1u, Starts());
+  // A resume and a clock change later that day catch nothing up again, while a catch-up goes
+  // and after its end.
+  auto looksAgain = [&](const LocalTime& at) {
+    second.clock.Set(at);
+    second.control.Resumed();
+    second.control.ClockChanged();
+    second.TimerFiresAt(FromSeconds(ToSeconds(at) + 120));
+  };
+  looksAgain(At(2026, 12, 19, 3, 50, 0));
+  EXPECT_EQ(c.caughtUp ? 2u : 1u, Starts());
   if (c.caughtUp) {
     EXPECT_EQ(std::vector<std::string>{"2026-12-19 02:30"}, second.reports.caughtUp);
     EXPECT_EQ("2026-12-19 02:30 caughtup", store.text);
     second.control.RunEnded(launcher.nextRun - 1, 0, 60);  // the catch-up's end, seen
     EXPECT_EQ("2026-12-19 02:30 succeeded", store.text);
   }
+  looksAgain(At(2026, 12, 19, 3, 55, 0));
+  EXPECT_EQ(c.caughtUp ? 2u : 1u, Starts());
+  EXPECT_TRUE(second.reports.missed.empty());
 
   // The start after that reports nothing of it again, and runs nothing.
   const std::size_t startsBefore = Starts();
@@ -928,7 +1015,11 @@ INSTANTIATE_TEST_SUITE_P(
         CutOffCase{"EndedOrKilledRunEndedMeanwhile", false, true, false, true, false, false, false},
         CutOffCase{"ItsProcessIdNowAnotherProgram", true, false, false, true, false, false, false},
         CutOffCase{"MachineWentDownWithCatchUp", false, true, true, true, false, true, true},
-        CutOffCase{"MachineWentDownWithoutCatchUp", false, true, true, false, false, true, false}),
+        CutOffCase{"MachineWentDownWithoutCatchUp", false, true, true, false, false, true, false},
+        // The same for a missed day's catch-up run: LastDailyRun names it too.
+        CutOffCase{"CatchUpRunStillGoing", true, true, false, true, true, false, false, true},
+        CutOffCase{"CatchUpRunEndedMeanwhile", false, true, false, true, false, false, false, true},
+        CutOffCase{"CatchUpRunMachineWentDown", false, true, true, true, false, true, true, true}),
     [](const ::testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStartsBesideIt) {
