@@ -2,7 +2,8 @@
 
 // The one thing the program keeps between its runs: the last daily time it handled and what came
 // of it, so that a daily time that passed while the program was not running, or the workstation
-// slept, is noticed. Kept per user, written only while the daily backup is on.
+// slept, is noticed. Kept per user, written while the daily backup is on and by a daily run that
+// goes on after it was switched off.
 
 #include <cstddef>
 #include <cstdint>
