@@ -49,20 +49,20 @@ void BackupControl::Recover() {
 
 void BackupControl::Toggle() {
   policy_.Toggle();
-  LookAtFollowing();
+  LookAtFollowing(true);
   LookAtWake();
 }
 
 // The policy's WakeToRun goes over /wake, as its time over /auto.
 void BackupControl::Start(const DailySetting& own, const PolicyReading& policy) {
   policy_.Start(own, policy);
-  LookAtFollowing();
+  LookAtFollowing(true);
   SetWake(policy_.Wake());
 }
 
 void BackupControl::PolicyChanged(const PolicyReading& policy) {
   policy_.PolicyChanged(policy);
-  LookAtFollowing();
+  LookAtFollowing(true);
   SetWake(policy_.Wake());
 }
 
@@ -73,7 +73,7 @@ void BackupControl::StartAt(int hour, int minute, bool catchUp) {
   if (!schedule_.On()) schedule_.Toggle();
   // Not the operator's switch-on: the schedule stood on since the last time handled.
   watch_.Look(LookReason::Start);
-  LookAtFollowing();
+  LookAtFollowing(true);
   LookAtWake();
 }
 
@@ -87,11 +87,13 @@ void BackupControl::Tick() {
   LookAtWake();
 }
 
-void BackupControl::LookAtFollowing() {
+void BackupControl::LookAtFollowing(bool switched) {
   if (schedule_.On()) {
     followingTicks_ = false;  // the schedule's own ticks
     return;
   }
+  // A switch-off stops the timer, also one inside a switch-on that could not get it.
+  if (switched) followingTicks_ = false;
   const bool wanted = watch_.DailyRunGoing();
   if (wanted == followingTicks_) return;
   // Refused (the framework has told the operator): the run's end is still reported.
@@ -144,7 +146,7 @@ void BackupControl::SetDaily(bool on, int hour, int minute, bool catchUp) {
     // Not the operator's: no event, and no refusal under a policy.
     schedule_.Toggle();
     watch_.SwitchedOff();
-    LookAtFollowing();
+    LookAtFollowing(true);
     LookAtWake();
   }
 }

@@ -1153,6 +1153,28 @@ INSTANTIATE_TEST_SUITE_P(MissedDays, EndWhileOff,
                                            OffCase{"FoundAgainByAPlainStart", OffBy::PlainRestart}),
                          [](const ::testing::TestParamInfo<OffCase>& info) { return std::string(info.param.name); });
 
+// A switch-on that cannot get the minute timer switches off again, stopping it: the timer is
+// asked again for the daily run still followed.
+TEST_F(Watch, ASwitchOnRefusedItsTimerLeavesTheTimerToTheFollowedRun) {
+  Seed("2026-12-19 02:30 started");
+  store.going = "1001 133000000000000001 2026-12-19 02:30 daily";
+  launcher.earlier = {{1001, 133000000000000001ull, 60}};
+  ProgramRun run(clock, launcher, store, false);
+  clock.Set(At(2026, 12, 19, 2, 31, 30));
+  run.control.Recover();
+  run.control.Start(backup::DailySetting(), backup::PolicyReading());
+  ASSERT_EQ(1u, launcher.followedAgain.size());
+  launcher.going = {launcher.followedAgain[0]};
+  ASSERT_TRUE(run.view.timerEnabled);
+  run.view.refuseTimers = 1;
+  run.control.Toggle();
+  EXPECT_FALSE(run.control.On());
+  EXPECT_TRUE(run.view.timerEnabled);
+  run.TickAt(At(2026, 12, 19, 8, 30, 30));
+  ASSERT_FALSE(run.reports.records.empty());
+  EXPECT_EQ(backup::Outcome::PossiblyStuck, run.reports.records.back().outcome);
+}
+
 struct InsideCase {
   const char* name;
   bool bySwitchOn;   // the operator's own switch-on at 02:30:20: no backup that day
