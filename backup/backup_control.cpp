@@ -45,22 +45,26 @@ BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launche
 void BackupControl::Recover() {
   schedule_.WriteStatusClock();
   watch_.Recover();
+  LookAtFollowing();
 }
 
 void BackupControl::Toggle() {
   policy_.Toggle();
+  LookAtFollowing(true);
   LookAtWake();
 }
 
 // The policy's WakeToRun goes over /wake, as its time over /auto.
 AppliedDaily BackupControl::Start(const DailySetting& own, const PolicyReading& policy) {
   const AppliedDaily now = policy_.Start(own, policy);
+  LookAtFollowing(true);
   SetWake(policy_.Wake());
   return now;
 }
 
 void BackupControl::PolicyChanged(const PolicyReading& policy) {
   policy_.PolicyChanged(policy);
+  LookAtFollowing(true);
   SetWake(policy_.Wake());
 }
 
@@ -71,12 +75,32 @@ void BackupControl::StartAt(int hour, int minute, bool catchUp) {
   if (!schedule_.On()) schedule_.Toggle();
   // Not the operator's switch-on: the schedule stood on since the last time handled.
   watch_.Look(LookReason::Start);
+  LookAtFollowing(true);
   LookAtWake();
 }
 
 void BackupControl::Tick() {
-  schedule_.Tick();
+  if (schedule_.On()) {
+    schedule_.Tick();
+  } else if (followingTicks_) {
+    runs_.Tick(clock_.Now());
+  }
+  LookAtFollowing();
   LookAtWake();
+}
+
+void BackupControl::LookAtFollowing(bool switched) {
+  if (schedule_.On()) {
+    followingTicks_ = false;  // the schedule's own ticks
+    return;
+  }
+  // A switch-off stops the timer, also one inside a switch-on that could not get it.
+  if (switched) followingTicks_ = false;
+  const bool wanted = watch_.DailyRunGoing();
+  if (wanted == followingTicks_) return;
+  // Refused (the framework has told the operator): the run's end is still reported.
+  if (!view_.SetTimerEnabled(wanted) && wanted) return;
+  followingTicks_ = wanted;
 }
 
 // After either, the system's idea of the local wake moment may have moved (a time zone, daylight
@@ -96,6 +120,7 @@ void BackupControl::ClockChanged() {
 void BackupControl::RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds,
                              std::uint32_t leftProcessId) {
   runs_.Ended(run, exitCode, seconds, leftProcessId);
+  LookAtFollowing();
 }
 
 void BackupControl::CatchUpTimerFired() { watch_.CatchUpTimer(); }
@@ -129,6 +154,7 @@ void BackupControl::SetDaily(bool on, int hour, int minute, bool catchUp) {
     // Not the operator's: no event, and no refusal under a policy.
     schedule_.Toggle();
     watch_.SwitchedOff();
+    LookAtFollowing(true);
     LookAtWake();
   }
 }

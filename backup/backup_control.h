@@ -63,7 +63,10 @@ class BackupControl {
   // switched on unless it is on; catchUp: a missed daily time is caught up once. Then a daily
   // time missed since the last one handled is looked for.
   void StartAt(int hour, int minute, bool catchUp);
-  // The minute timer.
+  // The minute timer. It stops with the daily backup, unless a daily run is still followed (it
+  // went on past a switch-off, or a start without the daily backup found an earlier copy's):
+  // then it ticks on for that run until its end, so that a run still going after StuckHours is
+  // reported as possibly stuck all the same.
   void Tick();
   // The workstation woke, or the system's clock was changed: a tick at once, so that its own
   // rules run what they catch up, then a look for a day they left.
@@ -162,6 +165,11 @@ class BackupControl {
 
   // The wake timer follows the schedule as it stands now.
   void LookAtWake(DailyWake::Force force = DailyWake::Force::No);
+  // While the daily backup is off, the minute timer runs only while a daily run is followed.
+  // switched: the schedule may have switched since, setting the timer itself.
+  void LookAtFollowing(bool switched = false);
+  // The minute timer was enabled here for a followed run while the daily backup is off.
+  bool followingTicks_ = false;
 };
 
 }  // namespace backup

@@ -48,7 +48,8 @@ void PolicyControl::Apply(const AppliedDaily& applied, LookReason why) {
   if (applied.daily.on) {
     const bool wasOn = schedule_.On();
     if (!wasOn) schedule_.Toggle();
-    if (!wasOn || moved) watch_.Look(why);
+    // Switched on, it adopts what has passed; moved while on, today's daily backup is still owed.
+    if (!wasOn || moved) watch_.Look(wasOn ? LookReason::PolicyMoved : why);
   } else if (schedule_.On()) {
     schedule_.Toggle();
     watch_.SwitchedOff();

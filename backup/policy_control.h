@@ -23,9 +23,11 @@ class PolicyControl {
   // policy read now goes over it. A daily time missed since the last one handled is looked for
   // as at any start with the daily backup on. Returns what now runs.
   const AppliedDaily& Start(const DailySetting& own, const PolicyReading& reading);
-  // Windows announced that group policy was applied again. A time the policy moves or switches
-  // on is taken as the operator's switch-on would take it: one that has passed today runs
-  // tomorrow.
+  // Windows announced that group policy was applied again. A daily backup the policy switches on
+  // is taken as the operator's switch-on takes it: a time that has passed today runs tomorrow. A
+  // time it moves while the daily backup stands on keeps what today is owed: passed before
+  // today's daily backup ran, that day is missed (reported, caught up where asked), and a
+  // catch-up that waits goes on.
   void PolicyChanged(const PolicyReading& reading);
   // The toggle, as the operator presses it: nothing while the policy sets the time. A switch
   // that happens is logged (1301 with its time, 1302).

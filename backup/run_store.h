@@ -3,7 +3,7 @@
 // What the program keeps between its runs: the last daily time it handled and what came of it, so
 // that a daily time that passed while the program was not running, or the workstation slept, is
 // noticed; the daily run going; since when the machine-wide object has been held. Kept per user,
-// written only while the daily backup is on (but for a run's end).
+// written while the daily backup is on, and by a daily run that goes on after it was switched off.
 
 #include <cstddef>
 #include <cstdint>

@@ -101,6 +101,7 @@ TEST_F(Control, SetDailyFromOutsideSwitchesOnMovesTheTimeAndSwitchesOff) {
   ASSERT_EQ(1u, launcher.started.size());
   EXPECT_EQ("cmd.exe /c autoexpdata.cmd", launcher.started[0].commandLine);
   EXPECT_EQ(ShowMode::Hidden, launcher.started[0].mode);
+  control.RunEnded(1, 0, 60);  // ended: no daily run keeps the minute timer going once off
 
   control.SetDaily(false, 9, 30, false);
   EXPECT_FALSE(control.On());

@@ -92,6 +92,7 @@ class FakeView : public backup::ScheduleView {
   bool minuteEnabled = true;
   bool timerEnabled = false;
   bool refuseTimer = false;
+  int refuseTimers = 0;  // the next enables that are refused, then none
   std::string status;
   std::vector<std::string> messages;
   std::vector<std::string> calls;
@@ -116,8 +117,10 @@ class FakeView : public backup::ScheduleView {
   }
   bool SetTimerEnabled(bool enabled) override {
     Log(enabled ? "timer on" : "timer off");
-    timerEnabled = enabled && !refuseTimer;
-    return !(enabled && refuseTimer);
+    const bool refused = enabled && (refuseTimer || refuseTimers > 0);
+    if (enabled && refuseTimers > 0) --refuseTimers;
+    timerEnabled = enabled && !refused;
+    return !refused;
   }
   void SetStatusText(const std::string& text) override {
     status = text;
