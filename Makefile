@@ -2,7 +2,8 @@
 #   make run         build the program alone and start it under Wine (a screenshot without a display)
 #   make test        build and run every test: the unit tests (native, with ASan and UBSan), then the
 #                    Win32 build's: the exe's files, the real program and its package under Wine,
-#                    side by side (WINE_JOBS at once), each suite in a Wine prefix of its own
+#                    side by side (WINE_JOBS at once), each suite in a Wine prefix of its own,
+#                    as Windows 7 SP1 (Wine's default) or WINDOWS=win2k|winxp|win7|win81|win10
 #   make unit        only the native unit tests, quickly
 #   make win32       the Win32 build in build/win32: the program, its installer package and the
 #                    tests, without running them (ctest --test-dir build/win32 -R NAME runs some)
@@ -21,12 +22,21 @@
 #   make, make all   the same as make win32
 # BUILD=DIR puts every build folder under DIR (default build), JOBS=N runs N jobs (all cores),
 # WINE_JOBS=N runs N of the Win32 build's tests at once (all cores, at least 8).
+# WINDOWS=NAME runs the Win32 build's tests (make test, test-slow, test-loaded) as that Windows
+# version: win2k, winxp, win7, win81 or win10 (default: Wine's own, Windows 7 SP1).
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # The Wine tests mostly wait for real minutes to turn (the longest, e2e_missed, about 6 minutes),
 # so on a machine of few cores more of them than its cores run at once.
 WINE_JOBS ?= $(shell n=$(JOBS); [ "$$n" -ge 8 ] 2>/dev/null || n=8; echo $$n)
+
+# The suites' Wine prefixes run as that Windows version (scripts/wine-env.sh, wine_windows); a name
+# Wine's table lacks stops here rather than in every suite.
+ifneq ($(WINDOWS),)
+export VELDRANE_WINDOWS := $(WINDOWS)
+windows_known = @bash -c 'source scripts/wine-env.sh && wine_windows_known "$$1"' - $(call q,$(WINDOWS))
+endif
 
 # Ninja where it is installed: cmake reads the generator from the environment, here and in the
 # scripts these targets start.
@@ -92,6 +102,7 @@ run:
 	scripts/run.sh $(call q,$(WIN32))
 
 test:
+	$(windows_known)
 	$(call setup,native program wine package signing checks)
 	cmake -S . -B $(call q,$(ASAN)) -DCMAKE_BUILD_TYPE=Debug -DVELDRANE_SANITIZE=ON
 	cmake --build $(call q,$(ASAN)) -j $(JOBS)
@@ -138,9 +149,11 @@ pictures:
 	scripts/pictures.sh $(call q,$(WIN32))
 
 test-slow: win32
+	$(windows_known)
 	scripts/slow-test.sh quota $(call q,$(WIN32)) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
 
 test-loaded: win32
+	$(windows_known)
 	$(call setup,load)
 	scripts/slow-test.sh hog $(call q,$(WIN32)) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
 
