@@ -31,13 +31,6 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # so on a machine of few cores more of them than its cores run at once.
 WINE_JOBS ?= $(shell n=$(JOBS); [ "$$n" -ge 8 ] 2>/dev/null || n=8; echo $$n)
 
-# The suites' Wine prefixes run as that Windows version (scripts/wine-env.sh, wine_windows); a name
-# Wine's table lacks stops here rather than in every suite.
-ifneq ($(WINDOWS),)
-export VELDRANE_WINDOWS := $(WINDOWS)
-windows_known = @bash -c 'source scripts/wine-env.sh && wine_windows_known "$$1"' - $(call q,$(WINDOWS))
-endif
-
 # Ninja where it is installed: cmake reads the generator from the environment, here and in the
 # scripts these targets start.
 ifneq ($(shell command -v ninja 2>/dev/null),)
@@ -57,6 +50,14 @@ q = '$(subst ','\'',$(1))'
 # The same, made absolute from where make runs.
 abs = "$$(realpath -m -- $(call q,$(1)))"
 setup = @scripts/setup.sh $(1)
+
+# The suites' Wine prefixes run as that Windows version (scripts/wine-env.sh, wine_windows); a name
+# Wine's table lacks stops here rather than in every suite.
+ifneq ($(WINDOWS),)
+windows_unknown := $(shell bash -c 'source scripts/wine-env.sh && wine_windows_known "$$1"' - $(call q,$(WINDOWS)) 2>&1)
+$(if $(windows_unknown),$(error $(windows_unknown)))
+export VELDRANE_WINDOWS := $(WINDOWS)
+endif
 
 # Paths as given from where make runs, for package.sh, which runs in the build folder.
 signing_env = SIGN_PKCS12=$(if $(SIGN_PKCS12),$(call abs,$(SIGN_PKCS12))) \
@@ -102,7 +103,6 @@ run:
 	scripts/run.sh $(call q,$(WIN32))
 
 test:
-	$(windows_known)
 	$(call setup,native program wine package signing checks)
 	cmake -S . -B $(call q,$(ASAN)) -DCMAKE_BUILD_TYPE=Debug -DVELDRANE_SANITIZE=ON
 	cmake --build $(call q,$(ASAN)) -j $(JOBS)
@@ -149,11 +149,9 @@ pictures:
 	scripts/pictures.sh $(call q,$(WIN32))
 
 test-slow: win32
-	$(windows_known)
 	scripts/slow-test.sh quota $(call q,$(WIN32)) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
 
 test-loaded: win32
-	$(windows_known)
 	$(call setup,load)
 	scripts/slow-test.sh hog $(call q,$(WIN32)) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
 

@@ -153,7 +153,7 @@ win81  6.3   9600   0  Windows 8.1
 win10  10.0  18362  0  Windows 10
 '
 wine_windows_known() {
-  awk -v n="$1" '$1 == n { found = 1 } END { exit !found }' <<<"$wine_windows_versions" && return 0
+  awk -v n="$1" 'NF && $1 == n { found = 1 } END { exit !found }' <<<"$wine_windows_versions" && return 0
   echo "unknown Windows version '$1' (known:$(awk 'NF { printf " %s", $1 }' <<<"$wine_windows_versions"))" >&2
   return 1
 }
