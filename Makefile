@@ -2,7 +2,8 @@
 #   make run         build the program alone and start it under Wine (a screenshot without a display)
 #   make test        build and run every test: the unit tests (native, with ASan and UBSan), then the
 #                    Win32 build's: the exe's files, the real program and its package under Wine,
-#                    side by side (WINE_JOBS at once), each suite in a Wine prefix of its own
+#                    side by side (WINE_JOBS at once), each suite in a Wine prefix of its own,
+#                    as Windows 7 SP1 (Wine's default) or WINDOWS=win2k|winxp|win7|win81|win10
 #   make unit        only the native unit tests, quickly
 #   make win32       the Win32 build in build/win32: the program, its installer package and the
 #                    tests, without running them (ctest --test-dir build/win32 -R NAME runs some)
@@ -21,6 +22,8 @@
 #   make, make all   the same as make win32
 # BUILD=DIR puts every build folder under DIR (default build), JOBS=N runs N jobs (all cores),
 # WINE_JOBS=N runs N of the Win32 build's tests at once (all cores, at least 8).
+# WINDOWS=NAME runs the Win32 build's tests (make test, test-slow, test-loaded) as that Windows
+# version: win2k, winxp, win7, win81 or win10 (default: Wine's own, Windows 7 SP1).
 
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
@@ -47,6 +50,14 @@ q = '$(subst ','\'',$(1))'
 # The same, made absolute from where make runs.
 abs = "$$(realpath -m -- $(call q,$(1)))"
 setup = @scripts/setup.sh $(1)
+
+# The suites' Wine prefixes run as that Windows version (scripts/wine-env.sh, wine_windows); a name
+# Wine's table lacks stops here rather than in every suite.
+ifneq ($(WINDOWS),)
+windows_unknown := $(shell bash -c 'source scripts/wine-env.sh && wine_windows_known "$$1"' - $(call q,$(WINDOWS)) 2>&1)
+$(if $(windows_unknown),$(error $(windows_unknown)))
+export VELDRANE_WINDOWS := $(WINDOWS)
+endif
 
 # Paths as given from where make runs, for package.sh, which runs in the build folder.
 signing_env = SIGN_PKCS12=$(if $(SIGN_PKCS12),$(call abs,$(SIGN_PKCS12))) \

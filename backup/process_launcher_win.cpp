@@ -56,6 +56,16 @@ std::uint64_t SystemStarted(std::uint64_t now) {
   return since < now ? now - since : 0;
 }
 
+// Whether the process is in the job. Windows XP brought IsProcessInJob, so it is looked up; Windows
+// 2000 lacks it, and there the job's list, just read, is taken at its word.
+bool InJob(HANDLE process, HANDLE job) {
+  typedef BOOL(WINAPI * IsInJob)(HANDLE, HANDLE, PBOOL);
+  const IsInJob isInJob = reinterpret_cast<IsInJob>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsProcessInJob")));
+  BOOL inJob = FALSE;
+  return !isInJob || (isInJob(process, job, &inJob) && inJob);
+}
+
 std::uint64_t Now() {
   FILETIME now;
   GetSystemTimeAsFileTime(&now);
@@ -205,9 +215,8 @@ struct ProcessLauncher::Run {
       // The id may already name another process (an ended one's id given out again): only a
       // process that is in the job counts.
       base::UniqueKernelHandle process(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, id));
-      BOOL inJob = FALSE;
-      if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT &&
-          IsProcessInJob(process.Get(), job.Get(), &inJob) && inJob && IsScriptProcess(id)) {
+      if (process && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT && InJob(process.Get(), job.Get()) &&
+          IsScriptProcess(id)) {
         return id;
       }
     }

@@ -5,7 +5,10 @@
 #                           Wine's own fonts
 #   wine_prefix_copy DIR    use a fresh prefix in DIR, a copy of the build's template prefix
 #                           ($VELDRANE_WINE_TEMPLATE, else TEMPLATE given as a second argument),
-#                           which the first run to need it makes while any others wait for it
+#                           which the first run to need it makes while any others wait for it;
+#                           with VELDRANE_WINDOWS set, of that version's template (wine_windows)
+#   wine_windows NAME       sets the prefix to run as that Windows version: win2k, winxp, win7,
+#                           win81 or win10 (wine_windows_known NAME: whether it is one of them)
 #   wine_display            use $DISPLAY if it answers, else start Xvfb on a free display
 #   wine_path PATH          the Windows form of a Unix path (drive Z: is the Unix root)
 #   wine_dpi DPI            sets the prefix's DPI (LogPixels) and ends its session, so that the
@@ -70,6 +73,10 @@ wine_prefix_copy() {
   local dest=$1 template=${VELDRANE_WINE_TEMPLATE:-${2:-}} copy folder
   [ -n "$template" ] || { echo "wine_prefix_copy: no template prefix named" >&2; return 1; }
   wine_template "$template" || return 1
+  if [ -n "${VELDRANE_WINDOWS:-}" ]; then
+    wine_template_windows "$template" "$VELDRANE_WINDOWS" || return 1
+    template=$template-$VELDRANE_WINDOWS
+  fi
   # A session left in it by an earlier run of the same suite (one that was killed) ends first.
   if [ -d "$dest" ]; then
     WINEPREFIX=$dest wineserver -k 2>/dev/null || true
@@ -130,6 +137,64 @@ wine_own_folders() {
 }
 wine_template_current() {
   [ -f "$1/system.reg" ] && [ "$(cat "$1/.wine-version" 2>/dev/null)" = "$2" ]
+}
+
+# The Windows version a prefix runs as. Wine's default is Windows 7 SP1 (Wine 8.0); the suites can
+# run as another (make test WINDOWS=NAME). Set as winecfg -v sets it, whose 64-bit build does not
+# offer XP or 2000: ntdll takes the version from HKCU\Software\Wine "Version" first, and programs
+# that read the registry find it in both views of the NT CurrentVersion key (32-bit programs read
+# Wow6432Node) and the service pack in Control\Windows "CSDVersion".
+#   name   CurrentVersion  build  service pack  product name
+wine_windows_versions='
+win2k  5.0   2195   4  Windows 2000
+winxp  5.1   2600   3  Windows XP
+win7   6.1   7601   1  Windows 7
+win81  6.3   9600   0  Windows 8.1
+win10  10.0  18362  0  Windows 10
+'
+wine_windows_known() {
+  awk -v n="$1" 'NF && $1 == n { found = 1 } END { exit !found }' <<<"$wine_windows_versions" && return 0
+  echo "unknown Windows version '$1' (known:$(awk 'NF { printf " %s", $1 }' <<<"$wine_windows_versions"))" >&2
+  return 1
+}
+wine_windows() {
+  local name version build pack product csd= reg view
+  wine_windows_known "$1" || return 1
+  read -r name version build pack product < <(awk -v n="$1" '$1 == n' <<<"$wine_windows_versions")
+  [ "$pack" = 0 ] || csd="Service Pack $pack"
+  reg=$WINEPREFIX/windows-version.reg
+  printf '%s\r\n' REGEDIT4 '' '[HKEY_CURRENT_USER\Software\Wine]' "\"Version\"=\"$name\"" '' \
+    '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion]' "\"CurrentVersion\"=\"$version\"" \
+    "$(printf '"CurrentMajorVersionNumber"=dword:%08x' "${version%.*}")" \
+    "$(printf '"CurrentMinorVersionNumber"=dword:%08x' "${version#*.}")" \
+    "\"CurrentBuild\"=\"$build\"" "\"CurrentBuildNumber\"=\"$build\"" "\"CSDVersion\"=\"$csd\"" \
+    "\"ProductName\"=\"Microsoft $product\"" '' \
+    '[HKEY_LOCAL_MACHINE\System\CurrentControlSet\Control\Windows]' \
+    "$(printf '"CSDVersion"=dword:%08x' $((pack << 8)))" >"$reg" || return 1
+  for view in 64 32; do
+    wine reg import "$(wine_path "$reg")" /reg:$view >/dev/null 2>&1 || { echo "cannot set the prefix to $name" >&2; return 1; }
+  done
+  rm -f -- "$reg"
+  wineserver -w
+}
+# wine_template_windows TEMPLATE NAME: makes TEMPLATE-NAME once, a copy of the template made as the
+# suites' copies are (the system folders linked) and set to that version, so that every suite
+# side by side starts as it. A new Wine makes the template, and then this one, again.
+wine_template_windows() {
+  local base=$1 name=$2 template=$1-$2 version
+  version=$(cat "$base/.wine-version" 2>/dev/null)
+  wine_template_current "$template" "$version" && return 0
+  wine_windows_known "$name" || return 1
+  (
+    exec 8>"$template.lock"
+    flock -w $((600 * $(wine_time_scale))) 8 || { echo "the template prefix $template was not made in time" >&2; exit 1; }
+    wine_template_current "$template" "$version" && exit 0
+    rm -rf -- "$template.making" "$template" && wine_copy_tree "$base" "$template.making" || exit 1
+    unset LD_PRELOAD
+    export WINEPREFIX=$template.making WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+    wine_windows "$name" && grep -qF "\"Version\"=\"$name\"" "$WINEPREFIX/user.reg" &&
+      printf '%s\n' "$version" >"$WINEPREFIX/.wine-version" && mv -- "$WINEPREFIX" "$template"
+  ) || { echo "cannot make the template prefix $template" >&2; return 1; }
 }
 
 wine_path() { printf 'Z:%s' "${1//\//\\}"; }

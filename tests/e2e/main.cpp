@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/handles_win.h"
 #include "tests/e2e/e2e.h"
 
 namespace {
@@ -21,6 +22,59 @@ std::string WindowsPath(const std::string& unixPath) {
     if (c == '/') c = '\\';
   }
   return path;
+}
+
+// The Windows version the suite's prefix runs as (VELDRANE_WINDOWS, make test WINDOWS=NAME; else
+// Wine's default, Windows 7 SP1), as the program sees it: GetVersionEx in a probe that carries the
+// program's manifest, and the NT CurrentVersion key in both views of the registry.
+void CheckWindowsVersion(const e2e::Setup& setup, e2e::Report& report) {
+  using namespace e2e;
+  struct Version {
+    const char* name;
+    const char* title;
+    DWORD major, minor, servicePack;
+  };
+  static const Version versions[] = {
+      {"win2k", "Windows 2000 SP4", 5, 0, 4}, {"winxp", "Windows XP SP3", 5, 1, 3},
+      {"win7", "Windows 7 SP1", 6, 1, 1},     {"win81", "Windows 8.1", 6, 3, 0},
+      {"win10", "Windows 10", 10, 0, 0},
+  };
+  const char* asked = getenv("VELDRANE_WINDOWS");
+  const std::string name = asked && *asked ? asked : "win7";
+  const Version* want = nullptr;
+  for (const Version& v : versions) {
+    if (name == v.name) want = &v;
+  }
+  if (!report.Check(want != nullptr, "a Windows version the suites know", name)) return;
+
+  char driver[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, driver, MAX_PATH);
+  std::string folder = driver;
+  folder.resize(folder.find_last_of('\\') + 1);
+  const std::string probe = folder + "windows_version.exe";
+  const std::string out = setup.workWin + "\\windows_version.txt";
+  DeleteFileA(out.c_str());
+  std::string line = "windows_version.exe \"" + out + "\"";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  DWORD code = 1;
+  if (CreateProcessA(probe.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    base::UniqueProcessInformation started;
+    started.Adopt(pi);
+    if (WaitForSingleObject(pi.hProcess, HangMs()) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+  }
+  std::string seen = ReadAll(out);
+  while (!seen.empty() && (seen.back() == '\n' || seen.back() == '\r')) seen.pop_back();
+  // MAJOR.MINOR.BUILD SERVICE_PACK|CSD|CURRENT_VERSION_64|CURRENT_VERSION_32
+  unsigned long major = 0, minor = 0, build = 0, pack = 0;
+  const bool read = code == 0 && sscanf(seen.c_str(), "%lu.%lu.%lu %lu", &major, &minor, &build, &pack) == 4;
+  const std::string registry = Format("%lu.%lu", want->major, want->minor);
+  const size_t views = seen.find('|', seen.find('|') + 1);
+  report.Check(read && major == want->major && minor == want->minor && pack == want->servicePack,
+               std::string("the program sees ") + want->title + " (GetVersionEx under its manifest)", seen);
+  report.Check(views != std::string::npos && seen.substr(views) == "|" + registry + "|" + registry,
+               "the registry names " + registry + " in both views (CurrentVersion)", seen);
 }
 
 }  // namespace
@@ -59,6 +113,7 @@ int main(int argc, char** argv) {
   GetCursorPos(&seen);
   report.Check(seen.x == probe.x && seen.y == probe.y, "X pointer and desktop coordinates agree",
                Format("%ld,%ld", seen.x, seen.y));
+  CheckWindowsVersion(setup, report);
 
   if (setup.suite == "window") {
     SuiteWindow(setup, report);

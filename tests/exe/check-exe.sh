@@ -9,8 +9,8 @@
 #   check-exe.sh version EXE VERSION
 #                                   EXE's version information gives VERSION (as VERSION.0) for the
 #                                   file and the product, and flags it neither pre-release nor debug
-#   check-exe.sh imports EXE LIST   EXE imports nothing that LIST does not name, and Windows XP's
-#                                   loader takes it (subsystem version at most 5.1)
+#   check-exe.sh imports EXE LIST   EXE (or DLL) imports nothing that LIST does not name, and
+#                                   Windows 2000's loader takes it (subsystem version at most 5.0)
 #   check-exe.sh messages EXE MC    EXE's message tables hold every text of MC: the English as
 #                                   ANSI entries, all ASCII (alike in every code page), the
 #                                   Chinese as UTF-16 entries
@@ -173,8 +173,8 @@ check_imports() {
 
   major=$(awk '$1 == "MajorSubsystemVersion" { print $2 }' <<<"$dump")
   minor=$(awk '$1 == "MinorSubsystemVersion" { print $2 }' <<<"$dump")
-  [ -n "$major" ] && [ $((major * 100 + minor)) -le 501 ]
-  check $? "subsystem version at most 5.1 (Windows XP)" "$major.$minor"
+  [ -n "$major" ] && [ $((major * 100 + minor)) -le 500 ]
+  check $? "subsystem version at most 5.0 (Windows 2000)" "$major.$minor"
 }
 
 # The message table of one language, one line per message: ID, "ansi" or "utf16", the text with
