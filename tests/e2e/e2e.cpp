@@ -192,7 +192,7 @@ std::string ClassOf(HWND w) {
 std::string TextOf(HWND w) {
   char buf[1024] = "";
   DWORD_PTR len = 0;
-  if (!SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL, 5000,
+  if (!SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL, HangMs(),
                            &len)) {
     return "<no answer>";
   }
@@ -306,7 +306,7 @@ HWND FocusOf(HWND anyWindowOfThread) {
 
 LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(w, msg, wp, lp, SMTO_NORMAL, 5000, &result);
+  SendMessageTimeoutA(w, msg, wp, lp, SMTO_NORMAL, HangMs(), &result);
   return static_cast<LRESULT>(result);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/probes.h"
 #include "veldrane_version.h"
 
 namespace e2e {
@@ -94,9 +95,14 @@ void CheckTip(const Setup& setup, Report& r) {
 void CheckLeftClicks(const Setup& setup, Report& r, Program& p) {
   const RECT shownAt = RectIn(p.form, nullptr);
   Click(setup, TrayIconPoint());
-  Sleep(500);
-  r.Check(BothVisible(p) && SameRect(RectIn(p.form, nullptr), shownAt),
-          "left click on the icon leaves the shown window in place", RectText(RectIn(p.form, nullptr)));
+  // The shell reports the clicks in order: once the right click after it has opened the menu,
+  // the program has handled the left click.
+  if (OpenMenu(setup, r, "shown, after a left click")) {
+    r.Check(BothVisible(p) && SameRect(RectIn(p.form, nullptr), shownAt),
+            "left click on the icon leaves the shown window in place", RectText(RectIn(p.form, nullptr)));
+    Keys(setup, "Escape");
+    r.Check(MenuClosed(p), "Esc closes it");
+  }
 
   struct Clicks {
     const char* name;
@@ -151,8 +157,8 @@ void CheckMenuClosing(const Setup& setup, Report& r, Program& p) {
   if (r.Check(Hide(p), "close hides the window") && OpenMenu(setup, r, "hidden")) {
     Keys(setup, "Escape");
     r.Check(MenuClosed(p), "Esc closes the menu");
-    Sleep(200);
-    r.Check(BothHidden(p), "the window stays hidden");
+    // The menu's handler has returned once the program takes what was posted after it.
+    r.Check(Drain(FindControls(p.form).ehour) && BothHidden(p), "the window stays hidden");
   }
 }
 
