@@ -92,17 +92,20 @@ void CheckTip(const Setup& setup, Report& r) {
   MoveMouse(setup, POINT{200, 200});
 }
 
+// The shell reports the clicks in order: once a right click after them has opened the menu, the
+// program has handled every one of them (both of a double click). The menu is closed again.
+bool ClicksHandled(const Setup& setup, Report& r, const Program& p, const std::string& state) {
+  if (!OpenMenu(setup, r, state.c_str())) return false;
+  Keys(setup, "Escape");
+  return r.Check(MenuClosed(p), "Esc closes it");
+}
+
 void CheckLeftClicks(const Setup& setup, Report& r, Program& p) {
   const RECT shownAt = RectIn(p.form, nullptr);
   Click(setup, TrayIconPoint());
-  // The shell reports the clicks in order: once the right click after it has opened the menu,
-  // the program has handled the left click.
-  if (OpenMenu(setup, r, "shown, after a left click")) {
-    r.Check(BothVisible(p) && SameRect(RectIn(p.form, nullptr), shownAt),
-            "left click on the icon leaves the shown window in place", RectText(RectIn(p.form, nullptr)));
-    Keys(setup, "Escape");
-    r.Check(MenuClosed(p), "Esc closes it");
-  }
+  r.Check(ClicksHandled(setup, r, p, "shown, after a left click") && BothVisible(p) &&
+              SameRect(RectIn(p.form, nullptr), shownAt),
+          "left click on the icon leaves the shown window in place", RectText(RectIn(p.form, nullptr)));
 
   struct Clicks {
     const char* name;
@@ -112,8 +115,8 @@ void CheckLeftClicks(const Setup& setup, Report& r, Program& p) {
   for (const Clicks& c : clicks) {
     if (!r.Check(Hide(p), "close hides the window")) continue;
     Click(setup, TrayIconPoint(), 1, c.repeat);
-    r.Check(WaitUntil("both windows shown",
-                      [&] { return BothVisible(p); }) && SameRect(RectIn(p.form, nullptr), shownAt),
+    r.Check(ClicksHandled(setup, r, p, std::string("shown, after a ") + c.name) && BothVisible(p) &&
+                SameRect(RectIn(p.form, nullptr), shownAt),
             Format("%s on the icon shows the hidden window at its place", c.name));
   }
 }
