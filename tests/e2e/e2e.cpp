@@ -163,8 +163,15 @@ DWORD Program::WaitExit(DWORD timeoutMs) const {
   DWORD code = STILL_ACTIVE;
   if (!process_.process) return code;
   const DWORD start = GetTickCount();
-  if (WaitForSingleObject(process_.process.Get(), timeoutMs) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(process_.process.Get(), &code);
+  const DWORD waited = WaitForSingleObject(process_.process.Get(), timeoutMs);
+  if (waited == WAIT_OBJECT_0) {
+    // An ended process whose exit code cannot be read says so, not STILL_ACTIVE alone.
+    if (!GetExitCodeProcess(process_.process.Get(), &code)) {
+      RanOut(Format("the exit code of the ended process (error %lu)", GetLastError()), GetTickCount() - start);
+    }
+  } else if (waited != WAIT_TIMEOUT) {
+    RanOut(Format("the program's process to end (wait result %lu, error %lu)", waited, GetLastError()),
+           GetTickCount() - start);
   } else if (timeoutMs > 0) {
     RanOut("the program's process to end", GetTickCount() - start);
   }

@@ -214,10 +214,10 @@ void CheckExitItem(const Setup& setup, Report& r, Program& p, bool byKey) {
   if (!menu) return;
   if (byKey) Keys(setup, kItemKeys[ItemExit]);
   else Click(setup, MenuItemPoint(menu, ItemExit));
-  const bool ended = WaitUntil("the process to end", [&] { return !p.Running(); });
+  const DWORD code = p.WaitExit();
   const bool iconGone = !TrayIconPresent(p.form);
-  r.Check(ended && p.WaitExit(0) == 0, Format("退出 chosen by %s ends the process", byKey ? "its key Z" : "a click"),
-          Format("exit code %lu", p.WaitExit(0)));
+  r.Check(code == 0, Format("退出 chosen by %s ends the process", byKey ? "its key Z" : "a click"),
+          Format("exit code %lu", code));
   r.Check(iconGone, "and removes the tray icon");
 }
 

@@ -293,11 +293,10 @@ void CheckMinimise(const Setup& setup, Report& r, Program& p, int baselineButton
 
 void CheckExit(Report& r, Program& p, const Controls& c) {
   PostMessageA(c.button3, BM_CLICK, 0, 0);
-  const bool ended = WaitUntil("the process to end", [&] { return !p.Running(); });
+  const DWORD code = p.WaitExit();
   // Asked at once: the shell drops the icons of dead windows by itself a little later.
   const bool iconGone = !TrayIconPresent(p.form);
-  r.Check(ended && p.WaitExit(0) == 0, "退出 ends the process with exit code 0",
-          Format("exit code %lu", p.WaitExit(0)));
+  r.Check(code == 0, "退出 ends the process with exit code 0", Format("exit code %lu", code));
   r.Check(iconGone, "退出 removes the tray icon");
 }
 
