@@ -15,8 +15,9 @@
 #   make bench       benchmarks of the program against a bare Win32 program
 #   make pictures    the pictures of the window and the tray menu (docs/), at 100 % and 150 %
 #   make setup-native  install only what the native build needs; setup-full: what every target needs
-#   make test-slow   the Win32 build's tests (TESTS=regex, default all) under a CPU quota of 40 % of
-#                    one core; make test-loaded: beside a CPU hog on every core (scripts/slow-test.sh)
+#   make test-slow   the Win32 build's tests (TESTS=regex, default all) side by side as make test
+#                    runs them, each under a CPU quota of 40 % of one core; make test-loaded: beside
+#                    a CPU hog on every core (scripts/slow-test.sh)
 #   make clean       remove the build folder
 #   make help        this list
 #   make, make all   the same as make win32
@@ -149,11 +150,11 @@ pictures:
 	scripts/pictures.sh $(call q,$(WIN32))
 
 test-slow: win32
-	scripts/slow-test.sh quota $(call q,$(WIN32)) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
+	scripts/slow-test.sh quota $(call q,$(WIN32)) -j $(WINE_JOBS) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
 
 test-loaded: win32
 	$(call setup,load)
-	scripts/slow-test.sh hog $(call q,$(WIN32)) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
+	scripts/slow-test.sh hog $(call q,$(WIN32)) -j $(WINE_JOBS) $(if $(TESTS),-R $(call q,$(TESTS))) --output-on-failure
 
 clean:
 	rm -rf -- $(call q,$(BUILD))

@@ -236,16 +236,18 @@ wine_driver_verdict() {
 
 VELDRANE_XVFB_PID=
 # Xvfb picks a free display itself and names it once it listens (-displayfd), so that runs started
-# at the same moment never share one.
+# at the same moment never share one. Waited for while it runs, however long a loaded machine
+# takes, up to the hang limit of the suites' waits (120 s, scaled).
 wine_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     return 0
   fi
-  local named n i
+  local named n deadline
   named=$(mktemp)
   Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$named" >/dev/null 2>&1 &
   VELDRANE_XVFB_PID=$!
-  for i in $(seq 1 100); do
+  deadline=$(($(date +%s) + 120 * $(wine_time_scale)))
+  while [ "$(date +%s)" -le "$deadline" ]; do
     n=$(head -n 1 "$named")
     if [ -n "$n" ] && [ "$(wc -l <"$named")" -ge 1 ]; then
       rm -f "$named"

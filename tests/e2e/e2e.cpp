@@ -163,8 +163,15 @@ DWORD Program::WaitExit(DWORD timeoutMs) const {
   DWORD code = STILL_ACTIVE;
   if (!process_.process) return code;
   const DWORD start = GetTickCount();
-  if (WaitForSingleObject(process_.process.Get(), timeoutMs) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(process_.process.Get(), &code);
+  const DWORD waited = WaitForSingleObject(process_.process.Get(), timeoutMs);
+  if (waited == WAIT_OBJECT_0) {
+    // An ended process whose exit code cannot be read says so, not STILL_ACTIVE alone.
+    if (!GetExitCodeProcess(process_.process.Get(), &code)) {
+      RanOut(Format("the exit code of the ended process (error %lu)", GetLastError()), GetTickCount() - start);
+    }
+  } else if (waited != WAIT_TIMEOUT) {
+    RanOut(Format("the program's process to end (wait result %lu, error %lu)", waited, GetLastError()),
+           GetTickCount() - start);
   } else if (timeoutMs > 0) {
     RanOut("the program's process to end", GetTickCount() - start);
   }
@@ -192,7 +199,7 @@ std::string ClassOf(HWND w) {
 std::string TextOf(HWND w) {
   char buf[1024] = "";
   DWORD_PTR len = 0;
-  if (!SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL, 5000,
+  if (!SendMessageTimeoutA(w, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL, HangMs(),
                            &len)) {
     return "<no answer>";
   }
@@ -306,7 +313,7 @@ HWND FocusOf(HWND anyWindowOfThread) {
 
 LRESULT Send(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(w, msg, wp, lp, SMTO_NORMAL, 5000, &result);
+  SendMessageTimeoutA(w, msg, wp, lp, SMTO_NORMAL, HangMs(), &result);
   return static_cast<LRESULT>(result);
 }
 

@@ -171,7 +171,7 @@ bool ExitByButton(Program& program, const Controls& controls);
 
 // Windows
 std::string ClassOf(HWND w);
-std::string TextOf(HWND w);               // WM_GETTEXT, code page 936
+std::string TextOf(HWND w);               // WM_GETTEXT, code page 936, answered within HangMs
 std::string StatusText(HWND statusBar);   // part 0 without the tabs that align it
 std::vector<HWND> ChildrenOf(HWND parent);  // direct children, in Z order
 HWND FindChild(HWND parent, const char* cls, const std::string& text);
@@ -185,7 +185,7 @@ std::vector<HWND> TopLevelOf(DWORD pid, bool visibleOnly);  // pid 0: every proc
 // How many visible top-level windows there are now that were not in before.
 int NewWindows(const std::vector<HWND>& before);
 HWND FocusOf(HWND anyWindowOfThread);
-LRESULT Send(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0);  // with a timeout
+LRESULT Send(HWND w, UINT msg, WPARAM wp = 0, LPARAM lp = 0);  // answered within HangMs
 
 // Whether the program's tray icon (form, id 100) is there: a modify without changes succeeds only then.
 bool TrayIconPresent(HWND form);

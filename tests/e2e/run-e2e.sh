@@ -70,11 +70,7 @@ cp "$root/res/app.ico" "$work/app.ico"  # the images the icon checks compare wit
 clock_suites=" days cutoff wake policy "
 case "$clock_suites" in
   *" $suite "*)
-    shim=$base/clock_shim.so
-    if [ ! -f "$shim" ] || [ "$root/tests/e2e/clock_shim.c" -nt "$shim" ]; then
-      gcc -m32 -shared -fPIC -O2 -o "$shim.$$" "$root/tests/e2e/clock_shim.c" -ldl &&
-        mv -f "$shim.$$" "$shim" || fail "the clock shim did not build (gcc-multilib)"
-    fi
+    shim=$(bash "$root/tests/e2e/clock-shim.sh" build "$base") || fail "the clock shim did not build (gcc-multilib)"
     export LD_PRELOAD=$shim VELDRANE_CLOCK_OFFSET_FILE=$work/clock-offset
     ;;
 esac

@@ -144,18 +144,15 @@ bool SetClockOffset(const Setup& setup, long long seconds) {
       !MoveFileExA(aside.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return false;
   }
-  // Taken once this process's own clock has moved by the difference; every other process reads
-  // the file again at its first reading a tenth of a second after its last, so that much more
-  // is given to them.
+  // The shim looks at the file at every reading, so every reading from now on, in every process,
+  // has the new offset: this process's own clock shows that the shim is there and has taken it.
   const long long jump = seconds - clockOffset;
   clockOffset = seconds;
-  const bool seen = WaitUntil("the clock moved by " + Format("%lld", jump) + " s", [&] {
+  return WaitUntil("the clock moved by " + Format("%lld", jump) + " s", [&] {
     const long long expected = wallBefore + (GetTickCount() - tickBefore) / 1000 + jump;
     const long long now = WallSecondsNow();
     return now >= expected - 2 && now <= expected + 2;
   });
-  Sleep(200);
-  return seen;
 }
 
 long long ClockOffset() { return clockOffset; }

@@ -53,8 +53,8 @@ bool Exists(const std::string& pathWin);
 
 // Moves the wall clock every Wine process of the suite sees (the program, its scripts and the
 // driver itself) to the real one plus seconds: run-e2e.sh preloads its clock shim for the suites
-// that ask for it, and the shim reads the offset from the working folder's clock-offset file
-// within a tenth of a second. The machine's clock is never touched.
+// that ask for it, and the shim reads the offset from the working folder's clock-offset file at
+// every reading, so that every reading after the call has it. The machine's clock is never touched.
 bool SetClockOffset(const Setup& setup, long long seconds);
 // The offset last set (0 before any).
 long long ClockOffset();

@@ -151,8 +151,6 @@ void CheckIcons(const Setup& setup, Report& r, const Program& p) {
   if (!r.Check(!image.Empty(), Format("the icon file has a %dx%d bitmap", size, size))) return;
   const int other = size == 32 ? 40 : 32;
   const Image resampled = Resampled(IconImage(ico, other), size);
-  const Image screen = CaptureScreen(setup);
-  if (!r.Check(!screen.Empty(), "screen captured")) return;
 
   const POINT tray = TrayIconPoint();
   const RECT form = RectIn(p.form, nullptr);
@@ -165,6 +163,17 @@ void CheckIcons(const Setup& setup, Report& r, const Program& p) {
       {"the form's caption icon",
        RECT{form.left, form.top, form.left + 4 * size, form.top + 2 * GetSystemMetrics(SM_CYFRAME) + 2 * size}},
   };
+  // Read off the screen once the shell and the form have drawn both, however long that takes.
+  Image screen;
+  WaitUntil("both icons drawn on the screen", [&] {
+    screen = CaptureScreen(setup);
+    if (screen.Empty()) return false;
+    for (const Place& place : places) {
+      if (BestMatch(screen, image, place.area).share < 0.99) return false;
+    }
+    return true;
+  });
+  if (!r.Check(!screen.Empty(), "screen captured")) return;
   for (const Place& place : places) {
     const Match match = BestMatch(screen, image, place.area);
     const Match yardstick = BestMatch(screen, resampled, place.area);
@@ -251,14 +260,12 @@ void SuiteDpi(const Setup& setup, Report& r, int dpi) {
   if (!StartShown(r, p, setup, before, after)) return;
   const Controls c = FindControls(p.form);
   if (!r.Check(c.Complete(), "all controls found")) return;
-  // Let the window and the tray icon finish drawing before they are read off the screen.
   WaitUntil("the tray icon there", [&] { return TrayIconPresent(p.form); });
-  Sleep(1000);
-  Screenshot(setup, Format("dpi-%d", dpi));
   CheckLayout(r, p, c, dpi);
   CheckCaptions(r, c, dpi);
   CheckStatusClock(r, c, before, after);
   CheckIcons(setup, r, p);
+  Screenshot(setup, Format("dpi-%d", dpi));
   CheckTrayMenu(setup, r, p);
   CheckMessageBeforeForm(setup, r, p, dpi);
   r.Check(ExitByButton(p, c), "退出 ends it");

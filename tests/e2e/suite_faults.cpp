@@ -411,11 +411,14 @@ void CheckClickBurst(const Setup& setup, Report& r, Program& p, const Controls& 
   // So the table is measured after the burst's runs have ended, and again after a second burst of
   // as many: a handle kept per run would need a larger table.
   const auto runsEnded = [&] { return ChildProcesses(p.pid, L"cmd.exe").empty(); };
-  r.Check(WaitFor(runsEnded, 30000), "the burst's runs have ended");
+  r.Check(WaitUntil("the burst's interpreters to end", runsEnded), "the burst's runs have ended");
   const ProcessCounts afterFirst = CountsOf(p.pid);
   for (int i = 0; i < total; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
-  const bool second = WaitFor([&] { return LogLines(setup, "expdata.log") >= 2 * total; }, 60000) &&
-                      WaitFor(runsEnded, 30000);
+  const bool second = WaitWhileProgressing(
+                          Format("the second burst's %d runs to log their lines", total),
+                          [&] { return LogLines(setup, "expdata.log") >= 2 * total; },
+                          [&] { return LogLines(setup, "expdata.log"); }) &&
+                      WaitUntil("the second burst's interpreters to end", runsEnded);
   const ProcessCounts after = CountsOf(p.pid);
   r.Check(second && after.handles <= afterFirst.handles,
           Format("no handle kept per run: the handle table after a second burst of %d runs", total),

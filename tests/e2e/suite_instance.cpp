@@ -320,6 +320,8 @@ int CheckSimultaneousStarts(const Setup& setup, Report& r, Program (&starts)[5])
   for (int i = 0; i < 5; ++i) cleanExits += i != survivor && starts[i].WaitExit(0) == 0;
   r.Check(settled && cleanExits == 4, "five starts at once: one copy runs and shows its window, four exit 0",
           Format("%d exited 0", cleanExits));
+  // The survivor adds its icon once its window is shown: read off the screen once drawn.
+  WaitUntil("the survivor's tray icon drawn", [] { return TrayIconsShown() >= 1; });
   r.Check(CopiesRunning() == 1 && TrayIconsShown() == 1, "one program process and one tray icon",
           Format("%d processes, %d icons", CopiesRunning(), TrayIconsShown()));
   return settled ? survivor : -1;

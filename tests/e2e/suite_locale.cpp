@@ -25,13 +25,13 @@ const wchar_t* const kMustSay[] = {
 const int kMessageTextId = 0xFFFF;
 const int kOwnMessageTextId = 1000;
 // The first tick comes 60 s after the switch-on; a slow machine only makes it later.
-const DWORD kFirstTickMs = 180000;
+const DWORD kFirstTickMs = 60000;
 
 std::wstring WideTextOf(HWND w) {
   wchar_t buf[2048] = L"";
   DWORD_PTR len = 0;
   if (!SendMessageTimeoutW(w, WM_GETTEXT, sizeof buf / sizeof buf[0], reinterpret_cast<LPARAM>(buf), SMTO_NORMAL,
-                           5000, &len)) {
+                           HangMs(), &len)) {
     return L"<no answer>";
   }
   return std::wstring(buf, len < sizeof buf / sizeof buf[0] ? len : sizeof buf / sizeof buf[0] - 1);
@@ -57,7 +57,7 @@ std::string Gbk(const std::wstring& wide) {
 bool CloseByOk(HWND dialog) {
   HWND ok = GetDlgItem(dialog, IDOK);
   if (ok) PostMessageA(ok, BM_CLICK, 0, 0);
-  return ok && WaitFor([&] { return !IsWindow(dialog) || !Visible(dialog); }, 5000);
+  return ok && WaitUntil("the message closed", [&] { return !IsWindow(dialog) || !Visible(dialog); });
 }
 
 bool Locked(const Controls& c) {
@@ -97,8 +97,8 @@ void StartUnderOtherLocale(const Setup& setup, Report& r, const Start& start) {
   const std::string name = arguments.empty() ? "a plain start" : Format("a start with \"%s\"", arguments.c_str());
 
   Program p;
-  if (!r.Check(p.Launch(setup, arguments) && p.WaitWindows(false, 20000), name + ": started")) return;
-  HWND dialog = ProgramDialog(p, 10000);
+  if (!r.Check(p.Launch(setup, arguments) && p.WaitWindows(false), name + ": started")) return;
+  HWND dialog = ProgramDialog(p);
   if (asked == Asked::NotUnderstood) {
     const std::wstring text = dialog ? WideTextOf(GetDlgItem(dialog, kOwnMessageTextId)) : std::wstring();
     r.Check(dialog && WideTextOf(dialog) == kWideTitle && text == FromGbk(start.message),
@@ -106,7 +106,7 @@ void StartUnderOtherLocale(const Setup& setup, Report& r, const Start& start) {
             dialog ? Gbk(text) : "none");
     if (dialog && arguments == "/start") Screenshot(setup, "command-line-message-1252");
     if (!dialog || !r.Check(CloseByOk(dialog), name + ": OK closes it")) return;
-    dialog = ProgramDialog(p, 10000);
+    dialog = ProgramDialog(p);
   }
   if (!r.Check(dialog != nullptr, name + ": a message before the window")) return;
   r.Check(!Visible(p.form), name + ": the window comes after it");
@@ -126,15 +126,15 @@ void StartUnderOtherLocale(const Setup& setup, Report& r, const Start& start) {
     const Controls c = FindControls(p.form, hour, minute, StopCaption);
     r.Check(c.Complete() && Locked(c), name + ": while it is open the daily backup is on (boxes locked, 关闭自动备份)");
     const DWORD start = GetTickCount();
-    const bool ran = WaitFor([&] { return LogLines(setup, "autoexpdata.log") > 0; }, kFirstTickMs);
+    const bool ran = WaitUntil("autoexpdata.log", [&] { return LogLines(setup, "autoexpdata.log") > 0; },
+                               kFirstTickMs + HangMs());
     r.Check(ran && IsWindow(dialog) && Visible(dialog),
             name + ": autoexpdata.cmd runs at its minute while nobody has answered the message",
-            ran ? Format("%lu s after the message was found", (GetTickCount() - start) / 1000)
-                : Format("waited %lu s for autoexpdata.log", kFirstTickMs / 1000));
+            ran ? Format("%lu s after the message was found", (GetTickCount() - start) / 1000) : std::string());
   }
   if (!r.Check(CloseByOk(dialog), name + ": OK closes it")) return;
 
-  const bool shown = p.WaitWindows(true, 20000);
+  const bool shown = p.WaitWindows(true);
   // Run shows the window only after every message of the start: one more would be open now.
   HWND more = shown ? ProgramDialog(p, 0) : nullptr;
   r.Check(shown && !more, name + ": then the window, and no further message",

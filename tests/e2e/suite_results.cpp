@@ -29,6 +29,9 @@ std::string WaitingScript(const char* flag, const char* done, int exitCode) {
 std::string Gbk(const char* text) { return text; }
 
 const char* const kDailyRunObject = "Global\\Veldrane.VeldraneBackup.DailyRun";
+// The minute timer's first tick comes this long after the switch-on (or the start); a daily
+// minute is waited for that long and the hang limit beyond.
+const DWORD kMinuteTimerMs = 60000;
 // In place of a script's text: the script made a link to itself.
 const char kLooped[] = "(a link to itself)";
 
@@ -110,7 +113,7 @@ void ResultsSuite::ButtonRuns(Program& p, const Controls& c) {
     const size_t before = log_.Count();
     PostMessageA(c.button1, BM_CLICK, 0, 0);
     LoggedEvent end;
-    const int endAt = log_.WaitForEvent(k.endId, before, 20000, &end);
+    const int endAt = log_.WaitForEvent(k.endId, before, HangMs(), &end);
     const std::vector<LoggedEvent> events = log_.Events();
     std::string all;
     for (size_t i = before; i < events.size(); ++i) all += EventText(events[i]) + "; ";
@@ -143,7 +146,7 @@ void ResultsSuite::ButtonRuns(Program& p, const Controls& c) {
              all);
     if (k.balloonPart) {
       std::string seen;
-      r_.Check(WaitForTooltip(Gbk(k.balloonPart), 15000, seen), Format("立即备份 with %s: a balloon says so", k.what),
+      r_.Check(WaitForTooltip(Gbk(k.balloonPart), HangMs(), seen), Format("立即备份 with %s: a balloon says so", k.what),
                seen);
       if (k.endId == 1101) Screenshot(setup_, "results-balloon-exit-3");
     }
@@ -188,8 +191,8 @@ void ResultsSuite::DailyRuns(Program& p, const Controls& c) {
   if (!DailyAtNextMinute(c, target)) return;
   size_t before = log_.Count();
   LoggedEvent started, ended;
-  const bool ran = log_.WaitForEvent(1001, before, 100000, &started) >= 0 &&
-                   log_.WaitForEvent(1100, before, 30000, &ended) >= 0;
+  const bool ran = log_.WaitForEvent(1001, before, kMinuteTimerMs + HangMs(), &started) >= 0 &&
+                   log_.WaitForEvent(1100, before, HangMs(), &ended) >= 0;
   if (!r_.Check(ran, "the daily run started (1001) and its interpreter ended with 0 (1100)",
                 ran ? "" : Format("%u events since", static_cast<unsigned>(log_.Count() - before)))) {
     return;
@@ -201,7 +204,7 @@ void ResultsSuite::DailyRuns(Program& p, const Controls& c) {
   const std::string okTip = Format("上次自动备份 %02u-%02u %02u:%02u 成功", target.wMonth, target.wDay, target.wHour,
                                    target.wMinute);
   std::string seen;
-  r_.Check(TipShows(setup_, okTip, 15000, seen), "the tip names the daily run and its success", seen);
+  r_.Check(TipShows(setup_, okTip, HangMs(), seen), "the tip names the daily run and its success", seen);
   r_.Check(ProcessesNamed(L"cmd.exe").size() >= 1 && !Exists(Path("child.done")),
            "the child the script started with `start` is still running");
 
@@ -209,7 +212,7 @@ void ResultsSuite::DailyRuns(Program& p, const Controls& c) {
   if (!DailyAtNextMinute(c, target)) return;
   before = log_.Count();
   LoggedEvent skipped;
-  const bool skip = log_.WaitForEvent(1200, before, 100000, &skipped) >= 0;
+  const bool skip = log_.WaitForEvent(1200, before, kMinuteTimerMs + HangMs(), &skipped) >= 0;
   r_.Check(skip && skipped.type == 2 && skipped.strings[10] == "previous-run",
            "a daily minute while the child of the previous run still runs is skipped (1200, warning, previous-run)",
            skip ? EventText(skipped) : "no 1200");
@@ -218,27 +221,27 @@ void ResultsSuite::DailyRuns(Program& p, const Controls& c) {
   int starts = 0;
   for (size_t i = before; i < sinceSkip.size(); ++i) starts += sinceSkip[i].id == 1001;
   r_.Check(starts == 0, "and nothing was started for it");
-  r_.Check(WaitForTooltip(Gbk("上一次自动备份仍在运行"), 15000, seen), "a balloon says the daily run was skipped and why",
+  r_.Check(WaitForTooltip(Gbk("上一次自动备份仍在运行"), HangMs(), seen), "a balloon says the daily run was skipped and why",
            seen);
   Screenshot(setup_, "results-balloon-skipped");
   const std::string skipTip = Format("上次自动备份 %02u-%02u %02u:%02u 已跳过", target.wMonth, target.wDay,
                                      target.wHour, target.wMinute);
-  r_.Check(TipShows(setup_, skipTip, 15000, seen), "the tip says the last daily run was skipped", seen);
+  r_.Check(TipShows(setup_, skipTip, HangMs(), seen), "the tip says the last daily run was skipped", seen);
 
   // The child released; the next daily run is a stuck one that waits for its own flag.
   WriteFile(Path("release-child.flag"), "1");
-  r_.Check(WaitFor([&] { return Exists(Path("child.done")); }, 20000), "the child ends once released");
+  r_.Check(WaitUntil("the child's end", [&] { return Exists(Path("child.done")); }), "the child ends once released");
   WriteFile(Path("autoexpdata.cmd"), WaitingScript("release-stuck.flag", "stuck.done", 3));
   if (!DailyAtNextMinute(c, target)) return;
   before = log_.Count();
   LoggedEvent stuck;
-  if (!r_.Check(log_.WaitForEvent(1001, before, 100000, &stuck) >= 0,
+  if (!r_.Check(log_.WaitForEvent(1001, before, kMinuteTimerMs + HangMs(), &stuck) >= 0,
                 "once the child has ended, the next daily minute starts a run (1001)")) {
     return;
   }
   const std::string runningTip = Format("上次自动备份 %02u-%02u %02u:%02u 正在运行", target.wMonth, target.wDay,
                                         target.wHour, target.wMinute);
-  r_.Check(TipShows(setup_, runningTip, 15000, seen), "the tip says the daily run is running", seen);
+  r_.Check(TipShows(setup_, runningTip, HangMs(), seen), "the tip says the daily run is running", seen);
   Restarted(p, c, stuck);
 }
 
@@ -282,15 +285,15 @@ void ResultsSuite::Restarted(Program& p, const Controls& c, const LoggedEvent& s
   if (r_.Check(startedAgain, "the program starts again with /auto at the next minute")) {
     const size_t before = log_.Count();
     LoggedEvent skipped;
-    const bool skip = log_.WaitForEvent(1200, before, 100000, &skipped) >= 0;
+    const bool skip = log_.WaitForEvent(1200, before, kMinuteTimerMs + HangMs(), &skipped) >= 0;
     r_.Check(skip && skipped.strings[10] == "other-session",
              "its daily minute is skipped: the earlier start's run holds the machine-wide object (other-session)",
              skip ? EventText(skipped) : "no 1200");
     std::string seen;
-    r_.Check(WaitForTooltip(Gbk("本机另一个会话"), 15000, seen), "a balloon says so", seen);
+    r_.Check(WaitForTooltip(Gbk("本机另一个会话"), HangMs(), seen), "a balloon says so", seen);
   }
   WriteFile(Path("release-stuck.flag"), "1");
-  r_.Check(run && WaitForSingleObject(run, 30000) == WAIT_OBJECT_0 && Exists(Path("stuck.done")),
+  r_.Check(run && WaitForSingleObject(run, HangMs()) == WAIT_OBJECT_0 && Exists(Path("stuck.done")),
            "released, the run ends by itself");
   if (run) CloseHandle(run);
   if (startedAgain) {
@@ -299,11 +302,11 @@ void ResultsSuite::Restarted(Program& p, const Controls& c, const LoggedEvent& s
   }
   // The object goes with the last process that held it.
   HANDLE left = nullptr;
-  WaitFor([&] {
+  WaitUntil("the machine-wide object gone", [&] {
     left = OpenEventA(SYNCHRONIZE, FALSE, kDailyRunObject);
     if (left) CloseHandle(left);
     return left == nullptr;
-  }, 10000);
+  });
   r_.Check(left == nullptr, "with the run ended, the machine-wide object is gone");
 }
 
@@ -316,13 +319,13 @@ void ResultsSuite::Run() {
   const Controls c = FindControls(p.form);
   if (!r_.Check(c.Complete(), "its controls found")) return;
   std::string seen;
-  r_.Check(TipShows(setup_, AppTitle, 15000, seen), "before the first run the tip reads as always", seen);
+  r_.Check(TipShows(setup_, AppTitle, HangMs(), seen), "before the first run the tip reads as always", seen);
   ButtonRuns(p, c);
   DailyRuns(p, c);
   if (p.Running()) p.Kill();
 }
 
-// Runs of 立即备份 in batches, each batch waited for by its end events.
+// Runs of 立即备份 in batches, each batch waited for by its end events, for as long as they come.
 bool RunBatches(Program& p, const Controls& c, const WineLog& log, int runs, int batch, Report& r) {
   int done = 0;
   while (done < runs) {
@@ -331,13 +334,14 @@ bool RunBatches(Program& p, const Controls& c, const WineLog& log, int runs, int
     for (const LoggedEvent& e : log.Events()) ends += e.id == 1100;
     for (int i = 0; i < n; ++i) PostMessageA(c.button1, BM_CLICK, 0, 0);
     size_t now = 0;
-    const bool ended = WaitFor(
+    const bool ended = WaitWhileProgressing(
+        "every run of the batch to end (1100)",
         [&] {
           now = 0;
           for (const LoggedEvent& e : log.Events()) now += e.id == 1100 && e.strings.size() == WineLog::kStrings;
           return now >= ends + static_cast<size_t>(n);
         },
-        60000);
+        [&] { return now; });
     if (!ended) {
       return r.Check(false, "every run of the batch ended (1100)",
                      Format("%d of %d after %d runs", static_cast<int>(now - ends), n, done));
@@ -345,7 +349,7 @@ bool RunBatches(Program& p, const Controls& c, const WineLog& log, int runs, int
     done += n;
   }
   // Nothing of the runs is left: no interpreter, no console of the program's.
-  return WaitFor([&] { return ChildProcesses(p.pid, L"cmd.exe").empty(); }, 30000);
+  return WaitUntil("every cmd.exe of the runs to end", [&] { return ChildProcesses(p.pid, L"cmd.exe").empty(); });
 }
 
 // The process's threads, from the system's process list.
@@ -389,15 +393,15 @@ void SuiteResultsSoak(const Setup& setup, Report& r) {
   // each holds a stack: the counts are read once the program is back to its own threads.
   const int ownThreads = ThreadsOf(p.pid);
   if (!r.Check(RunBatches(p, c, log, 50, 10, r), "a warm-up of 50 runs ended")) return;
-  if (!WaitFor([&] { return ThreadsOf(p.pid) <= ownThreads; }, 60000)) {
-    r.Note(Format("after the warm-up the thread pool's threads had not all ended in 60 s: %d threads, %d before",
+  if (!WaitUntil("the thread pool's threads to end", [&] { return ThreadsOf(p.pid) <= ownThreads; })) {
+    r.Note(Format("after the warm-up the thread pool's threads had not all ended: %d threads, %d before",
                   ThreadsOf(p.pid), ownThreads));
   }
   const ProcessCounts before = CountsOf(p.pid);
   r.Note("after the warm-up: " + CountsText(before));
   if (!r.Check(RunBatches(p, c, log, 1000, 10, r), "1000 runs started and ended, none left running")) return;
-  if (!WaitFor([&] { return ThreadsOf(p.pid) <= ownThreads; }, 60000)) {
-    r.Note(Format("after the runs the thread pool's threads had not all ended in 60 s: %d threads, %d before",
+  if (!WaitUntil("the thread pool's threads to end", [&] { return ThreadsOf(p.pid) <= ownThreads; })) {
+    r.Note(Format("after the runs the thread pool's threads had not all ended: %d threads, %d before",
                   ThreadsOf(p.pid), ownThreads));
   }
   const ProcessCounts after = CountsOf(p.pid);
@@ -407,10 +411,13 @@ void SuiteResultsSoak(const Setup& setup, Report& r) {
   // A leak of a kilobyte a run would show as a megabyte.
   CheckFlat(r, "private memory", before.privateBytes / 1024, after.privateBytes / 1024, 256, " KiB");
   DWORD ms = 0;
-  r.Check(Answers(p.form, 3000, &ms), "the program answers", Format("WM_NULL %lu ms", ms));
+  r.Check(Answers(p.form, HangMs(), &ms), "the program answers", Format("WM_NULL %lu ms", ms));
+  // Its end waited for as long as it takes, up to the hang limit; how long it took is shown.
+  const DWORD asked = GetTickCount();
   PostMessageA(c.button3, BM_CLICK, 0, 0);
-  const DWORD code = p.WaitExit(30000);
-  r.Check(code == 0, "退出 ends it with exit code 0", Format("exit code %lu", code));
+  const DWORD code = p.WaitExit();
+  r.Check(code == 0, "退出 ends it with exit code 0",
+          Format("exit code %lu, %lu ms after 退出", code, GetTickCount() - asked));
 }
 
 }  // namespace e2e

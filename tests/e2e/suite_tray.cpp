@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/probes.h"
 #include "veldrane_version.h"
 
 namespace e2e {
@@ -91,11 +92,19 @@ void CheckTip(const Setup& setup, Report& r) {
   MoveMouse(setup, POINT{200, 200});
 }
 
+// The shell reports the clicks in order: once a right click after them has opened the menu, the
+// program has handled every one of them (both of a double click). The menu is closed again.
+bool ClicksHandled(const Setup& setup, Report& r, const Program& p, const std::string& state) {
+  if (!OpenMenu(setup, r, state.c_str())) return false;
+  Keys(setup, "Escape");
+  return r.Check(MenuClosed(p), "Esc closes it");
+}
+
 void CheckLeftClicks(const Setup& setup, Report& r, Program& p) {
   const RECT shownAt = RectIn(p.form, nullptr);
   Click(setup, TrayIconPoint());
-  Sleep(500);
-  r.Check(BothVisible(p) && SameRect(RectIn(p.form, nullptr), shownAt),
+  r.Check(ClicksHandled(setup, r, p, "shown, after a left click") && BothVisible(p) &&
+              SameRect(RectIn(p.form, nullptr), shownAt),
           "left click on the icon leaves the shown window in place", RectText(RectIn(p.form, nullptr)));
 
   struct Clicks {
@@ -106,8 +115,8 @@ void CheckLeftClicks(const Setup& setup, Report& r, Program& p) {
   for (const Clicks& c : clicks) {
     if (!r.Check(Hide(p), "close hides the window")) continue;
     Click(setup, TrayIconPoint(), 1, c.repeat);
-    r.Check(WaitUntil("both windows shown",
-                      [&] { return BothVisible(p); }) && SameRect(RectIn(p.form, nullptr), shownAt),
+    r.Check(ClicksHandled(setup, r, p, std::string("shown, after a ") + c.name) && BothVisible(p) &&
+                SameRect(RectIn(p.form, nullptr), shownAt),
             Format("%s on the icon shows the hidden window at its place", c.name));
   }
 }
@@ -151,8 +160,8 @@ void CheckMenuClosing(const Setup& setup, Report& r, Program& p) {
   if (r.Check(Hide(p), "close hides the window") && OpenMenu(setup, r, "hidden")) {
     Keys(setup, "Escape");
     r.Check(MenuClosed(p), "Esc closes the menu");
-    Sleep(200);
-    r.Check(BothHidden(p), "the window stays hidden");
+    // The menu's handler has returned once the program takes what was posted after it.
+    r.Check(Drain(FindControls(p.form).ehour) && BothHidden(p), "the window stays hidden");
   }
 }
 
@@ -205,10 +214,10 @@ void CheckExitItem(const Setup& setup, Report& r, Program& p, bool byKey) {
   if (!menu) return;
   if (byKey) Keys(setup, kItemKeys[ItemExit]);
   else Click(setup, MenuItemPoint(menu, ItemExit));
-  const bool ended = WaitUntil("the process to end", [&] { return !p.Running(); });
+  const DWORD code = p.WaitExit();
   const bool iconGone = !TrayIconPresent(p.form);
-  r.Check(ended && p.WaitExit(0) == 0, Format("退出 chosen by %s ends the process", byKey ? "its key Z" : "a click"),
-          Format("exit code %lu", p.WaitExit(0)));
+  r.Check(code == 0, Format("退出 chosen by %s ends the process", byKey ? "its key Z" : "a click"),
+          Format("exit code %lu", code));
   r.Check(iconGone, "and removes the tray icon");
 }
 

@@ -97,11 +97,17 @@ void CheckKeyboard(const Setup& setup, Report& r, Program& p, const Controls& c)
   };
   const Typed typed[] = {{"a", "12"}, {"minus", "12"}, {"0 7", "07"}, {"5", "07"}};
   for (const Typed& t : typed) {
-    Keys(setup, t.keys);
-    bool ok = WaitUntil("the typed text in Ehour", [&] { return TextOf(c.ehour) == t.text; });
-    Sleep(150);
-    r.Check(ok && TextOf(c.ehour) == t.text, Format("typing \"%s\" into Ehour leaves \"%s\"", t.keys, t.text),
-            TextOf(c.ehour));
+    // Keys are handled in order: once a shift+Tab typed after them has moved the focus on to
+    // 退出, they have been handled. Then back, with the selection as they left it.
+    Keys(setup, std::string(t.keys) + " shift+Tab");
+    const bool handled = WaitUntil("the keys handled (the shift+Tab after them moved the focus on)",
+                                   [&] { return FocusOf(p.form) == c.button3; });
+    const std::string text = TextOf(c.ehour);
+    r.Check(handled && text == t.text, Format("typing \"%s\" into Ehour leaves \"%s\"", t.keys, t.text), text);
+    const LRESULT selection = Send(c.ehour, EM_GETSEL);
+    Keys(setup, "Tab");
+    WaitUntil("the focus back in Ehour", [&] { return FocusOf(p.form) == c.ehour; });
+    Send(c.ehour, EM_SETSEL, LOWORD(selection), HIWORD(selection));
   }
   Send(c.ehour, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("12"));
 }
@@ -287,11 +293,10 @@ void CheckMinimise(const Setup& setup, Report& r, Program& p, int baselineButton
 
 void CheckExit(Report& r, Program& p, const Controls& c) {
   PostMessageA(c.button3, BM_CLICK, 0, 0);
-  const bool ended = WaitUntil("the process to end", [&] { return !p.Running(); });
+  const DWORD code = p.WaitExit();
   // Asked at once: the shell drops the icons of dead windows by itself a little later.
   const bool iconGone = !TrayIconPresent(p.form);
-  r.Check(ended && p.WaitExit(0) == 0, "退出 ends the process with exit code 0",
-          Format("exit code %lu", p.WaitExit(0)));
+  r.Check(code == 0, "退出 ends the process with exit code 0", Format("exit code %lu", code));
   r.Check(iconGone, "退出 removes the tray icon");
 }
 

@@ -24,6 +24,9 @@ work=$base/work-$flow
 rm -rf "$work"
 mkdir -p "$work"
 
+# shellcheck source=../../scripts/wine-env.sh
+source "$root/scripts/wine-env.sh"
+
 # Chinese file names need a UTF-8 Linux locale that exists (Wine's code page 936 alone does not
 # give them); without a generated zh_CN.UTF-8 the flows bring their own.
 # Made once per build folder: the first flow makes it while the others wait, and moves it into
@@ -32,7 +35,8 @@ if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
   if [ ! -d "$base/locale/zh_CN.UTF-8" ]; then
     mkdir -p "$base/locale"
     (
-      flock -w 300 8 || exit 1
+      # However long the maker takes on a slowed machine; only a maker that hangs reaches it.
+      flock -w $((300 * $(wine_time_scale))) 8 || exit 1
       [ -d "$base/locale/zh_CN.UTF-8" ] && exit 0
       rm -rf "$base/locale/making" &&
         localedef -i zh_CN -f UTF-8 "$base/locale/making" 2>/dev/null &&
@@ -43,8 +47,6 @@ if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
 fi
 # Without winemenubuilder, the shortcuts stay inside the prefix instead of reaching the Linux menus.
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-# shellcheck source=../../scripts/wine-env.sh
-source "$root/scripts/wine-env.sh"
 
 args=("work=$work" "msi=$msi" "exe=$exe" "version=$version" "icon=$root/res/app.ico")
 if [ "$flow" = upgrade ]; then
