@@ -211,6 +211,7 @@ std::string NotUnderstoodMessage(const StartRequest& request, const AppliedDaily
       before = "时间后面多了“";  // more words after the time
       break;
     case Problem::CatchUpWithoutTime:
+    case Problem::WakeWithoutTime:
       before = "“";
       after = "”只能和 /auto HH:MM 一起使用";  // only together with /auto HH:MM
       break;
@@ -218,10 +219,6 @@ std::string NotUnderstoodMessage(const StartRequest& request, const AppliedDaily
     case Problem::WakeTwice:
       before = "“";
       after = "”写了两次，只能写一次";  // given twice; only once
-      break;
-    case Problem::WakeWithoutTime:
-      before = "“";
-      after = "”只能和 /auto HH:MM 一起使用";  // only together with /auto HH:MM
       break;
     case Problem::TimeNeverComes:
     case Problem::None:

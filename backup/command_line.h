@@ -19,7 +19,7 @@
 #include <string>
 
 #include "backup/policy.h"
-#include "backup/run_record.h"
+#include "backup/event.h"
 #include "backup/time_of_day.h"
 
 namespace backup {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/run_record.h"
+#include "backup/event.h"
 #include "backup/time_of_day.h"
 
 namespace backup {

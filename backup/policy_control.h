@@ -8,7 +8,7 @@
 
 #include "backup/missed_days.h"
 #include "backup/policy.h"
-#include "backup/run_record.h"
+#include "backup/event.h"
 #include "backup/schedule.h"
 
 namespace backup {

@@ -25,17 +25,8 @@ std::string Hex(std::uint32_t value) {
   return out;
 }
 
-// At least width digits, with leading zeros.
-std::string Padded(int value, int width) {
-  std::string digits = Decimal(static_cast<std::uint32_t>(value < 0 ? 0 : value));
-  while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), '0');
-  return digits;
-}
-
 // "12-19 02:30", as the tip and the balloons show a time.
-std::string MonthDayTime(const LocalTime& t) {
-  return Cat({Padded(t.month, 2), "-", Padded(t.day, 2), " ", Padded(t.hour, 2), ":", Padded(t.minute, 2)});
-}
+std::string MonthDayTime(const LocalTime& t) { return TimeText(t, TimeField::Month, TimeField::Minute); }
 
 // Cut to at most maxBytes of code page 936 without splitting a double-byte character.
 std::string CutGbk(const std::string& text, std::size_t maxBytes) { return text.substr(0, base::GbkCutLength(text, maxBytes)); }
@@ -268,23 +259,6 @@ Balloon BalloonFor(const RunRecord& r) {
   b.title = CutGbk(Expand(texts.title, facts), 63);
   b.text = CutGbk(Expand(text, facts), 255);
   return b;
-}
-
-// Digits by hand: the C library's formatted printing would add more to the program than
-// everything else here.
-std::string Decimal(std::uint64_t value) {
-  char buffer[24];
-  char* p = buffer + sizeof buffer;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return std::string(p, buffer + sizeof buffer);
-}
-
-std::string EventTime(const LocalTime& t) {
-  return Cat({Padded(t.year, 4), "-", Padded(t.month, 2), "-", Padded(t.day, 2), " ", Padded(t.hour, 2), ":",
-              Padded(t.minute, 2), ":", Padded(t.second, 2)});
 }
 
 Event EventFor(const RunRecord& r) {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "backup/clock.h"
+#include "backup/event.h"
 
 namespace backup {
 
@@ -114,43 +114,7 @@ struct Balloon {
 };
 Balloon BalloonFor(const RunRecord& record);
 
-// An event of the Application log. IDs never change meaning and are never reused; the message
-// table (res/messages.mc) holds their texts with the insertion strings below.
-enum class EventLevel { Information, Warning, Error };
-
-namespace event_id {
-constexpr std::uint32_t ButtonRunStarted = 1000;
-constexpr std::uint32_t DailyRunStarted = 1001;
-constexpr std::uint32_t RunSucceeded = 1100;
-constexpr std::uint32_t RunFailed = 1101;
-constexpr std::uint32_t ScriptNotFound = 1102;
-constexpr std::uint32_t RunNotStarted = 1103;
-constexpr std::uint32_t WorkingFolderUnreadable = 1104;
-constexpr std::uint32_t DailyRunSkipped = 1200;
-constexpr std::uint32_t DailyRunPossiblyStuck = 1201;
-constexpr std::uint32_t DailyRunMissed = 1202;
-constexpr std::uint32_t MissedDayCaughtUp = 1203;
-constexpr std::uint32_t DailyRunResultUnknown = 1204;
-constexpr std::uint32_t FutureRecord = 1205;
-// Not a run's: a command line that was not understood (its own strings, backup/command_line.h).
-constexpr std::uint32_t CommandLineRefused = 1300;
-// Not a run's: waking the computer for the daily backup (their own strings, backup/wake.h).
-constexpr std::uint32_t WakeNotSupported = 1500;
-constexpr std::uint32_t WakeTimerRefused = 1501;
-// The operator's switch on and off (their own strings, backup/operator_events.h).
-constexpr std::uint32_t SwitchedOnByOperator = 1301;
-constexpr std::uint32_t SwitchedOffByOperator = 1302;
-// The program ended with the daily backup on: by the operator's 退出, by Windows (their own
-// strings, backup/program_end.h).
-constexpr std::uint32_t EndedByOperator = 1303;
-constexpr std::uint32_t EndedByWindows = 1304;
-// The site's group policy: applied, a value refused, removed (their own strings, backup/policy.h).
-constexpr std::uint32_t PolicyApplied = 1400;
-constexpr std::uint32_t PolicyValueRefused = 1401;
-constexpr std::uint32_t PolicyRemoved = 1402;
-}  // namespace event_id
-
-// Every event has the same insertion strings, "-" where a fact does not apply:
+// Every run's event has the same insertion strings, "-" where a fact does not apply:
 //   %1 script  %2 trigger (button, daily, catchup)  %3 scheduled time  %4 started  %5 ended
 //   %6 process id  %7 exit code (decimal)  %8 exit code (hex, 0x........)  %9 seconds
 //   %10 Windows error (decimal)  %11 what else: why skipped (previous-run, other-session),
@@ -162,25 +126,6 @@ constexpr std::uint32_t PolicyRemoved = 1402;
 //   started after the run did)
 constexpr int EventStringCount = 11;
 
-struct Event {
-  std::uint32_t id = 0;
-  EventLevel level = EventLevel::Information;
-  std::vector<std::string> strings;  // ASCII, or code page 936 where a folder or a command line is named
-};
-
-// Where the events that are no run's go (the event log).
-class EventWriter {
- public:
-  virtual ~EventWriter() = default;
-  virtual void Write(const Event& event) = 0;
-};
-
 Event EventFor(const RunRecord& record);
-
-// An event's number in decimal digits ("9009").
-std::string Decimal(std::uint64_t value);
-
-// "2026-12-19 02:30:00", the events' time form.
-std::string EventTime(const LocalTime& t);
 
 }  // namespace backup

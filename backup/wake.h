@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "backup/clock.h"
-#include "backup/run_record.h"
+#include "backup/event.h"
 
 namespace backup {
 

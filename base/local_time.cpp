@@ -45,4 +45,10 @@ LocalTime FromWallSeconds(std::int64_t seconds) {
   return t;
 }
 
+int DaysInMonth(int year, int month) {
+  const bool december = month == 12;
+  return static_cast<int>(DaysFromCivil(december ? year + 1 : year, december ? 1 : month + 1, 1) -
+                          DaysFromCivil(year, month, 1));
+}
+
 }  // namespace base

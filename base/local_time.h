@@ -22,4 +22,8 @@ constexpr std::int64_t SecondsPerDay = 24 * 60 * 60;
 std::int64_t WallSeconds(const LocalTime& t);
 LocalTime FromWallSeconds(std::int64_t seconds);
 
+// 28 to 31 for month 1..12, by the same calendar WallSeconds counts in: the one leap-year rule
+// (every fourth year, but not the hundredth unless it is also the four hundredth).
+int DaysInMonth(int year, int month);
+
 }  // namespace base

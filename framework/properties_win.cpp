@@ -10,6 +10,14 @@ std::string LineError(int line, const std::string& message) {
   return "line " + std::to_string(line) + ": " + message;
 }
 
+int* DesignBounds::Field(const PropertyReader& reader) {
+  if (reader.Is("Left")) return &left;
+  if (reader.Is("Top")) return &top;
+  if (reader.Is("Width")) return &width;
+  if (reader.Is("Height")) return &height;
+  return nullptr;
+}
+
 bool PropertyReader::Int(int& value) {
   if (property_.value.kind != DescriptionValue::Kind::Integer) return Fail("a number");
   value = static_cast<int>(property_.value.integer);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/handles_win.h"
 #include "installer/property_checks.h"
 
 namespace {
@@ -40,20 +41,6 @@ WideText Wide(const std::string& text) {
   if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
 }
-
-class Record {
- public:
-  explicit Record(UINT fields) : handle_(MsiCreateRecord(fields)) {}
-  Record(const Record&) = delete;
-  Record& operator=(const Record&) = delete;
-  ~Record() {
-    if (handle_) MsiCloseHandle(handle_);
-  }
-  MSIHANDLE get() const { return handle_; }
-
- private:
-  MSIHANDLE handle_;
-};
 
 // An unset property reads as empty.
 bool GetProperty(MSIHANDLE install, const wchar_t* name, std::string& value) {
@@ -81,11 +68,11 @@ bool SetProperty(MSIHANDLE install, const wchar_t* name, const std::string& valu
 // A line in the installation's log. The text goes in as a field, not as the template, so that
 // brackets in a given value are not read as formatting.
 void Log(MSIHANDLE install, const std::string& text) {
-  Record record(1);
-  if (!record.get()) return;
-  MsiRecordSetStringW(record.get(), 0, L"CheckProperties: [1]");
-  MsiRecordSetStringW(record.get(), 1, Wide(text).data());
-  MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.get());
+  const base::UniqueMsiHandle record(MsiCreateRecord(1));
+  if (!record) return;
+  MsiRecordSetStringW(record.Get(), 0, L"CheckProperties: [1]");
+  MsiRecordSetStringW(record.Get(), 1, Wide(text).data());
+  MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.Get());
 }
 
 // The drive as this process sees it: in the execute sequence that is the installer's service,

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <msiquery.h>
 #include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/handles_win.h"
 #include "base/local_time_win.h"
@@ -103,6 +105,9 @@ void ExpectGivenBackOnReset(const char* kind, typename Owned::Type raw, IsOpen i
   EXPECT_FALSE(isOpen(raw)) << kind << ": still open after the reset";
 }
 
+// An MSI handle the installer no longer knows has no field count.
+bool MsiRecordOpen(MSIHANDLE record) { return MsiRecordGetFieldCount(record) != static_cast<UINT>(-1); }
+
 TEST(OwnedHandles, EachKindIsGivenBackToTheSystemByItsReset) {
   ExpectGivenBackOnReset<base::UniqueKernelHandle>("event", CreateEventA(nullptr, TRUE, FALSE, nullptr),
                                                    KernelHandleOpen);
@@ -118,6 +123,31 @@ TEST(OwnedHandles, EachKindIsGivenBackToTheSystemByItsReset) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
   ExpectGivenBackOnReset<base::UniqueRegistryKey>("registry key", key, KeyOpen);
+  ExpectGivenBackOnReset<base::UniqueMsiHandle>("MSI record", MsiCreateRecord(1), MsiRecordOpen);
+}
+
+// Moved, the DC stays the window's and usable; once its last owner goes it is back with the
+// window (a DC given back already is refused by ReleaseDC).
+TEST(OwnedHandles, AWindowDCMovesAndGoesBackToItsWindowWithItsLastOwner) {
+  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  HDC raw = nullptr;
+  {
+    base::WindowDC first(window);
+    raw = first.Get();
+    ASSERT_NE(raw, nullptr);
+    base::WindowDC second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(first.Get(), nullptr);
+    EXPECT_EQ(second.Get(), raw);
+    EXPECT_GT(GetDeviceCaps(second.Get(), LOGPIXELSY), 0);
+    base::WindowDC screen(nullptr);
+    screen = std::move(second);  // the screen's DC goes back; the window's moves on
+    EXPECT_EQ(screen.Get(), raw);
+    EXPECT_GT(GetDeviceCaps(screen.Get(), LOGPIXELSY), 0);
+  }
+  EXPECT_EQ(ReleaseDC(window, raw), 0) << "not given back to its window";
+  DestroyWindow(window);
 }
 
 TEST(OwnedHandles, AFailedCreationOwnsNothing) {

@@ -109,6 +109,18 @@ TEST_F(FormTest, BuildsTheDescribedComponentsAndRunsOnCreate) {
   GetClientRect(form.Handle(), &client);
   EXPECT_EQ(client.right, 120);  // AutoSize: the extent of the controls
   EXPECT_EQ(client.bottom, 113);
+  // Each where its Left, Top, Width and Height put it (96 dpi here, as designed).
+  RECT frame;
+  GetWindowRect(form.Handle(), &frame);
+  EXPECT_EQ(frame.left, 40);
+  EXPECT_EQ(frame.top, 30);
+  RECT inner;
+  GetWindowRect(form.Inner->Handle(), &inner);
+  MapWindowPoints(HWND_DESKTOP, form.Box->Handle(), reinterpret_cast<POINT*>(&inner), 2);
+  EXPECT_EQ(inner.left, 8);
+  EXPECT_EQ(inner.top, 40);
+  EXPECT_EQ(inner.right - inner.left, 60);
+  EXPECT_EQ(inner.bottom - inner.top, 25);
 }
 
 TEST_F(FormTest, AClickReachesTheButtonThroughItsParent) {

@@ -57,4 +57,20 @@ TEST(WallSeconds, CountsAndReadsBackEitherSideOfMonthAndYearEnds) {
   }
 }
 
+// The one leap-year rule: every fourth year, but not the hundredth unless it is also the four
+// hundredth; and each month's own length.
+TEST(DaysInMonth, FebruaryByTheLeapYearRuleAndEveryOtherMonthByItsLength) {
+  const struct {
+    int year;
+    int month;
+    int days;
+  } cases[] = {
+      {1900, 2, 28}, {2000, 2, 29}, {2100, 2, 28}, {2400, 2, 29},  // the hundredth and the four hundredth
+      {2026, 2, 28}, {2028, 2, 29}, {1970, 2, 28}, {1972, 2, 29},
+      {2026, 1, 31}, {2026, 3, 31}, {2026, 4, 30}, {2026, 5, 31}, {2026, 6, 30}, {2026, 7, 31},
+      {2026, 8, 31}, {2026, 9, 30}, {2026, 10, 31}, {2026, 11, 30}, {2026, 12, 31}, {2027, 1, 31},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+}
+
 }  // namespace
