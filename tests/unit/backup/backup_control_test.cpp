@@ -422,3 +422,96 @@ INSTANTIATE_TEST_SUITE_P(Control, EndedOnce,
 
 }  // namespace
 }  // namespace backup_test
+
+namespace backup_test {
+namespace {
+
+// Every way a daily run comes about, in one day and a half of the program's life: a run cut off by
+// a restart, the missed day found at the start, its catch-up and its end, the next daily minute,
+// its stuck report and its end, the clock moved ahead into a minute and back behind the day that
+// ran there. What the reporter, the store and the wake timer are told comes in one order: the
+// store's records of a run before its report, the computer kept awake after the start's report.
+TEST(ControlOrder, TheStoreHearsOfEachRunBeforeTheReporterAndTheWakeAfterIt) {
+  Journal journal;
+  FakeView view;
+  FakeClock clock;
+  FakeLauncher launcher;
+  FakeStore store;
+  FakeReporter reporter;
+  FakeCatchUpTimer timer;
+  FakeWakeTimer wakeTimer;
+  FakeEvents events;
+  std::int32_t autoBackupOff = 1;
+  store.present = true;
+  store.text = "2026-12-17 02:30 started";
+  store.going = "1001 133000000000000001 2026-12-17 02:30 daily";
+  launcher.restartedSince = true;
+  launcher.nextRun = 2;
+  store.journal = &journal;
+  reporter.journal = &journal;
+  wakeTimer.journal = &journal;
+  backup::BackupControl control(view, clock, launcher, store, reporter, timer, wakeTimer, autoBackupOff, events);
+  auto tickUntil = [&](const LocalTime& end) {
+    while (ToSeconds(clock.now) + 60 <= ToSeconds(end)) {
+      clock.Advance(60);
+      control.Tick();
+    }
+  };
+
+  clock.Set(At(2026, 12, 18, 9, 0, 0));
+  control.Recover();
+  backup::DailySetting own;
+  own.on = true;
+  own.time = {2, 30};
+  own.catchUp = true;
+  own.wake = true;
+  own.origin = backup::DailySetting::Origin::CommandLine;
+  control.Start(own, backup::PolicyReading());
+  clock.Set(At(2026, 12, 18, 9, 2, 0));
+  control.CatchUpTimerFired();
+  clock.Set(At(2026, 12, 18, 9, 30, 0));
+  control.RunEnded(2, 0, 1680);
+  tickUntil(At(2026, 12, 19, 2, 30, 0));
+  launcher.going = {3};
+  tickUntil(At(2026, 12, 19, 8, 30, 0));
+  launcher.going.clear();
+  clock.Set(At(2026, 12, 19, 9, 0, 0));
+  control.RunEnded(3, 3, 23400);
+  clock.Set(At(2026, 12, 21, 2, 30, 20));
+  control.ClockChanged();
+  clock.Set(At(2026, 12, 20, 10, 0, 0));
+  control.ClockChanged();
+  control.RunEnded(4, 0, 60);
+  control.StartButton();
+  control.RunEnded(5, 0, 30);
+  const Journal expected = {
+      // Recover: an earlier copy's run, cut off by a restart.
+      "1204 2026-12-17 02:30", "LastDailyRun -",
+      // Start: the day missed since, its catch-up planned; the wake for the next daily time.
+      "LastDaily 2026-12-18 02:30 missed", "1202 2026-12-18 02:30", "wake set 2026-12-19 02:29:00",
+      // The catch-up timer: the day taken, the run started, its end.
+      "LastDaily 2026-12-18 02:30 caughtup", "DailyRunHeldSince 2026-12-18 09:02:00",
+      "LastDailyRun 1002 133000000000000002 2026-12-18 02:30 catchup", "LastDaily 2026-12-18 02:30 caughtup",
+      "awake on", "1203 2026-12-18 02:30",
+      "LastDailyRun -", "LastDaily 2026-12-18 02:30 succeeded", "awake off", "1100 2026-12-18 02:30",
+      // The ticks: the object seen free, then the daily minute's run, stuck at six hours, its end.
+      "DailyRunHeldSince -", "wake set 2026-12-20 02:29:00", "DailyRunHeldSince 2026-12-19 02:30:00",
+      "LastDailyRun 1003 133000000000000003 2026-12-19 02:30 daily", "LastDaily 2026-12-19 02:30 started",
+      "awake on", "1001 2026-12-19 02:30",
+      "LastDaily 2026-12-19 02:30 stuck", "1201 2026-12-19 02:30",
+      "LastDailyRun -", "LastDaily 2026-12-19 02:30 failed", "awake off", "1101 2026-12-19 02:30",
+      // The clock moved ahead into a daily minute: it runs.
+      "DailyRunHeldSince -", "DailyRunHeldSince 2026-12-21 02:30:20",
+      "LastDailyRun 1004 133000000000000004 2026-12-21 02:30 daily", "LastDaily 2026-12-21 02:30 started",
+      "awake on", "1001 2026-12-21 02:30", "wake set 2026-12-22 02:29:00",
+      // Moved back: the day ahead reported, then today's time adopted; that run's end keeps no day.
+      "DailyRunHeldSince 2026-12-20 10:00:00", "DailyRunHeldSince -", "1205 2026-12-21 02:30",
+      "LastDaily 2026-12-20 02:30 adopted", "LastDaily 2026-12-20 02:30 adopted", "wake set 2026-12-21 02:29:00",
+      "LastDailyRun -", "awake off", "1100 2026-12-21 02:30",
+      // 立即备份: reported, nothing stored.
+      "awake on", "1000 2026-12-20 10:00", "awake off", "1100 2026-12-20 10:00"};
+  EXPECT_EQ(expected, journal);
+}
+
+}  // namespace
+}  // namespace backup_test
