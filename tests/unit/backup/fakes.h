@@ -253,15 +253,27 @@ class FakeLauncher : public backup::Launcher {
 // "LastDailyRun ..." and "DailyRunHeldSince ..." ("-": emptied), "awake on", "wake set ...".
 using Journal = std::vector<std::string>;
 
-// Keeps every record reported.
+// Keeps every record reported, and the missed days, catch-ups and stored days lying ahead among
+// them by their daily time ("2026-12-19 02:30").
 class FakeReporter : public backup::RunReporter {
  public:
+  struct Missed {
+    std::string day;
+    bool catchUpPlanned;
+  };
   std::vector<backup::RunRecord> records;
+  std::vector<Missed> missed;
+  std::vector<std::string> caughtUp;
+  std::vector<std::string> future;  // the stored daily times reported as lying ahead
   Journal* journal = nullptr;
+
   void Report(const backup::RunRecord& record) override {
     records.push_back(record);
-    if (journal) journal->push_back(backup::Decimal(backup::EventFor(record).id) + " " +
-                                    backup::EventTime(record.scheduled).substr(0, 16));
+    const std::string day = backup::EventTime(record.scheduled).substr(0, 16);
+    if (record.outcome == backup::Outcome::Missed) missed.push_back({day, record.catchUpPlanned});
+    if (record.outcome == backup::Outcome::CaughtUp) caughtUp.push_back(day);
+    if (record.outcome == backup::Outcome::FutureRecord) future.push_back(day);
+    if (journal) journal->push_back(backup::Decimal(backup::EventFor(record).id) + " " + day);
   }
 };
 
