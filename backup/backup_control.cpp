@@ -68,17 +68,6 @@ void BackupControl::PolicyChanged(const PolicyReading& policy) {
   SetWake(policy_.Wake());
 }
 
-void BackupControl::StartAt(int hour, int minute, bool catchUp) {
-  view_.SetBoxText(TimeBox::Hour, TwoDigits(hour));
-  view_.SetBoxText(TimeBox::Minute, TwoDigits(minute));
-  watch_.SetCatchUp(catchUp);
-  if (!schedule_.On()) schedule_.Toggle();
-  // Not the operator's switch-on: the schedule stood on since the last time handled.
-  watch_.Look(LookReason::Start);
-  LookAtFollowing(true);
-  LookAtWake();
-}
-
 void BackupControl::Tick() {
   if (schedule_.On()) {
     schedule_.Tick();
@@ -145,18 +134,6 @@ void BackupControl::LookAtWake(DailyWake::Force force) {
   int minute = 0;
   const bool target = schedule_.Target(hour, minute);
   wake_.Update(clock_.Now(), schedule_.On() && target, hour, minute, force);
-}
-
-void BackupControl::SetDaily(bool on, int hour, int minute, bool catchUp) {
-  if (on) {
-    StartAt(hour, minute, catchUp);
-  } else if (schedule_.On()) {
-    // Not the operator's: no event, and no refusal under a policy.
-    schedule_.Toggle();
-    watch_.SwitchedOff();
-    LookAtFollowing(true);
-    LookAtWake();
-  }
 }
 
 bool BackupControl::NextDaily(LocalTime& next) {

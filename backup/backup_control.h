@@ -59,10 +59,6 @@ class BackupControl {
   AppliedDaily Start(const DailySetting& own, const PolicyReading& policy);
   // Windows announced that group policy was applied again: read now, it is applied.
   void PolicyChanged(const PolicyReading& policy);
-  // The start with the daily backup on at hour:minute (0-23, 0-59): the time in the boxes, then
-  // switched on unless it is on; catchUp: a missed daily time is caught up once. Then a daily
-  // time missed since the last one handled is looked for.
-  void StartAt(int hour, int minute, bool catchUp);
   // The minute timer. It stops with the daily backup, unless a daily run is still followed (it
   // went on past a switch-off, or a start without the daily backup found an earlier copy's):
   // then it ticks on for that run until its end, so that a run still going after StuckHours is
@@ -82,37 +78,6 @@ class BackupControl {
   // while the daily backup is on, the end is logged with the run it costs (1303, 1304). Once:
   // the button, the menu and the session's end may each come before the program is gone.
   void Ending(ProgramEnd end);
-
-  // --- for what sets the schedule from outside, and what wakes the machine for it ---
-
-  // The daily backup on at hour:minute with catch-up as asked (exactly as StartAt), or off
-  // (as the toggle switching it off: a pending catch-up is dropped). Off when off does nothing.
-  // Neither is the operator's nor goes through the group policy: the program's start and the
-  // policy's changes come through Start and PolicyChanged.
-  void SetDaily(bool on, int hour, int minute, bool catchUp);
-  // The next daily moment after now (the first second of the target minute, today's if it has
-  // not begun yet, otherwise tomorrow's). False while the daily backup is off.
-  bool NextDaily(LocalTime& next);
-  // Wake the computer for the daily time, or not (Start and PolicyChanged set it from the
-  // policy's WakeToRun over /wake): while this is
-  // on and the daily backup is on, one timer is kept a minute before the next daily time (see
-  // DailyWake), looked at wherever the schedule is (the toggle, each tick with the time the boxes
-  // hold, a start, a resume, a clock change, SetDaily); off or switched off, it is cancelled.
-  // Before StartAt or SetDaily, or at any time.
-  void SetWake(bool wake);
-  // Whether the computer is to be woken for the daily time.
-  bool Wake() const { return wake_.Wanted(); }
-  // The moment the wake timer is set for (set false: none).
-  const WakeMoment& NextWake() const { return wake_.Armed(); }
-
-  // --- what it shows (the tip, the balloons and the events are the reporter's views of each
-  // record it is handed) ---
-
-  bool On() const { return schedule_.On(); }
-  // A group policy sets the time: the toggle and the boxes are the organisation's.
-  bool Managed() const { return policy_.Managed(); }
-  bool CatchUpPending() const { return watch_.CatchUpPending(); }
-  std::size_t Following() const { return runs_.Following(); }
 
  private:
   // The records of the runs: the watch first (what came of a daily time, the run going), the
@@ -163,8 +128,17 @@ class BackupControl {
   EventWriter& events_;
   bool ended_ = false;
 
+  // Wake the computer for the daily time, or not (the policy's WakeToRun over /wake, after each
+  // reading): while this is on and the daily backup is on, one timer is kept a minute before the
+  // next daily time (see DailyWake), looked at wherever the schedule is (the toggle, each tick
+  // with the time the boxes hold, a start, a resume, a clock change, a policy's reading); off or
+  // switched off, it is cancelled.
+  void SetWake(bool wake);
   // The wake timer follows the schedule as it stands now.
   void LookAtWake(DailyWake::Force force = DailyWake::Force::No);
+  // The next daily moment after now (the first second of the target minute, today's if it has
+  // not begun yet, otherwise tomorrow's). False while the daily backup is off.
+  bool NextDaily(LocalTime& next);
   // While the daily backup is off, the minute timer runs only while a daily run is followed.
   // switched: the schedule may have switched since, setting the timer itself.
   void LookAtFollowing(bool switched = false);

@@ -116,7 +116,6 @@ class MissedDays : public ScheduleObserver {
 
   void ReadingsApart() override { Look(LookReason::Tick); }
 
-  bool CatchUpPending() const { return pending_; }
   // A daily run is followed: from its start (or from being found again at the program's start)
   // until its end, also after the daily backup was switched off.
   bool DailyRunGoing() const { return haveGoing_; }
