@@ -5,9 +5,15 @@
 // window, the clock, the launcher, the store of the last daily time, the reports and the
 // catch-up timer are the seams it is given, so the same wiring runs in the program and, with
 // fakes, in the unit tests.
+//
+// Data flows one way: the part asked (the schedule's tick, the policy's reading, the missed-day
+// watch) returns what is to be done, this class does it (the runs start, a missed day is
+// reported), and then tells each record to whoever keeps or shows it: the watch, the wake, the
+// program's reporter. No part is called again while it is still deciding: only this class calls
+// the runs, and what it tells their records to calls none of them.
 
-#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "backup/launcher.h"
 #include "backup/missed_days.h"
@@ -22,20 +28,11 @@
 
 namespace backup {
 
-// The one-shot timer of a missed day's catch-up; when it fires, CatchUpTimerFired is called.
-class CatchUpTimer {
- public:
-  virtual ~CatchUpTimer() = default;
-  // One shot, CatchUpDelaySeconds from now. False when the system refused the timer.
-  virtual bool Start() = 0;
-  virtual void Stop() = 0;
-};
-
 class BackupControl {
  public:
   // view: the toggle, the time boxes (read at every tick: they are the schedule), the minute
   // timer and the status clock. reporter: every run record, after the watch has taken what it
-  // tells of its daily time (tip, balloon, event). wakeTimer: the timer that wakes the computer
+  // tells of its daily time and the wake whether a run goes (tip, balloon, event). wakeTimer: the timer that wakes the computer
   // for the daily time. autoBackupOff: the program's flag, 1 stopped, 0 running, set by this
   // class only. events: the events that are no run's (the group policy's, the operator's
   // switch, the wake timer's warnings).
@@ -80,48 +77,22 @@ class BackupControl {
   void Ending(ProgramEnd end);
 
  private:
-  // The records of the runs: the watch first (what came of a daily time, the run going), the
-  // wake (whether a run goes), then the program's reports.
-  class WatchingReporter : public RunReporter {
+  // The runs' records, told as they make them (their last step for each).
+  class RunsReporter : public RunReporter {
    public:
-    WatchingReporter(MissedDays& watch, RunReporter& reporter, Runs& runs, DailyWake& wake)
-        : watch_(watch), reporter_(reporter), runs_(runs), wake_(wake) {}
-    void Report(const RunRecord& record) override;
+    explicit RunsReporter(BackupControl& owner) : owner_(owner) {}
+    void Report(const RunRecord& record) override { owner_.Report(record); }
 
    private:
-    MissedDays& watch_;
-    RunReporter& reporter_;
-    // Every start and end passes here: the wake keeps the computer awake while a run goes.
-    Runs& runs_;
-    DailyWake& wake_;
-  };
-
-  // A missed day is a run record like the others; its catch-up is the daily run with the
-  // catch-up trigger.
-  class WatchView : public MissedDayView {
-   public:
-    WatchView(Runs& runs, Clock& clock, RunReporter& reporter, CatchUpTimer& timer)
-        : runs_(runs), clock_(clock), reporter_(reporter), timer_(timer) {}
-    void ReportMissed(const LocalTime& day, const LocalTime& now, bool catchUpPlanned) override;
-    bool StartCatchUpTimer() override { return timer_.Start(); }
-    void StopCatchUpTimer() override { timer_.Stop(); }
-    void StartCatchUp(const LocalTime& day) override;
-    void ReportFutureRecord(const LocalTime& stored, const LocalTime& now) override;
-    FollowReport::Kind FollowAgain(const RunRecord& started) override;
-
-   private:
-    Runs& runs_;
-    Clock& clock_;
-    RunReporter& reporter_;
-    CatchUpTimer& timer_;
+    BackupControl& owner_;
   };
 
   ScheduleView& view_;
   Clock& clock_;
-  WatchingReporter reporter_;
+  RunReporter& reporter_;
+  RunsReporter runsReporter_{*this};
   Runs runs_;
   DailySchedule schedule_;
-  WatchView watchView_;
   MissedDays watch_;
   DailyWake wake_;
   PolicyControl policy_;
@@ -134,6 +105,16 @@ class BackupControl {
   // with the time the boxes hold, a start, a resume, a clock change, a policy's reading); off or
   // switched off, it is cancelled.
   void SetWake(bool wake);
+  // The schedule's tick, acted on: the runs look at its reading, then its minute's run starts,
+  // or a look finds what readings far apart left.
+  void TickSchedule();
+  // A look for a daily time due (why: none, no look): the kept record lying ahead reported,
+  // then what the watch decided done.
+  void Look(std::optional<LookReason> why);
+  void Act(const WatchDecision& decision);
+  // A record, told as the runs make it or as this class makes it: the watch (what came of a daily
+  // time, the run going), the wake (whether a run goes), then the program's reports.
+  void Report(const RunRecord& record);
   // The wake timer follows the schedule as it stands now.
   void LookAtWake(DailyWake::Force force = DailyWake::Force::No);
   // The next daily moment after now (the first second of the target minute, today's if it has

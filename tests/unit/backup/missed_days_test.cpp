@@ -343,7 +343,9 @@ struct ProgramRun : Program {
   bool catchUp;
   ProgramRun(FakeClock& c, FakeLauncher& launcher, FakeStore& store, bool withCatchUp)
       : Program(c, launcher, store), catchUp(withCatchUp) {}
-  void StartAt(const LocalTime& t, int hour = 2, int minute = 30) { Program::StartAt(t, CommandLine(hour, minute, catchUp)); }
+  void StartAt(const LocalTime& t, int hour = 2, int minute = 30) {
+    Program::StartAt(t, CommandLine(hour, minute, catchUp));
+  }
 };
 
 using Watch = WorkstationTest;
@@ -1156,6 +1158,7 @@ TEST_P(InsideTheDailyMinute, RunsThatDay) {
   EXPECT_EQ(c.runs ? "2026-12-19 02:30 started" : "2026-12-19 02:30 adopted", store.text);
   if (c.runs && !run.reporter.records.empty()) {
     EXPECT_EQ("2026-12-19 02:30:00", backup::EventTime(run.reporter.records.back().scheduled));
+    EXPECT_EQ("2026-12-19 02:30:20", backup::EventTime(run.reporter.records.back().started));
   }
 }
 
