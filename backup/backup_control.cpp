@@ -1,5 +1,7 @@
 #include "backup/backup_control.h"
 
+#include "backup/daily_minute.h"
+
 namespace backup {
 
 BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store,
@@ -161,14 +163,7 @@ bool BackupControl::NextDaily(LocalTime& next) {
   int hour = 0;
   int minute = 0;
   if (!schedule_.On() || !schedule_.Target(hour, minute)) return false;
-  LocalTime today = clock_.Now();
-  const std::int64_t now = WallSeconds(today);
-  today.hour = hour;
-  today.minute = minute;
-  today.second = 0;
-  std::int64_t target = WallSeconds(today);
-  if (target <= now) target += SecondsPerDay;
-  next = FromWallSeconds(target);
+  next = FromWallSeconds(DailyMinuteAfter(WallSeconds(clock_.Now()), hour, minute));
   return true;
 }
 

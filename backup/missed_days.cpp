@@ -1,22 +1,15 @@
 #include "backup/missed_days.h"
 
+#include "backup/daily_minute.h"
+
 namespace backup {
 
 namespace {
 
-std::int64_t DayNumber(const LocalTime& t) {
-  const std::int64_t s = WallSeconds(t);
-  return s >= 0 ? s / SecondsPerDay : (s - SecondsPerDay + 1) / SecondsPerDay;
-}
-
-// The latest beginning of the daily minute at or before now.
-LocalTime LatestDailyTime(const LocalTime& now, int hour, int minute) {
-  const std::int64_t start = DayNumber(now) * SecondsPerDay + hour * 3600 + minute * 60;
-  return FromWallSeconds(start <= WallSeconds(now) ? start : start - SecondsPerDay);
-}
+std::int64_t DayOf(const LocalTime& t) { return DayNumber(WallSeconds(t)); }
 
 // A record on a date after today's is no record.
-bool OnALaterDate(const LocalTime& day, const LocalTime& now) { return DayNumber(day) > DayNumber(now); }
+bool OnALaterDate(const LocalTime& day, const LocalTime& now) { return DayOf(day) > DayOf(now); }
 
 bool SameMinute(const LocalTime& a, const LocalTime& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute;
@@ -52,7 +45,8 @@ bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome) {
 
 Due WhatIsDue(const DueInput& in) {
   Due due;
-  const LocalTime latest = LatestDailyTime(in.now, in.hour, in.minute);
+  // The latest beginning of the daily minute at or before now.
+  const LocalTime latest = FromWallSeconds(DailyMinuteAtOrBefore(WallSeconds(in.now), in.hour, in.minute));
   bool haveRecord = in.haveRecord;
   if (haveRecord && OnALaterDate(in.last.scheduled, in.now)) {
     haveRecord = false;
@@ -66,8 +60,8 @@ Due WhatIsDue(const DueInput& in) {
     due.day = latest;
     return due;
   }
-  const std::int64_t latestDay = DayNumber(latest);
-  const std::int64_t lastDay = DayNumber(in.last.scheduled);
+  const std::int64_t latestDay = DayOf(latest);
+  const std::int64_t lastDay = DayOf(in.last.scheduled);
   if (latestDay > lastDay) {
     due.day = latest;
     // Off until now: nothing of those days is the schedule's.

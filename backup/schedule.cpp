@@ -1,5 +1,6 @@
 #include "backup/schedule.h"
 
+#include "backup/daily_minute.h"
 #include "backup/time_of_day.h"
 
 namespace backup {
@@ -111,11 +112,7 @@ ScheduleTick DailySchedule::Tick() {
 
   // The latest beginning of the target minute at or before now; the gap is under a day, so it
   // is the only one that can lie after the previous reading.
-  const std::int64_t offset = h * 3600 + m * 60;
-  std::int64_t day = now / SecondsPerDay;
-  if (now % SecondsPerDay < 0) --day;  // before 1970
-  std::int64_t targetStart = day * SecondsPerDay + offset;
-  if (targetStart > now) targetStart -= SecondsPerDay;
+  const std::int64_t targetStart = DailyMinuteAtOrBefore(now, h, m);
   if (targetStart <= previous || StartedBefore(targetStart)) return tick;
 
   RememberStart(targetStart);

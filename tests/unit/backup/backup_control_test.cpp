@@ -52,7 +52,8 @@ void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
 
 class TheEnd : public Control, public ::testing::WithParamInterface<NextCase> {};
 
-// 退出 names the next daily moment, when the daily backup would have run.
+// 退出 names the next daily moment, when the daily backup would have run: the boxes' time, the
+// first daily minute after now (midnight, month and year ends: daily_minute_test.cpp).
 TEST_P(TheEnd, NamesTheNextBeginningOfTheTargetMinute) {
   const NextCase& c = GetParam();
   clock.Set(c.now);
@@ -71,9 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                       NextCase{"AtTheMinute", At(2027, 3, 15, 8, 30, 0), "08", "30", "2027-03-16 08:30:00"},
                       NextCase{"InsideTheMinute", At(2027, 3, 15, 8, 30, 59), "08", "30", "2027-03-16 08:30:00"},
                       NextCase{"OneDigitBoxes", At(2027, 3, 15, 6, 0, 0), "7", "5", "2027-03-15 07:05:00"},
-                      NextCase{"Midnight", At(2027, 3, 15, 23, 59, 59), "00", "00", "2027-03-16 00:00:00"},
-                      NextCase{"YearEnd", At(2026, 12, 31, 23, 0, 0), "00", "30", "2027-01-01 00:30:00"},
-                      NextCase{"LeapDay", At(2028, 2, 28, 9, 0, 0), "08", "30", "2028-02-29 08:30:00"},
                       NextCase{"Off", At(2027, 3, 15, 8, 0, 0), "08", "30", ""}),
     [](const ::testing::TestParamInfo<NextCase>& info) { return std::string(info.param.name); });
 
