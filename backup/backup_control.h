@@ -6,11 +6,12 @@
 // catch-up timer are the seams it is given, so the same wiring runs in the program and, with
 // fakes, in the unit tests.
 //
-// Data flows one way: the part asked (the schedule's tick, the policy's reading, the missed-day
-// watch) returns what is to be done, this class does it (the runs start, a missed day is
-// reported), and then tells each record to whoever keeps or shows it: the watch, the wake, the
+// Data flows one way: a part asked what to do (the schedule's tick, the policy's reading, the
+// missed-day watch) returns its decision; this class acts on it (the runs start, a missed day is
+// reported) and then tells each record to whoever keeps or shows it: the watch, the wake, the
 // program's reporter. No part is called again while it is still deciding: only this class calls
-// the runs, and what it tells their records to calls none of them.
+// the runs, each record is told as their last step of making it, and what it is told to calls no
+// part back (the runs are only asked how many they follow).
 
 #include <cstdint>
 #include <optional>
@@ -32,10 +33,10 @@ class BackupControl {
  public:
   // view: the toggle, the time boxes (read at every tick: they are the schedule), the minute
   // timer and the status clock. reporter: every run record, after the watch has taken what it
-  // tells of its daily time and the wake whether a run goes (tip, balloon, event). wakeTimer: the timer that wakes the computer
-  // for the daily time. autoBackupOff: the program's flag, 1 stopped, 0 running, set by this
-  // class only. events: the events that are no run's (the group policy's, the operator's
-  // switch, the wake timer's warnings).
+  // tells of its daily time and the wake whether a run goes (tip, balloon, event). wakeTimer:
+  // the timer that wakes the computer for the daily time. autoBackupOff: the program's flag, 1
+  // stopped, 0 running, set by this class only. events: the events that are no run's (the group
+  // policy's, the operator's switch, the wake timer's warnings).
   BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store, RunReporter& reporter,
                 CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, std::int32_t& autoBackupOff, EventWriter& events);
   BackupControl(const BackupControl&) = delete;
@@ -77,7 +78,7 @@ class BackupControl {
   void Ending(ProgramEnd end);
 
  private:
-  // The runs' records, told as they make them (their last step for each).
+  // The runs' records, told as the runs make them.
   class RunsReporter : public RunReporter {
    public:
     explicit RunsReporter(BackupControl& owner) : owner_(owner) {}
@@ -108,8 +109,9 @@ class BackupControl {
   // The schedule's tick, acted on: the runs look at its reading, then its minute's run starts,
   // or a look finds what readings far apart left.
   void TickSchedule();
-  // A look for a daily time due (why: none, no look): the kept record lying ahead reported,
-  // then what the watch decided done.
+  // A look for a daily time due (why: none, no look): a kept record lying ahead is reported
+  // first (before the look keeps anything of it, as it always was), then what the watch decided
+  // is done.
   void Look(std::optional<LookReason> why);
   void Act(const WatchDecision& decision);
   // A record, told as the runs make it or as this class makes it: the watch (what came of a daily

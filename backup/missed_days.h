@@ -92,8 +92,8 @@ struct WatchDecision {
 // which the watch itself keeps.
 bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome);
 
-// It starts and reports nothing itself: each call says what the owner is to do, and the owner
-// tells it every run record (Reported) once the runs have made it.
+// The watch starts and reports nothing itself: each call returns what the owner is to do, and the
+// owner tells it every run record (Reported) once it is made.
 class MissedDays {
  public:
   MissedDays(DailySchedule& schedule, Clock& clock, RunStore& store, CatchUpTimer& timer);

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 // off by a group policy: the window shows each, the tick reads the time the boxes hold, and the
 // wake timer (asked for by /wake) a minute before the next daily moment follows.
 TEST_F(Control, TheStartAndAPolicySwitchOnMoveTheTimeAndSwitchOff) {
-  program.StartAt(At(2027, 3, 15, 9, 0, 0), CommandLine(7, 5, false, true));
+  program.Start(At(2027, 3, 15, 9, 0, 0), CommandLine(7, 5, false, true));
   EXPECT_TRUE(program.On());
   EXPECT_EQ(StopCaptionGbk, view.caption);
   EXPECT_EQ("07", view.hour);
@@ -127,7 +127,7 @@ TEST_F(Control, AMissedDayIsCaughtUpOnlyWhenAskedAndSwitchingOffDropsIt) {
     s.present = true;
     s.text = "2027-03-13 02:30 succeeded";
     Program p(c, l, s);
-    p.StartAt(At(2027, 3, 15, 9, 0, 0), CommandLine(2, 30, catchUp));
+    p.Start(At(2027, 3, 15, 9, 0, 0), CommandLine(2, 30, catchUp));
     ASSERT_FALSE(p.reporter.records.empty());
     EXPECT_EQ(Outcome::Missed, p.reporter.records.back().outcome);
     EXPECT_EQ(catchUp, p.reporter.records.back().catchUpPlanned);
@@ -177,7 +177,7 @@ TEST_F(Control, TheButtonsRunIsFollowedToItsEndAndTheCreationWritesTheClock) {
 }
 
 TEST_F(Control, ARunsEndNamesWhatItsScriptLeftRunning) {
-  program.StartAt(At(2027, 3, 15, 2, 0, 0), CommandLine(2, 30));
+  program.Start(At(2027, 3, 15, 2, 0, 0), CommandLine(2, 30));
   TickEachMinuteUntil(At(2027, 3, 15, 2, 30, 0));
   ASSERT_EQ(1u, launcher.started.size());
   control.RunEnded(1, 0, 600, 5150);
@@ -202,7 +202,7 @@ TEST(ControlRestarts, AHolderThatNeverLetsGoCostsOneDayAlsoWhenTheProgramStartsA
     Program program(clock, launcher, store);
     clock.Set(At(2026, 12, day, 8, 0, 0));
     program.control.Recover();
-    program.StartAt(At(2026, 12, day, 8, 0, 0), CommandLine(12, 0));
+    program.Start(At(2026, 12, day, 8, 0, 0), CommandLine(12, 0));
     while (ToSeconds(clock.now) < ToSeconds(At(2026, 12, day, 12, 0, 0))) {
       clock.Advance(60);
       program.control.Tick();
@@ -227,7 +227,7 @@ TEST(ControlRestarts, AHolderThatNeverLetsGoCostsOneDayAlsoWhenTheProgramStartsA
 // The wake timer as the form's handlers drive it: each handler of the owner looks at it.
 TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
   // WakeToRun asked for, the daily backup off: nothing yet.
-  program.StartAt(At(2027, 3, 15, 1, 0, 0), backup::DailySetting(), WithWakeToRun(PolicyReading(), 1));
+  program.Start(At(2027, 3, 15, 1, 0, 0), backup::DailySetting(), WithWakeToRun(PolicyReading(), 1));
   EXPECT_EQ("", wakeTimer.Take()) << "nothing while the daily backup is off";
   view.hour = "02";
   view.minute = "30";
@@ -277,7 +277,7 @@ TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
 }
 
 TEST_F(Control, WithoutWakeNoTimerIsSet) {
-  program.StartAt(At(2027, 3, 15, 1, 0, 0), CommandLine(2, 30));
+  program.Start(At(2027, 3, 15, 1, 0, 0), CommandLine(2, 30));
   clock.Set(At(2027, 3, 15, 2, 30, 10));
   control.Tick();
   control.Resumed();
@@ -377,7 +377,7 @@ class EndedOnce : public Control, public ::testing::WithParamInterface<EndsCase>
 
 TEST_P(EndedOnce, HoweverManyEndsCome) {
   const std::vector<End>& ends = GetParam().ends;
-  program.StartAt(At(2027, 3, 15, 1, 0, 0), CommandLine(2, 30, false, true));
+  program.Start(At(2027, 3, 15, 1, 0, 0), CommandLine(2, 30, false, true));
   wakeTimer.Take();
   for (const End end : ends) control.Ending(end);
   std::vector<std::uint32_t> written;
@@ -417,7 +417,7 @@ TEST_F(ControlOrder, TheStoreHearsOfEachRunBeforeTheReporterAndTheWakeAfterIt) {
 
   clock.Set(At(2026, 12, 18, 9, 0, 0));
   control.Recover();
-  program.StartAt(At(2026, 12, 18, 9, 0, 0), CommandLine(2, 30, true, true));
+  program.Start(At(2026, 12, 18, 9, 0, 0), CommandLine(2, 30, true, true));
   program.TimerFiresAt(At(2026, 12, 18, 9, 2, 0));
   clock.Set(At(2026, 12, 18, 9, 30, 0));
   control.RunEnded(2, 0, 1680);

@@ -343,16 +343,14 @@ struct ProgramRun : Program {
   bool catchUp;
   ProgramRun(FakeClock& c, FakeLauncher& launcher, FakeStore& store, bool withCatchUp)
       : Program(c, launcher, store), catchUp(withCatchUp) {}
-  void StartAt(const LocalTime& t, int hour = 2, int minute = 30) {
-    Program::StartAt(t, CommandLine(hour, minute, catchUp));
-  }
+  void StartAuto(const LocalTime& t, int hour = 2, int minute = 30) { Start(t, CommandLine(hour, minute, catchUp)); }
 };
 
 using Watch = WorkstationTest;
 
 TEST_F(Watch, TheFirstStartAdoptsTheLastTimeQuietly) {
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
   EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
   EXPECT_TRUE(run.reporter.missed.empty());
   EXPECT_EQ(0, run.catchUpTimer.timersStarted);
@@ -365,6 +363,20 @@ TEST_F(Watch, TheFirstStartAdoptsTheLastTimeQuietly) {
   EXPECT_EQ("2026-12-20 02:30 started", store.text);
 }
 
+// /auto with the time the boxes hold already (12:00, as every start begins): the start switches
+// the daily backup on all the same, and looks for the day missed since.
+TEST_F(Watch, TheStartWithTheBoxesOwnTimeLooksForTheMissedDayToo) {
+  Seed("2026-12-18 12:00 succeeded");
+  ProgramRun run(clock, launcher, store, true);
+  run.StartAuto(At(2026, 12, 19, 13, 0, 0), 12, 0);
+  ASSERT_EQ(1u, run.reporter.missed.size());
+  EXPECT_EQ("2026-12-19 12:00", run.reporter.missed[0].day);
+  EXPECT_TRUE(run.reporter.missed[0].catchUpPlanned);
+  EXPECT_EQ("2026-12-19 12:00 missed", store.text);
+  run.TimerFiresAt(At(2026, 12, 19, 13, 2, 0));
+  EXPECT_EQ(std::vector<std::string>{"2026-12-19 12:00"}, run.reporter.caughtUp);
+}
+
 TEST_F(Watch, AForeignOrDamagedValueIsTakenAsNoRecord) {
   const char* const foreign[] = {"", "yesterday", "2026-12-18 02:30 ok", "2026-12-18 02:30", "2026-02-30 02:30 missed",
                                  "\xFF\xFE\x00", "2026-12-18 02:30 succeeded; del *.*"};
@@ -374,7 +386,7 @@ TEST_F(Watch, AForeignOrDamagedValueIsTakenAsNoRecord) {
     damaged.text = text;
     FakeLauncher noRuns;
     ProgramRun run(clock, noRuns, damaged, true);
-    run.StartAt(At(2026, 12, 19, 4, 30, 0));
+    run.StartAuto(At(2026, 12, 19, 4, 30, 0));
     EXPECT_EQ("2026-12-19 02:30 adopted", damaged.text) << text;
     EXPECT_TRUE(run.reporter.missed.empty()) << text;
     EXPECT_FALSE(run.catchUpTimer.timerOn) << text;
@@ -385,7 +397,7 @@ TEST_F(Watch, AForeignOrDamagedValueIsTakenAsNoRecord) {
 TEST_F(Watch, AMissedDayWithoutCatchUpIsReportedOnceAndNeverRun) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, false);
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
   ASSERT_EQ(1u, run.reporter.missed.size());
   EXPECT_EQ("2026-12-19 02:30", run.reporter.missed[0].day);
   EXPECT_FALSE(run.reporter.missed[0].catchUpPlanned);
@@ -403,7 +415,7 @@ TEST_F(Watch, CatchUpRunsTheMissedDayOnceAfterTheDelayHoweverManyDays) {
   Seed("2026-12-16 02:30 succeeded");
   {
     ProgramRun run(clock, launcher, store, true);
-    run.StartAt(At(2026, 12, 19, 9, 0, 0));
+    run.StartAuto(At(2026, 12, 19, 9, 0, 0));
     ASSERT_EQ(1u, run.reporter.missed.size());
     EXPECT_TRUE(run.reporter.missed[0].catchUpPlanned);
     EXPECT_TRUE(run.catchUpTimer.timerOn);
@@ -435,7 +447,7 @@ TEST_F(Watch, CatchUpRunsTheMissedDayOnceAfterTheDelayHoweverManyDays) {
   }
   // Started again the same day: nothing to catch up.
   ProgramRun again(clock, launcher, store, true);
-  again.StartAt(At(2026, 12, 19, 11, 0, 0));
+  again.StartAuto(At(2026, 12, 19, 11, 0, 0));
   EXPECT_TRUE(again.reporter.missed.empty());
   EXPECT_FALSE(again.catchUpTimer.timerOn);
   EXPECT_EQ(1u, Starts());
@@ -445,11 +457,11 @@ TEST_F(Watch, AMissedDayLeftByAnEarlierStartIsCaughtUpWhenCatchUpIsOn) {
   Seed("2026-12-18 02:30 succeeded");
   {
     ProgramRun run(clock, launcher, store, true);
-    run.StartAt(At(2026, 12, 19, 4, 30, 0));
+    run.StartAuto(At(2026, 12, 19, 4, 30, 0));
     ASSERT_EQ("2026-12-19 02:30 missed", store.text);
   }  // ended before the delay was over
   ProgramRun again(clock, launcher, store, true);
-  again.StartAt(At(2026, 12, 19, 4, 31, 0));
+  again.StartAuto(At(2026, 12, 19, 4, 31, 0));
   EXPECT_TRUE(again.reporter.missed.empty());  // reported already
   again.TimerFiresAt(At(2026, 12, 19, 4, 33, 0));
   EXPECT_EQ(1u, Starts());
@@ -459,7 +471,7 @@ TEST_F(Watch, AMissedDayLeftByAnEarlierStartIsCaughtUpWhenCatchUpIsOn) {
 TEST_F(Watch, ADailyMinuteDuringTheDelayReplacesTheCatchUp) {
   Seed("2026-12-16 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 29, 10));
+  run.StartAuto(At(2026, 12, 19, 2, 29, 10));
   ASSERT_EQ(1u, run.reporter.missed.size());
   EXPECT_EQ("2026-12-18 02:30", run.reporter.missed[0].day);
   run.TickAt(At(2026, 12, 19, 2, 30, 10));
@@ -473,7 +485,7 @@ TEST_F(Watch, ADailyMinuteDuringTheDelayReplacesTheCatchUp) {
 TEST_F(Watch, SwitchingOffDropsThePendingCatchUp) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
   ASSERT_TRUE(run.catchUpTimer.timerOn);
   run.control.Toggle();
   EXPECT_FALSE(run.catchUpTimer.timerOn);
@@ -500,7 +512,7 @@ TEST_F(Watch, ARefusedTimerReportsTheMissedDayWithoutCatchUp) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
   run.catchUpTimer.refuseTimer = true;
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
   ASSERT_EQ(1u, run.reporter.missed.size());
   EXPECT_FALSE(run.reporter.missed[0].catchUpPlanned);
   // Nothing waits: a timer message that came all the same runs nothing.
@@ -512,7 +524,7 @@ TEST_F(Watch, ARefusedTimerReportsTheMissedDayWithoutCatchUp) {
 TEST_F(Watch, ALongCatchUpEndingAfterTheNextDailyMinuteKeepsThatMinute) {
   Seed("2026-12-18 05:00 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 20, 0, 10, 0), 5, 0);
+  run.StartAuto(At(2026, 12, 20, 0, 10, 0), 5, 0);
   run.TimerFiresAt(At(2026, 12, 20, 0, 12, 0));
   ASSERT_EQ("2026-12-19 05:00 caughtup", store.text);
   // The catch-up runs on past the next daily minute, 4 h 48 min after its start: skipped.
@@ -540,7 +552,7 @@ TEST_F(Watch, ASwitchOnByHandAdoptsTheDaysItWasOff) {
 TEST_F(Watch, ALongSleepOverTheMinuteIsMissedAShortOneRunsByTheTick) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, false);
-  run.StartAt(At(2026, 12, 19, 0, 50, 0));
+  run.StartAuto(At(2026, 12, 19, 0, 50, 0));
   run.TickAt(At(2026, 12, 19, 0, 51, 0));
   EXPECT_TRUE(run.reporter.missed.empty());
   // Asleep 01:00 to 05:00: the tick's readings are too far apart to catch up.
@@ -563,7 +575,7 @@ TEST_F(Watch, ALongSleepOverTheMinuteIsMissedAShortOneRunsByTheTick) {
 TEST_F(Watch, AClockSetBackBetweenTicksReportsNothing) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 29, 30));
+  run.StartAuto(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 30));
   ASSERT_EQ(1u, Starts());
   run.TickAt(At(2026, 12, 18, 23, 0, 0));  // set back
@@ -578,7 +590,7 @@ TEST_F(Watch, AClockSetBackBeforeARestartNeverRunsTheDayTwice) {
   Seed("2026-12-19 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
   // Started again after today's run, the clock then set back below the minute.
-  run.StartAt(At(2026, 12, 19, 2, 20, 0));
+  run.StartAuto(At(2026, 12, 19, 2, 20, 0));
   run.TickAt(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 30));
   EXPECT_EQ(0u, Starts());
@@ -593,14 +605,14 @@ TEST_F(Watch, AWorkingFolderThatCannotBeReadIsKeptAsAStartTheSystemRefused) {
   Seed("2026-12-18 02:30 succeeded");
   launcher.folderUnreadable = 5;
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 20, 0));
+  run.StartAuto(At(2026, 12, 19, 2, 20, 0));
   run.TickAt(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 30));
   EXPECT_EQ("2026-12-19 02:30 notstarted", store.text);
   // Handled: neither missed nor run again by a later start that day.
   launcher.folderUnreadable = 0;
   ProgramRun again(clock, launcher, store, true);
-  again.StartAt(At(2026, 12, 19, 4, 0, 0));
+  again.StartAuto(At(2026, 12, 19, 4, 0, 0));
   again.TickAt(At(2026, 12, 19, 4, 1, 0));
   EXPECT_TRUE(again.reporter.missed.empty());
   EXPECT_EQ(0u, Starts());
@@ -610,7 +622,7 @@ TEST_F(Watch, AMissedDayIsNoStartTheTickMustAvoidAfterAClockSetBack) {
   // The tick's own clock-back rule still runs a day that never ran.
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, false);
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
   ASSERT_EQ("2026-12-19 02:30 missed", store.text);
   run.TickAt(At(2026, 12, 19, 2, 20, 0));  // set back
   run.TickAt(At(2026, 12, 19, 2, 29, 30));
@@ -624,7 +636,7 @@ TEST_F(Watch, TwoNightsMissedInOneRunAreEachCaughtUpOnceTwoMinutesAfterTheyWereN
   Seed("2026-12-17 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
   // The first night: found at the start, 09:00:00; caught up at 09:02:00.
-  run.StartAt(At(2026, 12, 18, 9, 0, 0));
+  run.StartAuto(At(2026, 12, 18, 9, 0, 0));
   ASSERT_EQ(1u, run.reporter.missed.size());
   EXPECT_EQ("2026-12-18 02:30", run.reporter.missed[0].day);
   EXPECT_EQ("2026-12-18 09:00", Minute(run.catchUpTimer.timerStartedAt));
@@ -664,7 +676,7 @@ TEST_F(Watch, TwoNightsMissedInOneRunAreEachCaughtUpOnceTwoMinutesAfterTheyWereN
 TEST_F(Watch, ACatchUpStillGoingAtTheNextDailyMinuteThenStuckKeepsThatMinuteSkipped) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 21, 58, 0));
+  run.StartAuto(At(2026, 12, 19, 21, 58, 0));
   run.TimerFiresAt(At(2026, 12, 19, 22, 0, 0));
   ASSERT_EQ("2026-12-19 02:30 caughtup", store.text);
   launcher.going = {1};
@@ -689,7 +701,7 @@ TEST_F(Watch, ACatchUpStillGoingAtTheNextDailyMinuteThenStuckKeepsThatMinuteSkip
 TEST_F(Watch, ACatchUpWhileAnotherDailyRunHoldsTheObjectIsReportedSkippedAsACatchUp) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 29, 30));
+  run.StartAuto(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 30));
   ASSERT_EQ(1u, Starts());
   // The next night asleep from 01:00 to 05:00; meanwhile another session's daily run took the
@@ -714,7 +726,7 @@ TEST_F(Watch, ARestartWithAStoredMissedDayAndTheClockSetBackBelowItsMinuteRunsTh
     kept.text = "2026-12-19 02:30 missed";
     FakeLauncher runs;
     ProgramRun run(clock, runs, kept, catchUp);
-    run.StartAt(At(2026, 12, 19, 2, 20, 0));
+    run.StartAuto(At(2026, 12, 19, 2, 20, 0));
     EXPECT_TRUE(run.reporter.missed.empty());
     run.TickAt(At(2026, 12, 19, 2, 29, 30));
     EXPECT_TRUE(runs.started.empty());
@@ -730,7 +742,7 @@ TEST_F(Watch, AStoredDayAfterTodayIsReportedOnceAndMissedDaysAreFoundAgain) {
   Seed("2099-01-01 02:30 succeeded");
   {
     ProgramRun run(clock, launcher, store, true);
-    run.StartAt(At(2026, 12, 19, 4, 30, 0));
+    run.StartAuto(At(2026, 12, 19, 4, 30, 0));
     EXPECT_EQ(std::vector<std::string>{"2099-01-01 02:30"}, run.reporter.future);
     EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
     EXPECT_TRUE(run.reporter.missed.empty());
@@ -745,7 +757,7 @@ TEST_F(Watch, AStoredDayAfterTodayIsReportedOnceAndMissedDaysAreFoundAgain) {
   }
   // Not reported by the next start; the day after, asleep over the minute, is found missed.
   ProgramRun again(clock, launcher, store, true);
-  again.StartAt(At(2026, 12, 20, 23, 0, 0));
+  again.StartAuto(At(2026, 12, 20, 23, 0, 0));
   EXPECT_TRUE(again.reporter.future.empty());
   again.TickAt(At(2026, 12, 21, 1, 0, 0));
   again.TickAt(At(2026, 12, 21, 5, 0, 0));
@@ -759,7 +771,7 @@ TEST_F(Watch, AClockThatStoodAheadAndIsCorrectedFindsMissedDaysAgain) {
   Seed("2027-06-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
   // Half a year ahead by mistake while the program runs: that day's run goes as usual.
-  run.StartAt(At(2027, 6, 19, 2, 29, 30));
+  run.StartAuto(At(2027, 6, 19, 2, 29, 30));
   run.TickAt(At(2027, 6, 19, 2, 30, 30));
   ASSERT_EQ(1u, Starts());
   run.control.RunEnded(1, 0, 60);
@@ -791,7 +803,7 @@ TEST_F(Watch, AMissedMinuteTheClockIsMovedBackIntoRunsOnceAndTheWaitingCatchUpNo
       kept.text = "2026-12-18 02:30 succeeded";
       FakeLauncher runs;
       ProgramRun run(clock, runs, kept, true);
-      run.StartAt(At(2026, 12, 19, 4, 30, 0));
+      run.StartAuto(At(2026, 12, 19, 4, 30, 0));
       ASSERT_EQ(1u, run.reporter.missed.size());
       ASSERT_TRUE(run.catchUpTimer.timerOn);
       clock.Set(At(2026, 12, 19, 2, 30, 20));
@@ -816,7 +828,7 @@ TEST_F(Watch, AMissedMinuteTheClockIsMovedBackIntoRunsOnceAndTheWaitingCatchUpNo
 TEST_F(Watch, ARecordAheadSeenInsideAMinuteThatRanIsReportedOnce) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 29, 30));
+  run.StartAuto(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 5));
   run.control.RunEnded(1, 0, 20);
   ASSERT_EQ("2026-12-19 02:30 succeeded", store.text);
@@ -870,10 +882,10 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
     first.control.Recover();
     if (c.catchUpRun) {
       // Started a minute after it: missed, and caught up two minutes later.
-      first.StartAt(At(2026, 12, 19, 2, 31, 0));
+      first.StartAuto(At(2026, 12, 19, 2, 31, 0));
       first.TimerFiresAt(At(2026, 12, 19, 2, 33, 0));
     } else {
-      first.StartAt(At(2026, 12, 19, 2, 29, 30));
+      first.StartAuto(At(2026, 12, 19, 2, 29, 30));
       first.TickAt(At(2026, 12, 19, 2, 30, 30));
     }
     ASSERT_EQ(1u, Starts());
@@ -887,7 +899,7 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   ProgramRun second(clock, launcher, store, c.catchUp);
   clock.Set(At(2026, 12, 19, 3, 30, 30));
   second.control.Recover();
-  second.StartAt(At(2026, 12, 19, 3, 30, 30));
+  second.StartAuto(At(2026, 12, 19, 3, 30, 30));
   std::vector<backup::RunRecord> unknown;
   for (const backup::RunRecord& r : second.reporter.records) {
     if (r.outcome == backup::Outcome::ResultUnknown) unknown.push_back(r);
@@ -948,7 +960,7 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   launcher.earlier.clear();
   ProgramRun third(clock, launcher, store, c.catchUp);
   third.control.Recover();
-  third.StartAt(At(2026, 12, 19, 4, 0, 0));
+  third.StartAuto(At(2026, 12, 19, 4, 0, 0));
   third.TimerFiresAt(At(2026, 12, 19, 4, 2, 0));
   for (const backup::RunRecord& r : third.reporter.records) EXPECT_NE(backup::Outcome::ResultUnknown, r.outcome);
   EXPECT_TRUE(third.reporter.missed.empty());
@@ -977,7 +989,7 @@ TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStarts
   ProgramRun run(clock, launcher, store, false);
   clock.Set(At(2026, 12, 19, 2, 40, 30));
   run.control.Recover();
-  run.StartAt(At(2026, 12, 19, 2, 40, 30));
+  run.StartAuto(At(2026, 12, 19, 2, 40, 30));
   ASSERT_EQ(1u, launcher.followedAgain.size());
   launcher.going = {launcher.followedAgain[0]};
   launcher.heldElsewhere = true;  // its interpreter keeps the machine-wide object it inherited
@@ -1131,7 +1143,7 @@ TEST_P(InsideTheDailyMinute, RunsThatDay) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, false);
   if (c.asleepFirst) {
-    run.StartAt(At(2026, 12, 18, 22, 59, 0));
+    run.StartAuto(At(2026, 12, 18, 22, 59, 0));
     run.TickAt(At(2026, 12, 18, 23, 0, 0));
     // 3 h 30 min 20 s later, the first reading: a tick, or the message of a resume or of a
     // clock change.
@@ -1149,7 +1161,7 @@ TEST_P(InsideTheDailyMinute, RunsThatDay) {
     clock.Set(At(2026, 12, 19, 2, 30, 20));
     run.control.Toggle();
   } else {
-    run.StartAt(At(2026, 12, 19, 2, 30, 20));  // /auto 02:30
+    run.StartAuto(At(2026, 12, 19, 2, 30, 20));  // /auto 02:30
   }
   run.TickAt(At(2026, 12, 19, 2, 31, 20));
   run.control.Resumed();

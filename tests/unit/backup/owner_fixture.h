@@ -76,7 +76,7 @@ struct Program {
 
   // WinMain's start at t: the command line's setting (none: the plain start) under the policy
   // read then.
-  backup::AppliedDaily StartAt(const LocalTime& t, const backup::DailySetting& own = backup::DailySetting(),
+  backup::AppliedDaily Start(const LocalTime& t, const backup::DailySetting& own = backup::DailySetting(),
                                const backup::PolicyReading& policy = backup::PolicyReading()) {
     clock.Set(t);
     return control.Start(own, policy);
