@@ -135,9 +135,7 @@ void BackupControl::RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int
 
 void BackupControl::CatchUpTimerFired() { Act(watch_.CatchUpTimerFired()); }
 
-void BackupControl::StartButton() {
-  runs_.StartButton();
-}
+void BackupControl::StartButton() { runs_.StartButton(); }
 
 void BackupControl::Ending(ProgramEnd end) {
   if (ended_) return;

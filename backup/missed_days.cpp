@@ -8,7 +8,7 @@ namespace {
 
 std::int64_t DayOf(const LocalTime& t) { return DayNumber(WallSeconds(t)); }
 
-// A record on a date after today's is no record.
+// Whether day lies on a date after now's: a record there is no record.
 bool OnALaterDate(const LocalTime& day, const LocalTime& now) { return DayOf(day) > DayOf(now); }
 
 bool SameMinute(const LocalTime& a, const LocalTime& b) {
