@@ -343,7 +343,9 @@ struct ProgramRun : Program {
   bool catchUp;
   ProgramRun(FakeClock& c, FakeLauncher& launcher, FakeStore& store, bool withCatchUp)
       : Program(c, launcher, store), catchUp(withCatchUp) {}
-  void StartAuto(const LocalTime& t, int hour = 2, int minute = 30) { Start(t, CommandLine(hour, minute, catchUp)); }
+  void StartAuto(const LocalTime& t, int hour = 2, int minute = 30) {
+    Start(t, CommandLine(hour, minute, catchUp));
+  }
 };
 
 using Watch = WorkstationTest;
