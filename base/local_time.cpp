@@ -21,14 +21,15 @@ std::int64_t WallSeconds(const LocalTime& t) {
          t.second;
 }
 
+std::int64_t DayNumber(std::int64_t seconds) {
+  const std::int64_t days = seconds / SecondsPerDay;
+  return seconds % SecondsPerDay < 0 ? days - 1 : days;
+}
+
 // The inverse of DaysFromCivil (H. Hinnant's civil_from_days).
 LocalTime FromWallSeconds(std::int64_t seconds) {
-  std::int64_t days = seconds / SecondsPerDay;
-  std::int64_t rest = seconds % SecondsPerDay;
-  if (rest < 0) {
-    rest += SecondsPerDay;
-    --days;
-  }
+  const std::int64_t days = DayNumber(seconds);
+  const std::int64_t rest = seconds - days * SecondsPerDay;
   const std::int64_t z = days + 719468;
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const std::int64_t doe = z - era * 146097;

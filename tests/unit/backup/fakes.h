@@ -248,11 +248,33 @@ class FakeLauncher : public backup::Launcher {
   }
 };
 
-// Keeps every record reported.
+// What the reporter, the store and the wake timer were told, in one order, where a test asks
+// for it: "1202 2026-12-18 02:30" (a record's event and its daily time), "LastDaily ...",
+// "LastDailyRun ..." and "DailyRunHeldSince ..." ("-": emptied), "awake on", "wake set ...".
+using Journal = std::vector<std::string>;
+
+// Keeps every record reported, and the missed days, catch-ups and stored days lying ahead among
+// them by their daily time ("2026-12-19 02:30").
 class FakeReporter : public backup::RunReporter {
  public:
+  struct Missed {
+    std::string day;
+    bool catchUpPlanned;
+  };
   std::vector<backup::RunRecord> records;
-  void Report(const backup::RunRecord& record) override { records.push_back(record); }
+  std::vector<Missed> missed;
+  std::vector<std::string> caughtUp;
+  std::vector<std::string> future;  // the stored daily times reported as lying ahead
+  Journal* journal = nullptr;
+
+  void Report(const backup::RunRecord& record) override {
+    records.push_back(record);
+    const std::string day = backup::EventTime(record.scheduled).substr(0, 16);
+    if (record.outcome == backup::Outcome::Missed) missed.push_back({day, record.catchUpPlanned});
+    if (record.outcome == backup::Outcome::CaughtUp) caughtUp.push_back(day);
+    if (record.outcome == backup::Outcome::FutureRecord) future.push_back(day);
+    if (journal) journal->push_back(backup::Decimal(backup::EventFor(record).id) + " " + day);
+  }
 };
 
 // The last daily time handled and the daily run going, kept as the registry keeps them.
@@ -264,24 +286,39 @@ class FakeStore : public backup::RunStore {
   std::string going;  // the run going, as stored; empty: none
   std::string heldSince;  // since when the machine-wide object is held, as stored; empty: free
   int heldSaves = 0;
+  Journal* journal = nullptr;
 
   bool Load(backup::HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
   void Save(const backup::HandledDaily& record) override {
     present = true;
     text = backup::FormatHandledDaily(record);
     ++saves;
+    Note("LastDaily", text);
   }
   bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
-  void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
-  void ClearGoing() override { going.clear(); }
+  void SaveGoing(const backup::GoingRun& run) override {
+    going = backup::FormatGoingRun(run);
+    Note("LastDailyRun", going);
+  }
+  void ClearGoing() override {
+    going.clear();
+    Note("LastDailyRun", going);
+  }
   bool LoadHeldSince(LocalTime& since) override { return backup::ParseHeldSince(heldSince, since); }
   void SaveHeldSince(const LocalTime& since) override {
     heldSince = backup::FormatHeldSince(since);
     ++heldSaves;
+    Note("DailyRunHeldSince", heldSince);
   }
   void ClearHeldSince() override {
     heldSince.clear();
     ++heldSaves;
+    Note("DailyRunHeldSince", heldSince);
+  }
+
+ private:
+  void Note(const char* value, const std::string& text) {
+    if (journal) journal->push_back(std::string(value) + " " + (text.empty() ? "-" : text));
   }
 };
 
@@ -311,19 +348,27 @@ class FakeWakeTimer : public backup::WakeTimer {
   std::vector<std::string> calls;
   Result result = Result::Set;
   std::uint32_t error = 0;
+  Journal* journal = nullptr;
 
   Result SetAt(const LocalTime& at, std::uint32_t& e) override {
     char text[48];
     std::snprintf(text, sizeof text, "set %04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day, at.hour,
                   at.minute, at.second);
     calls.push_back(text);
+    if (journal) journal->push_back(std::string("wake ") + text);
     e = error;
     return result;
   }
-  void Cancel() override { calls.push_back("cancel"); }
+  void Cancel() override {
+    calls.push_back("cancel");
+    if (journal) journal->push_back("wake cancel");
+  }
   // The requests to keep the computer awake, in order: "on", "off".
   std::vector<std::string> awake;
-  void KeepAwake(bool on) override { awake.push_back(on ? "on" : "off"); }
+  void KeepAwake(bool on) override {
+    awake.push_back(on ? "on" : "off");
+    if (journal) journal->push_back(on ? "awake on" : "awake off");
+  }
   // The calls since the last look, joined by '|'.
   std::string Take() {
     std::string out;

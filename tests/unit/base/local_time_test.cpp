@@ -73,4 +73,29 @@ TEST(DaysInMonth, FebruaryByTheLeapYearRuleAndEveryOtherMonthByItsLength) {
   for (const auto& c : cases) EXPECT_EQ(base::DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
 }
 
+// Days since 1970-01-01, floored: a second before it is day -1, whatever the second of the day.
+TEST(DayNumber, IsTheCalendarDayOfAWallClockSecond) {
+  const struct {
+    std::int64_t seconds;
+    std::int64_t day;
+  } cases[] = {
+      {0, 0},
+      {86399, 0},
+      {86400, 1},
+      {-1, -1},
+      {-86399, -1},
+      {-86400, -1},
+      {-86401, -2},
+      {1798761599, 20818},   // 2026-12-31 23:59:59
+      {1798761600, 20819},   // 2027-01-01 00:00:00
+      {-2203891201, -25509},  // 1900-02-28 23:59:59
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.day, base::DayNumber(c.seconds)) << c.seconds;
+    // The day of the calendar date the second reads as.
+    const LocalTime t = base::FromWallSeconds(c.seconds);
+    EXPECT_EQ(c.day * base::SecondsPerDay + t.hour * 3600 + t.minute * 60 + t.second, c.seconds) << Text(t);
+  }
+}
+
 }  // namespace
