@@ -71,5 +71,9 @@ function(veldrane_program target version generated)
     # One link-time partition: GCC 12 for MinGW can stop with an internal error
     # (binds_to_current_def_p) when it splits the program's link-time code into several.
     target_link_options(${target} PRIVATE -flto-partition=one)
+    # The program's own entry (runtime/startup_win.cpp) instead of the toolchain's start-up
+    # objects; without their relocation of imported data, no data may be imported unseen.
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:runtime_startup>)
+    target_link_options(${target} PRIVATE -nostartfiles -Wl,--disable-auto-import)
   endif()
 endfunction()
