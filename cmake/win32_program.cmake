@@ -75,5 +75,9 @@ function(veldrane_program target version generated)
     # objects; without their relocation of imported data, no data may be imported unseen.
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:runtime_startup>)
     target_link_options(${target} PRIVATE -nostartfiles -Wl,--disable-auto-import)
+    # The toolchain objects' unwind tables left out (cmake/program_sections.ld: why).
+    set(sections ${PROJECT_SOURCE_DIR}/cmake/program_sections.ld)
+    target_link_options(${target} PRIVATE -Wl,-T,${sections})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sections})
   endif()
 endfunction()
