@@ -75,8 +75,9 @@ function(veldrane_program target version generated)
     # (binds_to_current_def_p) when it splits the program's link-time code into several.
     target_link_options(${target} PRIVATE -flto-partition=one)
     # The program's own entry (runtime/startup_win.cpp) instead of the toolchain's start-up
-    # objects; without their relocation of imported data, no data may be imported unseen.
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:runtime_startup>)
+    # objects; without their relocation of imported data, no data may be imported unseen. And
+    # the 64-bit divisions around libgcc's one (runtime/division_win.cpp).
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:runtime_startup> $<TARGET_OBJECTS:runtime_division>)
     target_link_options(${target} PRIVATE -nostartfiles -Wl,--disable-auto-import)
     # The toolchain objects' unwind tables left out (cmake/program_sections.ld: why).
     set(sections ${PROJECT_SOURCE_DIR}/cmake/program_sections.ld)
