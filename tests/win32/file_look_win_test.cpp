@@ -136,8 +136,10 @@ class Window {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < kHangMs) {
       MSG msg;
-      if (PeekMessageA(&msg, window_, kLookEnded, kLookEnded, PM_REMOVE)) return true;
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd == window_ && msg.message == kLookEnded) return true;
+        DispatchMessageA(&msg);
+      }
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
     }
     return false;
