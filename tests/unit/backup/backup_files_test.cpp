@@ -292,6 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "exp.dmp"},
         RunCase{"an empty file", {{"exp.dmp", 0, kStart + 60 * kSecond}}, Kind::NotFound, Instead::EmptyFile,
                 "exp.dmp"},
+        RunCase{"yesterday's empty file", {{"exp.dmp", 0, kStart - 86400 * kSecond}}, Kind::NotFound,
+                Instead::OlderFile, "exp.dmp"},  // nothing written since: older first, whatever its size
         RunCase{"nothing matches", {}, Kind::NotFound, Instead::Nothing, ""},
         RunCase{"the newest of several",
                 {{"exp1.dmp", 2048, kStart + 10 * kSecond},
