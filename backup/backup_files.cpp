@@ -1,6 +1,6 @@
 #include "backup/backup_files.h"
 
-#include <vector>
+#include <utility>
 
 #include "backup/ascii.h"
 #include "base/code_page_936.h"
@@ -38,98 +38,68 @@ bool IsForbidden(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == '<' || c == '>' || c == '"' || c == '|';
 }
 
-// The text between two backslashes (or slashes), as bytes of the text.
-struct Part {
-  std::size_t from = 0;
-  std::size_t to = 0;
-  std::size_t units = 0;
-  bool wildcard = false;
-  bool Empty() const { return from == to; }
-};
-
-bool IsStep(std::string_view text, const Part& part) {
-  const std::string_view name = text.substr(part.from, part.to - part.from);
-  return name == "." || name == "..";
-}
-
 CheckedPattern Refused(PatternProblem problem) {
   CheckedPattern checked;
   checked.problem = problem;
   return checked;
 }
 
-// One text, as written or as expanded, against the one form.
+bool IsStep(std::string_view name) { return name == "." || name == ".."; }
+
+// One text, as written or as expanded, against the one form, in one walk: the path as Windows
+// reads it is made on the way (backslashes only, a doubled one read as one).
 CheckedPattern CheckForm(std::string_view text, TextEncoding encoding) {
   if (text.empty()) return Refused(PatternProblem::Empty);
-  std::vector<Part> parts(1);
+  // In front: a drive's "X:" and its backslash, or the two of \\server\share; the walk
+  // begins after them.
+  const bool drive = text.size() >= 3 && IsLetter(text[0]) && text[1] == ':' && IsSeparator(text[2]);
+  const bool share = !drive && text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1]);
+  std::string path = drive ? std::string(text.substr(0, 2)) + '\\' : share ? "\\\\" : "";
+  std::size_t units = path.size();
+  std::size_t closed = 0;          // the parts after those a backslash has ended
+  std::size_t part = path.size();  // where the part being read begins in path
+  bool relative = !drive && !share;
   bool forbidden = false;
-  for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
-    std::size_t units = 0;
-    length = CharacterAt(text, at, encoding, units);
+  bool wildcard = false;  // in the part being read
+  bool wildcardInFolder = false;
+  for (std::size_t at = path.size(), length = 0; at < text.size(); at += length) {
+    std::size_t width = 0;
+    length = CharacterAt(text, at, encoding, width);
     const char c = text[at];
     if (length == 1 && IsSeparator(c)) {
-      parts.back().to = at;
-      parts.emplace_back();
-      parts.back().from = at + 1;
+      const std::string_view name(path.data() + part, path.size() - part);
+      if (name.empty()) {
+        relative = relative || (share && closed < 2);  // \\\server, \\server\\share
+        continue;
+      }
+      relative = relative || IsStep(name);
+      wildcardInFolder = wildcardInFolder || wildcard;
+      wildcard = false;
+      path += '\\';
+      ++units;
+      ++closed;
+      part = path.size();
       continue;
     }
     if (length == 1) {
       forbidden = forbidden || IsForbidden(c) || (c == ':' && at != 1);
-      if (c == '*' || c == '?') parts.back().wildcard = true;
+      wildcard = wildcard || c == '*' || c == '?';
     }
-    parts.back().units += units;
+    path.append(text.data() + at, length);
+    units += width;
   }
-  parts.back().to = text.size();
+  const std::string_view name(path.data() + part, path.size() - part);
   if (forbidden) return Refused(PatternProblem::ForbiddenCharacter);
-
-  // In front: a drive's "X:" and its backslash, or \\server\share.
-  std::string root;
-  std::size_t rootUnits = 0;
-  std::size_t first = 0;  // the first part after the root
-  bool wildcardInFolder = false;
-  if (parts.size() >= 2 && parts[0].to - parts[0].from == 2 && IsLetter(text[0]) && text[1] == ':') {
-    root.assign(text.data(), 2);
-    root += '\\';
-    rootUnits = 3;
-    first = 1;
-  } else if (parts.size() >= 4 && parts[0].Empty() && parts[1].Empty() && !parts[2].Empty() && !parts[3].Empty() &&
-             !IsStep(text, parts[2]) && !IsStep(text, parts[3])) {
-    root = "\\\\";
-    root.append(text, parts[2].from, parts[2].to - parts[2].from);
-    root += '\\';
-    root.append(text, parts[3].from, parts[3].to - parts[3].from);
-    root += '\\';
-    rootUnits = 4 + parts[2].units + parts[3].units;
-    wildcardInFolder = parts[2].wildcard || parts[3].wildcard;
-    first = 4;
-  } else {
-    return Refused(PatternProblem::Relative);
-  }
-
-  // Then the folders and the name: a doubled backslash is one, as Windows reads it.
-  std::vector<Part> names;
-  for (std::size_t i = first; i < parts.size(); ++i) {
-    if (!parts[i].Empty() || i + 1 == parts.size()) names.push_back(parts[i]);
-  }
-  for (const Part& part : names) {
-    if (IsStep(text, part)) return Refused(PatternProblem::Relative);
-  }
-  if (names.empty() || names.back().Empty()) return Refused(PatternProblem::NoFileName);
-  for (std::size_t i = 0; i + 1 < names.size(); ++i) wildcardInFolder = wildcardInFolder || names[i].wildcard;
+  // A share needs its server and its name; \\server\share alone is a folder.
+  if (share && closed < 2 && !(closed == 1 && !name.empty())) relative = true;
+  if (relative || IsStep(name)) return Refused(PatternProblem::Relative);
+  if (name.empty() || (share && closed < 2)) return Refused(PatternProblem::NoFileName);
   if (wildcardInFolder) return Refused(PatternProblem::WildcardInFolder);
-
-  CheckedPattern checked;
-  checked.folder = root;
-  std::size_t units = rootUnits;
-  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    checked.folder.append(text, names[i].from, names[i].to - names[i].from);
-    checked.folder += '\\';
-    units += names[i].units + 1;
-  }
-  checked.name.assign(text, names.back().from, names.back().to - names.back().from);
-  units += names.back().units;
   if (units > MaxPatternLength) return Refused(PatternProblem::TooLong);
-  checked.path = checked.folder + checked.name;
+  CheckedPattern checked;
+  checked.folder = path.substr(0, part);
+  checked.name = path.substr(part);
+  checked.path = std::move(path);
   return checked;
 }
 
