@@ -10,24 +10,19 @@ namespace backup {
 namespace {
 
 // The length in bytes of the character at text[at] (never 0), and in units how many UTF-16 units
-// Windows makes of it. A byte that begins no whole character is one of its own.
+// Windows makes of it. In UTF-8 each byte is walked alone (no byte of a longer character is
+// ASCII) and the character is counted at its first byte; in code page 936 a lead byte takes its
+// second byte with it, which may be a backslash or a |.
 std::size_t CharacterAt(std::string_view text, std::size_t at, TextEncoding encoding, std::size_t& units) {
   const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (encoding == TextEncoding::Utf8) {
+    units = (c & 0xC0) == 0x80 ? 0 : c >= 0xF0 ? 2 : 1;  // beyond the BMP: a surrogate pair
+    return 1;
+  }
   units = 1;
-  if (c < 0x80) return 1;
-  if (encoding == TextEncoding::CodePage936) {
-    return base::IsGbkLeadByte(c) && at + 1 < text.size() &&
-                   base::IsGbkTrailByte(static_cast<unsigned char>(text[at + 1]))
-               ? 2
-               : 1;
-  }
-  const std::size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 1;
-  if (at + length > text.size()) return 1;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 1;
-  }
-  if (length == 4) units = 2;  // beyond the BMP: a surrogate pair
-  return length;
+  return base::IsGbkLeadByte(c) && at + 1 < text.size() && base::IsGbkTrailByte(static_cast<unsigned char>(text[at + 1]))
+             ? 2
+             : 1;
 }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
@@ -38,23 +33,19 @@ bool IsForbidden(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == '<' || c == '>' || c == '"' || c == '|';
 }
 
-CheckedPattern Refused(PatternProblem problem) {
-  CheckedPattern checked;
-  checked.problem = problem;
-  return checked;
+bool IsStep(std::string_view name) {
+  return !name.empty() && name.size() <= 2 && name[0] == '.' && name.back() == '.';
 }
-
-bool IsStep(std::string_view name) { return name == "." || name == ".."; }
 
 // One text, as written or as expanded, against the one form, in one walk: the path as Windows
 // reads it is made on the way (backslashes only, a doubled one read as one).
 CheckedPattern CheckForm(std::string_view text, TextEncoding encoding) {
-  if (text.empty()) return Refused(PatternProblem::Empty);
   // In front: a drive's "X:" and its backslash, or the two of \\server\share; the walk
   // begins after them.
   const bool drive = text.size() >= 3 && IsLetter(text[0]) && text[1] == ':' && IsSeparator(text[2]);
   const bool share = !drive && text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1]);
-  std::string path = drive ? std::string(text.substr(0, 2)) + '\\' : share ? "\\\\" : "";
+  std::string path(text.data(), drive ? 3 : share ? 2 : 0);
+  for (char& c : path) c = IsSeparator(c) ? '\\' : c;
   std::size_t units = path.size();
   std::size_t closed = 0;          // the parts after those a backslash has ended
   std::size_t part = path.size();  // where the part being read begins in path
@@ -89,17 +80,22 @@ CheckedPattern CheckForm(std::string_view text, TextEncoding encoding) {
     units += width;
   }
   const std::string_view name(path.data() + part, path.size() - part);
-  if (forbidden) return Refused(PatternProblem::ForbiddenCharacter);
   // A share needs its server and its name; \\server\share alone is a folder.
-  if (share && closed < 2 && !(closed == 1 && !name.empty())) relative = true;
-  if (relative || IsStep(name)) return Refused(PatternProblem::Relative);
-  if (name.empty() || (share && closed < 2)) return Refused(PatternProblem::NoFileName);
-  if (wildcardInFolder) return Refused(PatternProblem::WildcardInFolder);
-  if (units > MaxPatternLength) return Refused(PatternProblem::TooLong);
+  const bool shareOnly = share && closed < 2;
+  if (shareOnly && !(closed == 1 && !name.empty())) relative = true;
   CheckedPattern checked;
-  checked.folder = path.substr(0, part);
-  checked.name = path.substr(part);
-  checked.path = std::move(path);
+  checked.problem = text.empty()                      ? PatternProblem::Empty
+                    : forbidden                       ? PatternProblem::ForbiddenCharacter
+                    : relative || IsStep(name)        ? PatternProblem::Relative
+                    : name.empty() || shareOnly       ? PatternProblem::NoFileName
+                    : wildcardInFolder                ? PatternProblem::WildcardInFolder
+                    : units > MaxPatternLength        ? PatternProblem::TooLong
+                                                      : PatternProblem::None;
+  if (checked.problem == PatternProblem::None) {
+    checked.folder.assign(path, 0, part);
+    checked.name.assign(path, part, std::string::npos);
+    checked.path.swap(path);
+  }
   return checked;
 }
 
@@ -107,28 +103,21 @@ CheckedPattern CheckForm(std::string_view text, TextEncoding encoding) {
 // does not set (it comes back as written). A percent sign that begins no reference stays.
 bool ExpandVariables(const std::string& text, const Environment& environment, std::string& expanded,
                      std::string& undefined) {
-  expanded.clear();
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t open = text.find('%', at);
-    const std::size_t close = open == std::string::npos ? std::string::npos : text.find('%', open + 1);
-    if (close == std::string::npos) break;
-    expanded.append(text, at, open - at);
-    if (close == open + 1) {  // "%%": the first is a plain percent sign
-      expanded += '%';
-      at = open + 1;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t close = text[at] == '%' ? text.find('%', at + 1) : std::string::npos;
+    if (close == std::string::npos || close == at + 1) {  // "%%": the first is a plain percent sign
+      expanded += text[at++];
       continue;
     }
-    const std::string reference = text.substr(open, close - open + 1);
+    const std::string reference = text.substr(at, close - at + 1);
     const std::string value = environment.Expanded(reference);
     if (value == reference) {
-      undefined = text.substr(open + 1, close - open - 1);
+      undefined = reference.substr(1, reference.size() - 2);
       return false;
     }
     expanded += value;
     at = close + 1;
   }
-  expanded.append(text, at, std::string::npos);
   return true;
 }
 
@@ -154,7 +143,8 @@ CheckedPattern CheckPattern(std::string_view written, TextEncoding encoding, con
   std::string expanded;
   std::string undefined;
   if (!ExpandVariables(asWritten.path, *environment, expanded, undefined)) {
-    CheckedPattern checked = Refused(PatternProblem::UndefinedVariable);
+    CheckedPattern checked;
+    checked.problem = PatternProblem::UndefinedVariable;
     checked.variable = undefined;
     return checked;
   }

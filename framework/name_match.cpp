@@ -6,52 +6,48 @@ namespace fw {
 
 namespace {
 
-std::size_t Width(std::string_view text, std::size_t at) {
-  return base::IsGbkLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() ? 2 : 1;
+// The bytes of the character at p, end the end of its text.
+std::size_t Width(const char* p, const char* end) {
+  return base::IsGbkLeadByte(static_cast<unsigned char>(*p)) && p + 1 < end ? 2 : 1;
 }
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The classic walk: at a mismatch, the last * takes one more character of the name.
-bool Matches(std::string_view name, std::string_view pattern) {
-  std::size_t n = 0;
-  std::size_t p = 0;
-  std::size_t starPattern = std::string_view::npos;
-  std::size_t starName = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starPattern = ++p;
+bool Matches(const char* n, const char* nameEnd, const char* p, const char* patternEnd) {
+  const char* star = nullptr;  // just after the last *
+  const char* starName = n;    // where the name stood when it was met
+  while (n < nameEnd) {
+    if (p < patternEnd && *p == '*') {
+      star = ++p;
       starName = n;
       continue;
     }
-    if (p < pattern.size()) {
-      const std::size_t nameWidth = Width(name, n);
-      const std::size_t patternWidth = Width(pattern, p);
-      const bool same = pattern[p] == '?' ||
-                        (nameWidth == patternWidth &&
-                         (nameWidth == 1 ? Lower(name[n]) == Lower(pattern[p]) : name.substr(n, 2) == pattern.substr(p, 2)));
-      if (same) {
-        n += nameWidth;
-        p += pattern[p] == '?' ? 1 : patternWidth;
-        continue;
-      }
+    const std::size_t width = Width(n, nameEnd);
+    if (p < patternEnd &&
+        (*p == '?' || (width == Width(p, patternEnd) && (width == 1 ? Lower(*n) == Lower(*p) : n[0] == p[0] && n[1] == p[1])))) {
+      p += *p == '?' ? 1 : width;
+      n += width;
+      continue;
     }
-    if (starPattern == std::string_view::npos) return false;
-    starName += Width(name, starName);
+    if (!star) return false;
+    starName += Width(starName, nameEnd);
     n = starName;
-    p = starPattern;
+    p = star;
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
+  while (p < patternEnd && *p == '*') ++p;
+  return p == patternEnd;
 }
 
 }  // namespace
 
 bool NameMatches(std::string_view name, std::string_view pattern) {
-  if (Matches(name, pattern)) return true;
+  const char* n = name.data();
+  const char* p = pattern.data();
   const std::size_t size = pattern.size();
-  return size >= 2 && pattern.substr(size - 2) == ".*" && name.find('.') == std::string_view::npos &&
-         Matches(name, pattern.substr(0, size - 2));
+  if (Matches(n, n + name.size(), p, p + size)) return true;
+  return size >= 2 && p[size - 2] == '.' && p[size - 1] == '*' && name.find('.') == std::string_view::npos &&
+         Matches(n, n + name.size(), p, p + size - 2);
 }
 
 }  // namespace fw
