@@ -96,8 +96,8 @@ constexpr std::uint64_t MinimumBytes(std::uint32_t kilobytes) { return static_ca
 // ---------------------------------------------------------------------------------------------
 // A run's file
 
-// A file's time may be up to this much earlier than what was written when: FAT keeps times to
-// 2 s, and a run's start and a file's time come from different clocks of the same system.
+// A file's time may be up to this much earlier than the write it records: FAT keeps times to 2 s,
+// and the system keeps a file's time and a process's creation time each in its own way.
 constexpr FileTime CoarseTimeAllowance = 2 * FileTimeSecond;
 
 struct RunFileCheck {
@@ -112,13 +112,13 @@ struct RunFileCheck {
   enum class Instead { Nothing, EmptyFile, OlderFile, SmallerFile };
   Kind kind = Kind::NotFound;
   Instead instead = Instead::Nothing;
-  SeenFile file;  // Found: the run's file; NotFound but Nothing: the file found instead
+  SeenFile file;  // Found: the run's file; NotFound, unless Nothing: the file found instead
   std::uint32_t windowsError = 0;
 };
 
-// The run's backup: the newest matching file of at least minimumBytes (the look's own minimum)
-// whose last write is at or after runStarted less CoarseTimeAllowance. runStarted: the run's
-// interpreter's creation time, from the same system clock as the files' times.
+// The run's backup: the newest matching file of at least the look's minimum size whose last
+// write is at or after runStarted less CoarseTimeAllowance. runStarted: the run's interpreter's
+// creation time (the launcher's report), from the same system clock as the files' times.
 RunFileCheck CheckRunFile(const FilesSeen& seen, FileTime runStarted);
 
 // ---------------------------------------------------------------------------------------------
