@@ -11,6 +11,7 @@
 #include "backup/missed_days.h"
 #include "backup/run_store.h"
 #include "base/local_time.h"
+#include "fakes.h"
 
 namespace backup_test {
 namespace {
@@ -224,14 +225,7 @@ TEST(PatternVariables, StayAsWrittenWithoutAnEnvironmentAndAreNamedWhenNotSet) {
 
 // A moment given as the UTC calendar has it, in the files' units.
 FileTime Utc(int year, int month, int day, int hour, int minute, int second) {
-  base::LocalTime t;
-  t.year = year;
-  t.month = month;
-  t.day = day;
-  t.hour = hour;
-  t.minute = minute;
-  t.second = second;
-  const std::int64_t since1601 = base::WallSeconds(t) + 11644473600;
+  const std::int64_t since1601 = base::WallSeconds(At(year, month, day, hour, minute, second)) + 11644473600;
   return static_cast<FileTime>(since1601) * backup::FileTimeSecond;
 }
 
@@ -433,7 +427,7 @@ TEST(FreeSpace, WarnsOneByteBelowTheMinimumOrTheNewestBackupNotAtIt) {
 
 TEST(NoNewBackupFileStored, AsAWordEveryCopyReadsThatKeepsTheDayHandled) {
   backup::HandledDaily record;
-  record.scheduled = base::LocalTime{2026, 12, 19, 2, 30, 0};
+  record.scheduled = At(2026, 12, 19, 2, 30, 0);
   record.outcome = backup::NoNewBackupFileOutcome;
   const std::string stored = backup::FormatHandledDaily(record);
   EXPECT_EQ("2026-12-19 02:30 failed", stored);
@@ -448,13 +442,13 @@ TEST(NoNewBackupFileStored, AsAWordEveryCopyReadsThatKeepsTheDayHandled) {
   in.minute = 30;
   in.haveRecord = true;
   in.last = back;
-  in.now = base::LocalTime{2026, 12, 19, 2, 30, 40};
+  in.now = At(2026, 12, 19, 2, 30, 40);
   EXPECT_EQ(backup::Due::Action::Nothing, backup::WhatIsDue(in).action);
-  in.now = base::LocalTime{2026, 12, 20, 9, 0, 0};
+  in.now = At(2026, 12, 20, 9, 0, 0);
   EXPECT_EQ(backup::Due::Action::RecordMissed, backup::WhatIsDue(in).action);
   // What a word of its own would be to a copy that does not know it: no record, the run again.
   in.haveRecord = false;
-  in.now = base::LocalTime{2026, 12, 19, 2, 30, 40};
+  in.now = At(2026, 12, 19, 2, 30, 40);
   EXPECT_EQ(backup::Due::Action::RunNow, backup::WhatIsDue(in).action);
 }
 
