@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/file_time_win.h"
 #include "base/handles_win.h"
 #include "base/local_time_win.h"
 
