@@ -44,13 +44,14 @@ void ApplyStartRequest(const backup::StartRequest& request) {
     own.wake = request.wake;
     own.origin = backup::DailySetting::Origin::CommandLine;
   }
-  // Logged first: the message waits for whoever is there (often nobody, at log-on), the site's
-  // monitoring should not. While it is open the form's timers and messages go on (the tray icon,
-  // a later start, a run's end, the daily backup a policy switched on).
-  if (request.kind == Kind::NotUnderstood) Form1->WriteEvent(backup::RefusedEvent(request));
-  Form1->StartDaily(own);
-  if (request.kind == Kind::Usage) fw::ShowMessage(backup::UsageMessage());
-  if (request.kind == Kind::NotUnderstood) fw::ShowMessage(backup::NotUnderstoodMessage(request));
+  // The policy first, so that the refusal's event and message say what runs (a policy may run the
+  // backup). The event before the message: the message waits for whoever is there (often nobody,
+  // at log-on), the site's monitoring should not. While it is open the form's timers and messages
+  // go on (the tray icon, a later start, a run's end, the daily backup a policy switched on).
+  const backup::AppliedDaily now = Form1->StartDaily(own);
+  if (request.kind == Kind::NotUnderstood) Form1->WriteEvent(backup::RefusedEvent(request, now));
+  if (request.kind == Kind::Usage) fw::ShowMessage(backup::UsageMessage(now));
+  if (request.kind == Kind::NotUnderstood) fw::ShowMessage(backup::NotUnderstoodMessage(request, now));
 }
 
 }  // namespace

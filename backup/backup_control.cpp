@@ -32,33 +32,39 @@ BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launche
     : view_(view),
       clock_(clock),
       reporter_(watch_, reporter, runs_, wake_),
-      runs_(launcher, clock, reporter_),
+      runs_(launcher, clock, reporter_, &store),
       schedule_(view, clock, runs_, autoBackupOff),
       watchView_(runs_, clock, reporter_, catchUpTimer),
       watch_(schedule_, clock, store, watchView_),
       wake_(wakeTimer, events),
-      policy_(schedule_, watch_, view, events) {
+      policy_(schedule_, watch_, view, events),
+      events_(events) {
   schedule_.SetObserver(&watch_);
 }
 
 void BackupControl::Recover() {
   schedule_.WriteStatusClock();
   watch_.Recover();
+  LookAtFollowing();
 }
 
 void BackupControl::Toggle() {
   policy_.Toggle();
+  LookAtFollowing(true);
   LookAtWake();
 }
 
 // The policy's WakeToRun goes over /wake, as its time over /auto.
-void BackupControl::Start(const DailySetting& own, const PolicyReading& policy) {
-  policy_.Start(own, policy);
+AppliedDaily BackupControl::Start(const DailySetting& own, const PolicyReading& policy) {
+  const AppliedDaily now = policy_.Start(own, policy);
+  LookAtFollowing(true);
   SetWake(policy_.Wake());
+  return now;
 }
 
 void BackupControl::PolicyChanged(const PolicyReading& policy) {
   policy_.PolicyChanged(policy);
+  LookAtFollowing(true);
   SetWake(policy_.Wake());
 }
 
@@ -69,12 +75,32 @@ void BackupControl::StartAt(int hour, int minute, bool catchUp) {
   if (!schedule_.On()) schedule_.Toggle();
   // Not the operator's switch-on: the schedule stood on since the last time handled.
   watch_.Look(LookReason::Start);
+  LookAtFollowing(true);
   LookAtWake();
 }
 
 void BackupControl::Tick() {
-  schedule_.Tick();
+  if (schedule_.On()) {
+    schedule_.Tick();
+  } else if (followingTicks_) {
+    runs_.Tick(clock_.Now());
+  }
+  LookAtFollowing();
   LookAtWake();
+}
+
+void BackupControl::LookAtFollowing(bool switched) {
+  if (schedule_.On()) {
+    followingTicks_ = false;  // the schedule's own ticks
+    return;
+  }
+  // A switch-off stops the timer, also one inside a switch-on that could not get it.
+  if (switched) followingTicks_ = false;
+  const bool wanted = watch_.DailyRunGoing();
+  if (wanted == followingTicks_) return;
+  // Refused (the framework has told the operator): the run's end is still reported.
+  if (!view_.SetTimerEnabled(wanted) && wanted) return;
+  followingTicks_ = wanted;
 }
 
 // After either, the system's idea of the local wake moment may have moved (a time zone, daylight
@@ -94,13 +120,20 @@ void BackupControl::ClockChanged() {
 void BackupControl::RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds,
                              std::uint32_t leftProcessId) {
   runs_.Ended(run, exitCode, seconds, leftProcessId);
+  LookAtFollowing();
 }
 
 void BackupControl::CatchUpTimerFired() { watch_.CatchUpTimer(); }
 
 void BackupControl::StartButton() { runs_.StartButton(); }
 
-void BackupControl::Ending() { wake_.Stop(); }
+void BackupControl::Ending(ProgramEnd end) {
+  if (ended_) return;
+  ended_ = true;
+  wake_.Stop();
+  LocalTime next;
+  if (NextDaily(next)) events_.Write(EndedEvent(end, next, policy_.Managed(), policy_.Origin()));
+}
 
 void BackupControl::SetWake(bool wake) {
   wake_.SetWanted(wake);
@@ -121,6 +154,7 @@ void BackupControl::SetDaily(bool on, int hour, int minute, bool catchUp) {
     // Not the operator's: no event, and no refusal under a policy.
     schedule_.Toggle();
     watch_.SwitchedOff();
+    LookAtFollowing(true);
     LookAtWake();
   }
 }

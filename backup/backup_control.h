@@ -13,6 +13,7 @@
 #include "backup/missed_days.h"
 #include "backup/policy.h"
 #include "backup/policy_control.h"
+#include "backup/program_end.h"
 #include "backup/run_record.h"
 #include "backup/run_store.h"
 #include "backup/runs.h"
@@ -54,14 +55,18 @@ class BackupControl {
   // The start: own is the command line's (on at a time, catch-up, wake) or the plain start's,
   // and the group policy read now goes over it (backup/policy_control.h). Then a daily time
   // missed since the last one handled is looked for, as at any start with the daily backup on.
-  void Start(const DailySetting& own, const PolicyReading& policy);
+  // Returns what now runs (for what the start tells of it).
+  AppliedDaily Start(const DailySetting& own, const PolicyReading& policy);
   // Windows announced that group policy was applied again: read now, it is applied.
   void PolicyChanged(const PolicyReading& policy);
   // The start with the daily backup on at hour:minute (0-23, 0-59): the time in the boxes, then
   // switched on unless it is on; catchUp: a missed daily time is caught up once. Then a daily
   // time missed since the last one handled is looked for.
   void StartAt(int hour, int minute, bool catchUp);
-  // The minute timer.
+  // The minute timer. It stops with the daily backup, unless a daily run is still followed (it
+  // went on past a switch-off, or a start without the daily backup found an earlier copy's):
+  // then it ticks on for that run until its end, so that a run still going after StuckHours is
+  // reported as possibly stuck all the same.
   void Tick();
   // The workstation woke, or the system's clock was changed: a tick at once, so that its own
   // rules run what they catch up, then a look for a day they left.
@@ -73,8 +78,10 @@ class BackupControl {
   void CatchUpTimerFired();
   // 立即备份.
   void StartButton();
-  // The program ends: the wake timer is cancelled.
-  void Ending();
+  // The program ends (end: the operator's 退出 or Windows'): the wake timer is cancelled, and
+  // while the daily backup is on, the end is logged with the run it costs (1303, 1304). Once:
+  // the button, the menu and the session's end may each come before the program is gone.
+  void Ending(ProgramEnd end);
 
   // --- for what sets the schedule from outside, and what wakes the machine for it ---
 
@@ -153,9 +160,16 @@ class BackupControl {
   MissedDays watch_;
   DailyWake wake_;
   PolicyControl policy_;
+  EventWriter& events_;
+  bool ended_ = false;
 
   // The wake timer follows the schedule as it stands now.
   void LookAtWake(DailyWake::Force force = DailyWake::Force::No);
+  // While the daily backup is off, the minute timer runs only while a daily run is followed.
+  // switched: the schedule may have switched since, setting the timer itself.
+  void LookAtFollowing(bool switched = false);
+  // The minute timer was enabled here for a followed run while the daily backup is off.
+  bool followingTicks_ = false;
 };
 
 }  // namespace backup

@@ -162,20 +162,25 @@ StartRequest ReadCommandLine(const std::string& commandLine) {
 
 namespace {
 
-// The program starts with the automatic backup switched off.
-const char* const kStartsPlainly = "程序照常启动，自动备份没有开启。";
+// The program starts as usual: the automatic backup is not switched on; or, where a group policy
+// runs it, it is set by the administrator for every day at HH:MM.
+std::string StartsPlainly(const AppliedDaily& now) {
+  if (!now.daily.on) return "程序照常启动，自动备份没有开启。";
+  return "程序照常启动，自动备份由管理员设置为每天 " + WrittenTime(now.daily.time) + "。";
+}
 
 }  // namespace
 
-std::string NotUnderstoodMessage(const StartRequest& request) {
+std::string NotUnderstoodMessage(const StartRequest& request, const AppliedDaily& now) {
   using Problem = StartRequest::Problem;
   if (request.problem == Problem::TimeNeverComes) {
     // The time ... in the command line does not exist: hour 0-23, minute 00-59. It comes from the
     // program's shortcut, which the system administrator has to correct: tell the administrator.
-    return "命令行中的时间“" + request.words +
-           "”不存在：时只能是 0-23，分只能是 00-59。\r\n"
-           "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n" +
-           kStartsPlainly;
+    std::string message = "命令行中的时间“" + request.words +
+                          "”不存在：时只能是 0-23，分只能是 00-59。\r\n"
+                          "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n";
+    message += StartsPlainly(now);
+    return message;
   }
   static_assert(MaxCommandLineLength == 256, "the message below names the limit");
   // What was not understood: the words between these two.
@@ -232,7 +237,7 @@ std::string NotUnderstoodMessage(const StartRequest& request) {
   message +=
       "。\r\n\r\n可以使用的形式：/auto HH:MM 或 /auto H:MM（例如 /auto 02:30），后面可以再加 /catchup 和 /wake；或者不带参数。\r\n"
       "数字和冒号用全角或半角都可以。/? 显示全部说明。\r\n";
-  message += kStartsPlainly;
+  message += StartsPlainly(now);
   return message;
 }
 
@@ -261,17 +266,17 @@ const char* ReasonWord(StartRequest::Problem problem) {
 
 }  // namespace
 
-Event RefusedEvent(const StartRequest& request) {
+Event RefusedEvent(const StartRequest& request, const AppliedDaily& now) {
   Event event;
   event.id = event_id::CommandLineRefused;
   event.level = EventLevel::Warning;
   // "-" for nothing to show (a line of nothing but spaces, too long), as in the run events.
   event.strings = {request.line.empty() ? "-" : request.line, request.words.empty() ? "-" : request.words,
-                   ReasonWord(request.problem), "off"};
+                   ReasonWord(request.problem), now.daily.on ? WrittenTime(now.daily.time) : "off"};
   return event;
 }
 
-std::string UsageMessage() {
+std::string UsageMessage(const AppliedDaily& now) {
   // How the program can be started: no argument, /auto HH:MM, /auto HH:MM /catchup, /auto HH:MM
   // /wake, /? or /help.
   std::string message =
@@ -282,7 +287,7 @@ std::string UsageMessage() {
       "/auto HH:MM /wake：同上，电脑睡眠时到自动备份的时间唤醒电脑（可以和 /catchup 一起使用）。\r\n"
       "/? 或 /help：显示这个说明。\r\n\r\n"
       "参数前的 / 也可以写成 -，大小写都可以。\r\n";
-  message += kStartsPlainly;
+  message += StartsPlainly(now);
   return message;
 }
 

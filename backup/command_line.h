@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <string>
 
+#include "backup/policy.h"
 #include "backup/run_record.h"
 #include "backup/time_of_day.h"
 
@@ -69,9 +70,10 @@ constexpr std::size_t ShownLineLength = 256;
 StartRequest ReadCommandLine(const std::string& commandLine);
 
 // The one message for a command line that was not understood (code page 936): what was not
-// understood, the accepted forms, and that the program starts without the daily backup. A time
-// that never comes has its own: the shortcut that gave it must be fixed by the administrator.
-std::string NotUnderstoodMessage(const StartRequest& request);
+// understood, the accepted forms, and what runs after the plain start: now, the daily backup as
+// the start left it (off, or on at a group policy's time). A time that never comes has its own:
+// the shortcut that gave it must be fixed by the administrator.
+std::string NotUnderstoodMessage(const StartRequest& request, const AppliedDaily& now);
 
 // The event of a command line that was not understood (event_id::CommandLineRefused, Warning), so
 // that the site's monitoring learns of a workstation whose shortcut leaves it without the daily
@@ -81,10 +83,10 @@ std::string NotUnderstoodMessage(const StartRequest& request);
 //   %3 why: too-long, quote, control-character, unknown-switch, missing-time, bad-time,
 //      time-never-comes, extra-words, catchup-without-time, catchup-twice, wake-without-time,
 //      wake-twice
-//   %4 the daily backup at this start: off
-Event RefusedEvent(const StartRequest& request);
+//   %4 the daily backup at this start, as now runs it: HH:MM (a group policy's) or off
+Event RefusedEvent(const StartRequest& request, const AppliedDaily& now);
 
-// The usage, for /? and /help (code page 936).
-std::string UsageMessage();
+// The usage, for /? and /help (code page 936), ending with what runs after the plain start.
+std::string UsageMessage(const AppliedDaily& now);
 
 }  // namespace backup

@@ -187,15 +187,20 @@ void MissedDays::SwitchedOff() {
 }
 
 void MissedDays::Handled(const LocalTime& day, DailyOutcome outcome) {
-  if (!schedule_.On()) return;
+  const bool end = outcome == DailyOutcome::Succeeded || outcome == DailyOutcome::Failed ||
+                   outcome == DailyOutcome::PossiblyStuck;
+  // A run's end is its own news, whoever switched the daily backup off meanwhile: the record must
+  // not keep saying started.
+  if (!end && !schedule_.On()) return;
   LoadOnce();
+  LocalTime minute = day;
+  minute.second = 0;
+  // A run started while the clock stood ahead, ending once it is corrected, would put the record
+  // after today again, to be reported again.
+  if (DayNumber(minute) > DayNumber(clock_.Now())) return;
   // The end of a run for an earlier daily time (a long catch-up) does not take the place of a
   // later one handled meanwhile. What happens at a start is kept even when it lies earlier: the
   // clock has been set back, and the start is what the clock says now.
-  const bool end = outcome == DailyOutcome::Succeeded || outcome == DailyOutcome::Failed ||
-                   outcome == DailyOutcome::PossiblyStuck;
-  LocalTime minute = day;
-  minute.second = 0;
   if (end && haveRecord_ && WallSeconds(minute) < WallSeconds(last_.scheduled)) return;
   Keep(day, outcome);
 }

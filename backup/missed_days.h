@@ -22,10 +22,11 @@ constexpr int CatchUpDelaySeconds = 120;
 
 enum class LookReason {
   Start,        // the program started with the daily backup on (/auto)
-  SwitchOn,     // the operator switched the daily backup on
+  SwitchOn,     // the operator (or a group policy) switched the daily backup on
   Resume,       // the workstation woke from sleep
   ClockChange,  // the system's clock was changed
   Tick,         // a tick found its readings a sleep or a large clock change apart
+  PolicyMoved,  // a group policy moved the daily time while the daily backup stood on
 };
 
 struct DueInput {
@@ -60,7 +61,9 @@ struct Due {
 // time of a date already handled (the time changed after that day's run, a clock set back) is
 // never due again. A record on a date after today's (a clock that stood ahead, a foreign value)
 // is no record. A look inside the daily minute itself, but for the operator's switch-on, runs it:
-// the minute is now, not missed.
+// the minute is now, not missed. Only a switch-on adopts what has passed: a time a policy moves
+// while the daily backup stands on is looked at as any other look does, so a new time that has
+// passed today, before today's daily backup ran, is today's missed day.
 Due WhatIsDue(const DueInput& in);
 
 // What the watch needs of the program: the reports and the one-shot catch-up timer.
@@ -99,7 +102,9 @@ class MissedDays : public ScheduleObserver {
   void CatchUpTimer();
   // The daily backup was switched off: a pending catch-up is dropped.
   void SwitchedOff();
-  // What came of a daily time (a run's end, a skip): kept while the daily backup is on.
+  // What came of a daily time (a start, a skip: while the daily backup is on; a run's end or its
+  // stuck report: whatever the schedule's state, the run having gone on past a switch-off or been
+  // found again by a plain start). Never a daily time on a date after today's.
   void Handled(const LocalTime& day, DailyOutcome outcome);
   // A run's record as the program reports it: what it tells of its daily time is handled, and
   // the daily run going is kept (from its start, while the daily backup is on, until its end).
@@ -112,6 +117,9 @@ class MissedDays : public ScheduleObserver {
   void ReadingsApart() override { Look(LookReason::Tick); }
 
   bool CatchUpPending() const { return pending_; }
+  // A daily run is followed: from its start (or from being found again at the program's start)
+  // until its end, also after the daily backup was switched off.
+  bool DailyRunGoing() const { return haveGoing_; }
 
  private:
   void LoadOnce();

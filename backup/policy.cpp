@@ -22,15 +22,23 @@ bool operator==(const PolicySetting& a, const PolicySetting& b) {
   return a.hive == b.hive && a.on == b.on && (!a.on || (a.time.hour == b.time.hour && a.time.minute == b.time.minute));
 }
 
-bool operator==(const EffectivePolicy& a, const EffectivePolicy& b) {
+namespace {
+
+bool SameValues(const EffectivePolicy& a, const EffectivePolicy& b) {
   return a.autoTime == b.autoTime && a.catchUp == b.catchUp && a.wakeToRun == b.wakeToRun;
+}
+
+}  // namespace
+
+bool operator==(const EffectivePolicy& a, const EffectivePolicy& b) {
+  return SameValues(a, b) && a.autoTimeGiven == b.autoTimeGiven;
 }
 
 AppliedDaily Resolve(const EffectivePolicy& policy, const DailySetting& own) {
   AppliedDaily applied;
   applied.daily = own;
+  applied.managed = policy.autoTimeGiven || policy.autoTime.set;
   if (policy.autoTime.set) {
-    applied.managed = true;
     applied.daily.on = policy.autoTime.on;
     if (policy.autoTime.on) applied.daily.time = policy.autoTime.time;
   }
@@ -216,18 +224,18 @@ const char* OnOff(bool on) { return on ? "on" : "off"; }
 
 std::string DailyWord(const DailySetting& daily) { return daily.on ? WrittenTime(daily.time) : "off"; }
 
-// What now runs: the daily backup (HH:MM or off), catch-up and wake.
+// What now runs: the daily backup (HH:MM or off), catch-up and wake, which run only with it.
 void AddNow(Event& event, const AppliedDaily& applied) {
   event.strings.push_back(DailyWord(applied.daily));
-  event.strings.push_back(OnOff(applied.daily.catchUp));
-  event.strings.push_back(OnOff(applied.daily.wake));
+  event.strings.push_back(OnOff(applied.daily.on && applied.daily.catchUp));
+  event.strings.push_back(OnOff(applied.daily.on && applied.daily.wake));
 }
+
+}  // namespace
 
 const char* OriginWord(DailySetting::Origin origin) {
   return origin == DailySetting::Origin::CommandLine ? "command-line" : "window";
 }
-
-}  // namespace
 
 GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailySetting& own) {
   Result result;
@@ -240,6 +248,7 @@ GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailyS
     Reported& reported = reported_[i];
     const Hive hive = reading.At(Hive::Machine, name).present ? Hive::Machine : Hive::User;
     const RawValue& value = reading.At(hive, name);
+    if (name == PolicyName::AutoTime) next.autoTimeGiven = value.present;
     if (!value.present) {
       setting = PolicySetting();
       reported = Reported();
@@ -273,12 +282,14 @@ GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailyS
     refusal.reason = reason;
     refusal.shown = Shown(value);
   }
-  result.changed = next != effective_;
+  result.changed = !SameValues(next, effective_);
+  // A refused AutoTime gone gives the toggle back, also where no value of it was ever in force.
+  const bool released = effective_.autoTimeGiven && !next.autoTimeGiven;
   effective_ = next;
   result.applied = backup::Resolve(effective_, own);
-  if (result.changed) {
-    result.events.push_back(effective_.Any() ? PolicyAppliedEvent(effective_, result.applied)
-                                             : PolicyRemovedEvent(result.applied));
+  if (result.changed || released) {
+    const bool left = effective_.Any() || effective_.autoTimeGiven;
+    result.events.push_back(left ? PolicyAppliedEvent(effective_, result.applied) : PolicyRemovedEvent(result.applied));
   }
   for (int i = 0; i < refusedCount; ++i) result.events.push_back(PolicyRefusedEvent(refused[i], effective_, result.applied));
   return result;

@@ -14,7 +14,9 @@
 // A value that is not what its name takes (another type, an empty text, 25:99, a number, 2 for a
 // DWORD) is refused: that value keeps what it had (its last good policy value, or, with none, the
 // command line's or the window's), so a refusal never switches the backup off. Each refused value
-// is reported once, until the registry holds something else for that name.
+// is reported once, until the registry holds something else for that name. An AutoTime that is
+// there, refused or not, keeps the toggle and the boxes the organisation's: the administrator set
+// it, whatever time it keeps.
 
 #include <cstdint>
 #include <string>
@@ -88,6 +90,9 @@ struct EffectivePolicy {
   PolicySetting autoTime;
   PolicySetting catchUp;
   PolicySetting wakeToRun;
+  // The registry holds an AutoTime, in force or refused: the toggle and the boxes are the
+  // organisation's either way.
+  bool autoTimeGiven = false;
 
   bool Any() const { return autoTime.set || catchUp.set || wakeToRun.set; }
 };
@@ -106,13 +111,16 @@ struct DailySetting {
   Origin origin = Origin::Window;
 };
 
-// What the program runs: the policy's values over own's. managed: AutoTime is in force, so the
-// toggle and the time boxes are the organisation's, not the operator's.
+// What the program runs: the policy's values over own's. managed: the policy gives an AutoTime
+// (in force, or refused and keeping what it had), so the toggle and the time boxes are the
+// organisation's, not the operator's.
 struct AppliedDaily {
   DailySetting daily;
   bool managed = false;
 };
 AppliedDaily Resolve(const EffectivePolicy& policy, const DailySetting& own);
+// Where the daily backup comes from without a policy, as the events name it: command-line, window.
+const char* OriginWord(DailySetting::Origin origin);
 
 // Why a value was refused; the event names it with these words, which never change meaning.
 enum class RefusalReason {
@@ -144,7 +152,8 @@ class GroupPolicy {
   struct Result {
     AppliedDaily applied;       // what the program runs from now on
     bool changed = false;       // what the policy gives differs from the reading before
-    // To write, in order: 1400 or 1402 if changed, a 1401 per refused value not reported before.
+    // To write, in order: 1400 or 1402 if changed or an AutoTime is gone (1402 when nothing of the
+    // policy is left, a refused AutoTime included), a 1401 per refused value not reported before.
     std::vector<Event> events;
   };
 
@@ -172,13 +181,14 @@ class GroupPolicy {
 // The events, each with insertion strings of its own:
 //   1400 PolicyApplied (Information): %1 AutoTime (HH:MM, off, - when not set) %2 its hive (HKLM,
 //        HKCU, -) %3 CatchUp (on, off, -) %4 its hive %5 WakeToRun (on, off, -) %6 its hive
-//        %7 the daily backup now (HH:MM or off) %8 catch-up now (on, off) %9 wake now (on, off)
+//        %7 the daily backup now (HH:MM or off) %8 catch-up now (on, off) %9 wake now (on, off);
+//        catch-up and wake run only with the daily backup: off while it is off
 //   1401 PolicyValueRefused (Warning): %1 hive %2 value name %3 the value (Refusal::shown)
 //        %4 its type (REG_SZ, REG_DWORD, ..., or type N) %5 why (RefusalReason's word)
 //        %6 what that value keeps (AutoTime: HH:MM or off; the others: on or off)
 //        %7 where that comes from: policy (its last good value), command-line, window
 //   1402 PolicyRemoved (Information): %1 the daily backup now (HH:MM or off) %2 where from
-//        (command-line, window) %3 catch-up now %4 wake now
+//        (command-line, window) %3 catch-up now %4 wake now (as 1400's)
 Event PolicyAppliedEvent(const EffectivePolicy& policy, const AppliedDaily& applied);
 Event PolicyRefusedEvent(const Refusal& refusal, const EffectivePolicy& policy, const AppliedDaily& applied);
 Event PolicyRemovedEvent(const AppliedDaily& applied);

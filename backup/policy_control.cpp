@@ -17,10 +17,11 @@ bool SameSchedule(const AppliedDaily& a, const AppliedDaily& b) {
 PolicyControl::PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events)
     : schedule_(schedule), watch_(watch), view_(view), events_(events) {}
 
-void PolicyControl::Start(const DailySetting& own, const PolicyReading& reading) {
+const AppliedDaily& PolicyControl::Start(const DailySetting& own, const PolicyReading& reading) {
   own_ = own;
   // Not the operator's switch-on: the schedule stood on since the last time handled.
   Read(reading, LookReason::Start);
+  return last_;
 }
 
 void PolicyControl::PolicyChanged(const PolicyReading& reading) { Read(reading, LookReason::SwitchOn); }
@@ -47,7 +48,8 @@ void PolicyControl::Apply(const AppliedDaily& applied, LookReason why) {
   if (applied.daily.on) {
     const bool wasOn = schedule_.On();
     if (!wasOn) schedule_.Toggle();
-    if (!wasOn || moved) watch_.Look(why);
+    // Switched on, it adopts what has passed; moved while on, today's daily backup is still owed.
+    if (!wasOn || moved) watch_.Look(wasOn ? LookReason::PolicyMoved : why);
   } else if (schedule_.On()) {
     schedule_.Toggle();
     watch_.SwitchedOff();

@@ -21,17 +21,21 @@ class PolicyControl {
 
   // The start: own is the command line's (on at a time, catch-up) or the plain start's; the
   // policy read now goes over it. A daily time missed since the last one handled is looked for
-  // as at any start with the daily backup on.
-  void Start(const DailySetting& own, const PolicyReading& reading);
-  // Windows announced that group policy was applied again. A time the policy moves or switches
-  // on is taken as the operator's switch-on would take it: one that has passed today runs
-  // tomorrow.
+  // as at any start with the daily backup on. Returns what now runs.
+  const AppliedDaily& Start(const DailySetting& own, const PolicyReading& reading);
+  // Windows announced that group policy was applied again. A daily backup the policy switches on
+  // is taken as the operator's switch-on takes it: a time that has passed today runs tomorrow. A
+  // time it moves while the daily backup stands on keeps what today is owed: passed before
+  // today's daily backup ran, that day is missed (reported, caught up where asked), and a
+  // catch-up that waits goes on.
   void PolicyChanged(const PolicyReading& reading);
   // The toggle, as the operator presses it: nothing while the policy sets the time. A switch
   // that happens is logged (1301 with its time, 1302).
   void Toggle();
 
   bool Managed() const { return schedule_.Managed(); }
+  // Who set the daily backup where no policy sets the time: the command line or the window.
+  DailySetting::Origin Origin() const { return own_.origin; }
   // WakeToRun over the command line's: whether the computer is to be woken for the daily time.
   bool Wake() const { return last_.daily.wake; }
 

@@ -140,6 +140,10 @@ constexpr std::uint32_t WakeTimerRefused = 1501;
 // The operator's switch on and off (their own strings, backup/operator_events.h).
 constexpr std::uint32_t SwitchedOnByOperator = 1301;
 constexpr std::uint32_t SwitchedOffByOperator = 1302;
+// The program ended with the daily backup on: by the operator's 退出, by Windows (their own
+// strings, backup/program_end.h).
+constexpr std::uint32_t EndedByOperator = 1303;
+constexpr std::uint32_t EndedByWindows = 1304;
 // The site's group policy: applied, a value refused, removed (their own strings, backup/policy.h).
 constexpr std::uint32_t PolicyApplied = 1400;
 constexpr std::uint32_t PolicyValueRefused = 1401;

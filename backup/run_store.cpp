@@ -157,4 +157,26 @@ bool ParseGoingRun(const std::string& text, GoingRun& run) {
   return true;
 }
 
+std::string FormatHeldSince(const LocalTime& since) {
+  std::string text;
+  text.reserve(HeldSinceMaxLength);
+  AppendMinute(text, since);
+  text += ':';
+  Append(text, since.second < 0 ? 0 : since.second, 2);
+  return text;
+}
+
+bool ParseHeldSince(const std::string& text, LocalTime& since) {
+  // "YYYY-MM-DD HH:MM:SS"
+  LocalTime t;
+  int second = 0;
+  if (text.size() != HeldSinceMaxLength || !ParseMinute(text, 0, t) || text[16] != ':' ||
+      !Digits(text, 17, 2, second) || second > 59) {
+    return false;
+  }
+  t.second = second;
+  since = t;
+  return true;
+}
+
 }  // namespace backup

@@ -1,8 +1,9 @@
 #pragma once
 
-// The one thing the program keeps between its runs: the last daily time it handled and what came
-// of it, so that a daily time that passed while the program was not running, or the workstation
-// slept, is noticed. Kept per user, written only while the daily backup is on.
+// What the program keeps between its runs: the last daily time it handled and what came of it, so
+// that a daily time that passed while the program was not running, or the workstation slept, is
+// noticed; the daily run going; since when the machine-wide object has been held. Kept per user,
+// written while the daily backup is on, and by a daily run that goes on after it was switched off.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,6 +65,13 @@ std::string FormatGoingRun(const GoingRun& run);
 bool ParseGoingRun(const std::string& text, GoingRun& run);
 constexpr std::size_t GoingRunMaxLength = 56;
 
+// The moment the machine-wide object of the daily run was first seen held without a break since
+// (backup/runs.h), local time to the second, ASCII: "2026-12-19 02:30:00".
+std::string FormatHeldSince(const LocalTime& since);
+// Only exactly that form, with a real date and time; anything else is false.
+bool ParseHeldSince(const std::string& text, LocalTime& since);
+constexpr std::size_t HeldSinceMaxLength = 19;
+
 class RunStore {
  public:
   virtual ~RunStore() = default;
@@ -76,6 +84,12 @@ class RunStore {
   virtual void SaveGoing(const GoingRun& run) = 0;
   // No daily run goes any more (its end was seen or reported unknown): the value is emptied.
   virtual void ClearGoing() = 0;
+  // Since when the machine-wide object has been held; false when it was seen free (the value
+  // empty, missing or unreadable). Nothing checks here whether the moment has come yet.
+  virtual bool LoadHeldSince(LocalTime& since) = 0;
+  virtual void SaveHeldSince(const LocalTime& since) = 0;
+  // Seen free: the value is emptied.
+  virtual void ClearHeldSince() = 0;
 };
 
 }  // namespace backup

@@ -4,8 +4,8 @@
 
 namespace backup {
 
-Runs::Runs(Launcher& launcher, Clock& clock, RunReporter& reporter)
-    : launcher_(launcher), clock_(clock), reporter_(reporter) {}
+Runs::Runs(Launcher& launcher, Clock& clock, RunReporter& reporter, RunStore* store)
+    : launcher_(launcher), clock_(clock), reporter_(reporter), store_(store) {}
 
 void Runs::StartButton() {
   const LocalTime now = clock_.Now();
@@ -18,9 +18,10 @@ void Runs::StartDaily(const LocalTime& scheduled, const LocalTime& now, Trigger 
   const bool ownGoing = DailyGoing();
   const bool somethingGoes = ownGoing || heldSince_ >= 0;
   if (somethingGoes) {
-    // A clock set back counts afresh from now rather than waiting for the old moment to come back.
-    if (lastDailyStart_ > wall) lastDailyStart_ = wall;
-    const std::int64_t since = heldSince_ > lastDailyStart_ ? heldSince_ : lastDailyStart_;
+    // Our latest start counts only while a run of ours goes: once it has ended, a holder that is
+    // not ours is waited for from its own first sight.
+    std::int64_t since = heldSince_;
+    if (ownGoing && lastDailyStart_ > since) since = lastDailyStart_;
     if (wall - since < StuckHours * 3600) {
       const bool ours = ownGoing || heldByOwnRun_;
       reporter_.Report(SkippedRun(scheduled, now, ours ? SkipReason::PreviousRunGoing : SkipReason::HeldElsewhere,
@@ -40,7 +41,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   if (report.kind == StartReport::Kind::HeldElsewhere) {
     if (!overriding) {
       // Taken since the look: its first minute held.
-      heldSince_ = wall;
+      SetHeldSince(wall);
       heldByOwnRun_ = false;
       reporter_.Report(SkippedRun(scheduled, now, SkipReason::HeldElsewhere, trigger));
       return;
@@ -71,7 +72,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
     lastDailyStart_ = wall;
     dailyRuns_.push_back(report.run);
     if (tookObject) {
-      heldSince_ = wall;
+      SetHeldSince(wall);
       heldByOwnRun_ = true;
     }
   }
@@ -125,16 +126,44 @@ void Runs::Tick(const LocalTime& now) {
 }
 
 void Runs::LookAtObject(std::int64_t wall) {
+  if (!heldLoaded_) {
+    heldLoaded_ = true;
+    LocalTime since;
+    if (store_ && store_->LoadHeldSince(since)) {
+      heldStored_ = WallSeconds(since);
+      // A moment still to come is no moment: nothing can have been seen held then.
+      if (heldStored_ <= wall) heldSince_ = heldStored_;
+    }
+  }
+  // The clock was set back since the last look (looks come every minute, and at once on a clock
+  // change): the moments go back as far, so that the hours already waited stay waited.
+  if (lastLook_ > wall) {
+    const std::int64_t back = lastLook_ - wall;
+    if (heldSince_ >= 0) SetHeldSince(heldSince_ - back);
+    if (lastDailyStart_ >= 0) lastDailyStart_ -= back;
+  }
+  lastLook_ = wall;
   // Only an object held without a break counts towards starting anyway: a run of another session
   // that ended in between starts the count afresh.
   if (!launcher_.MachineWideHeld()) {
-    heldSince_ = -1;
+    SetHeldSince(-1);
     heldByOwnRun_ = false;
-  } else if (heldSince_ < 0 || heldSince_ > wall) {
-    // First seen held (or the clock was set back past the moment): counted from now.
-    if (heldSince_ < 0) heldByOwnRun_ = false;
-    heldSince_ = wall;
+  } else if (heldSince_ < 0) {
+    // First seen held: counted from now.
+    heldByOwnRun_ = false;
+    SetHeldSince(wall);
   }
+}
+
+void Runs::SetHeldSince(std::int64_t wall) {
+  heldSince_ = wall;
+  if (store_ == nullptr || wall == heldStored_) return;
+  if (wall < 0) {
+    store_->ClearHeldSince();
+  } else {
+    store_->SaveHeldSince(FromWallSeconds(wall));
+  }
+  heldStored_ = wall;
 }
 
 bool Runs::DailyGoing() {

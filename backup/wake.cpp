@@ -41,8 +41,9 @@ Event WakeEvent(std::uint32_t id, const LocalTime& at, int hour, int minute, std
 void DailyWake::Update(const LocalTime& now, bool scheduleOn, int hour, int minute, Force force) {
   const WakeMoment next = NextWakeMoment(now, wanted_ && scheduleOn, hour, minute);
   if (!next.set) {
-    if (armed_.set) timer_.Cancel();
+    if (armed_.set || stale_) timer_.Cancel();
     armed_ = WakeMoment();
+    stale_ = false;
     return;
   }
   if (force == Force::No && armed_.set && SameMoment(armed_.at, next.at)) return;
@@ -50,13 +51,18 @@ void DailyWake::Update(const LocalTime& now, bool scheduleOn, int hour, int minu
   switch (timer_.SetAt(next.at, error)) {
     case WakeTimer::Result::Set:
       armed_ = next;
+      stale_ = false;
       break;
     case WakeTimer::Result::SetWithoutResume:
       armed_ = next;
+      stale_ = false;
       if (!notSupportedReported_) events_.Write(WakeEvent(event_id::WakeNotSupported, next.at, hour, minute, error));
       notSupportedReported_ = true;
       break;
     case WakeTimer::Result::Refused:
+      // Held nothing that counts, forced or not: the next look tries again. What the timer held
+      // before may still be set in the system, to be cancelled when no wake is wanted.
+      stale_ = stale_ || armed_.set;
       armed_ = WakeMoment();
       if (!refusedReported_) events_.Write(WakeEvent(event_id::WakeTimerRefused, next.at, hour, minute, error));
       refusedReported_ = true;
@@ -81,8 +87,9 @@ void DailyWake::Keep(bool awake) {
 }
 
 void DailyWake::Stop() {
-  if (armed_.set) timer_.Cancel();
+  if (armed_.set || stale_) timer_.Cancel();
   armed_ = WakeMoment();
+  stale_ = false;
   Keep(false);
 }
 

@@ -52,7 +52,8 @@ Event WakeEvent(std::uint32_t id, const LocalTime& at, int hour, int minute, std
 // switch-on and off, a resume, a clock change): the timer is set again only when the moment
 // differs from the one it holds (after the daily minute, a changed time), or when forced
 // (after a resume or a clock change the system's idea of that local moment may have moved).
-// Each of the two warnings is written once per run of the program.
+// A refused set, forced or not, is tried again at the next look. Each of the two warnings is
+// written once per run of the program.
 class DailyWake {
  public:
   DailyWake(WakeTimer& timer, EventWriter& events) : timer_(timer), events_(events) {}
@@ -80,6 +81,8 @@ class DailyWake {
   EventWriter& events_;
   bool wanted_ = false;
   WakeMoment armed_;
+  // A set was refused after the timer held a moment, which the system may still hold.
+  bool stale_ = false;
   bool notSupportedReported_ = false;
   bool refusedReported_ = false;
   bool runsGoing_ = false;

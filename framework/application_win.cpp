@@ -185,7 +185,13 @@ LRESULT TApplication::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      if (wParam) PostQuitMessage(0);
+      // Windows tells each top-level window in turn (Wine from another process, so that the loop
+      // could end between two of them): the main form hears of the end before the loop ends,
+      // whichever window is told first, and may hear of it twice.
+      if (wParam) {
+        if (mainForm_) SendMessageA(mainForm_->Handle(), WM_ENDSESSION, wParam, lParam);
+        PostQuitMessage(0);
+      }
       return 0;
     case WM_SETTINGCHANGE:  // also WM_WININICHANGE, the same number
       ReadRegionalSettings();

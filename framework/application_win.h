@@ -33,7 +33,8 @@ class TApplication : public TComponent, public TWindow, private TFormOwner {
     AdoptForm(form);
   }
 
-  // Shows the main form in the start-up show mode and runs the message loop until Terminate.
+  // Shows the main form in the start-up show mode and runs the message loop until Terminate, or
+  // until the session ends (the main form is handed the WM_ENDSESSION first).
   void Run();
   void Terminate() override;
   // Restores the minimised application window, then makes the window the operator works in (an

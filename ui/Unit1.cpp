@@ -72,10 +72,12 @@ class TrayRunReporter : public backup::RunReporter, public backup::EventWriter {
   fw::TEventLog eventLog_{kEventSource};
 };
 
-// The last daily time handled, and the daily run going, per user: all the program writes.
+// The last daily time handled, the daily run going and since when the machine-wide object has
+// been held, per user: all the program writes.
 const char kSettingsKey[] = "Software\\Veldrane\\VeldraneBackup";
 const char kLastDailyValue[] = "LastDaily";
 const char kLastDailyRunValue[] = "LastDailyRun";
+const char kHeldSinceValue[] = "DailyRunHeldSince";
 
 class RegistryRunStore : public backup::RunStore {
  public:
@@ -94,6 +96,14 @@ class RegistryRunStore : public backup::RunStore {
     settings_.WriteString(kLastDailyRunValue, backup::FormatGoingRun(run).c_str());
   }
   void ClearGoing() override { settings_.WriteString(kLastDailyRunValue, ""); }
+  bool LoadHeldSince(backup::LocalTime& since) override {
+    char text[backup::HeldSinceMaxLength + 1];
+    return settings_.ReadString(kHeldSinceValue, text, sizeof text) && backup::ParseHeldSince(text, since);
+  }
+  void SaveHeldSince(const backup::LocalTime& since) override {
+    settings_.WriteString(kHeldSinceValue, backup::FormatHeldSince(since).c_str());
+  }
+  void ClearHeldSince() override { settings_.WriteString(kHeldSinceValue, ""); }
 
  private:
   fw::TUserSettings settings_{kSettingsKey};
@@ -239,8 +249,9 @@ void HideOperation() {
   RewriteApplicationExStyle();
 }
 
-void ExitOperation() {
-  backupControl.Ending();
+// 退出, and the end Windows makes: the daily backup's end logged where it was on (once).
+void ExitOperation(backup::ProgramEnd end) {
+  backupControl.Ending(end);
   DeleteTrayIcon();
   fw::Application.Terminate();
 }
@@ -284,6 +295,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Message(WM_POWERBROADCAST, &TForm1::PowerBroadcastMessage);
   Message(WM_TIMECHANGE, &TForm1::TimeChangeMessage);
   Message(WM_SETTINGCHANGE, &TForm1::SettingChangeMessage);
+  Message(WM_ENDSESSION, &TForm1::EndSessionMessage);
 }
 
 void TForm1::EhourKeyPress(fw::TObject*, char& Key) { backup::FilterTimeKey(Key); }
@@ -296,8 +308,8 @@ void TForm1::Button2Click(fw::TObject*) { backupControl.Toggle(); }
 
 void TForm1::CatchUpTimerTimer(fw::TObject*) { backupControl.CatchUpTimerFired(); }
 
-void TForm1::StartDaily(const backup::DailySetting& own) {
-  backupControl.Start(own, ReadPolicy());
+backup::AppliedDaily TForm1::StartDaily(const backup::DailySetting& own) {
+  return backupControl.Start(own, ReadPolicy());
 }
 
 // Group policy applied again (gpupdate, the periodic refresh): the running copy follows it.
@@ -324,11 +336,11 @@ void TForm1::FormClose(fw::TObject*, fw::TCloseAction& Action) {
   HideOperation();
 }
 
-void TForm1::Button3Click(fw::TObject*) { ExitOperation(); }
+void TForm1::Button3Click(fw::TObject*) { ExitOperation(backup::ProgramEnd::Operator); }
 
 void TForm1::N1Click(fw::TObject*) { ShowOperation(); }
 
-void TForm1::N2Click(fw::TObject*) { ExitOperation(); }
+void TForm1::N2Click(fw::TObject*) { ExitOperation(backup::ProgramEnd::Operator); }
 
 void TForm1::N3Click(fw::TObject*) { fw::ShowMessage(kAboutText); }
 
@@ -357,6 +369,18 @@ void TForm1::TaskbarCreatedMessage(fw::TMessage& Message) {
 void TForm1::PowerBroadcastMessage(fw::TMessage& Message) {
   if (Message.WParam == PBT_APMRESUMEAUTOMATIC || Message.WParam == PBT_APMRESUMESUSPEND) backupControl.Resumed();
   Message.Result = TRUE;
+}
+
+// Every window consented (the default answer to WM_QUERYENDSESSION); only now is the end sure,
+// and the process may be ended as soon as this returns. FALSE: the session goes on.
+void TForm1::EndSessionMessage(fw::TMessage& Message) {
+  if (Message.WParam) {
+    const LPARAM how = Message.LParam;
+    ExitOperation((how & ENDSESSION_CLOSEAPP)  ? backup::ProgramEnd::CloseApp
+                  : (how & ENDSESSION_LOGOFF) ? backup::ProgramEnd::LogOff
+                                              : backup::ProgramEnd::ShutDown);
+  }
+  Message.Result = 0;
 }
 
 void TForm1::TimeChangeMessage(fw::TMessage& Message) {

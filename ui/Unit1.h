@@ -71,13 +71,16 @@ class TForm1 : public fw::TForm {
   void SettingChangeMessage(fw::TMessage& Message);
   // A backup run's interpreter has ended: its result is read and shown.
   void RunEndedMessage(fw::TMessage& Message);
+  // Windows ends the session (log-off, shut-down) or an installer closes the program.
+  void EndSessionMessage(fw::TMessage& Message);
 
   explicit TForm1(fw::TComponent* Owner);
 
   // The daily backup at start: own, the command line's (on at a time as the operator would
   // switch it on: the time in the boxes, then 启动自动备份; catch-up; wake; or the plain start), under
   // the group policy read now. Then a daily time missed since the last one handled is looked for.
-  void StartDaily(const backup::DailySetting& own);
+  // Returns what now runs.
+  backup::AppliedDaily StartDaily(const backup::DailySetting& own);
   // An event that is no run's (a refused command line), under the program's event source.
   void WriteEvent(const backup::Event& event);
 };

@@ -260,6 +260,8 @@ void SuiteCutoff(const Setup& setup, Report& report);
 void SuiteWake(const Setup& setup, Report& report);
 // Group policy set before the start and changed while it runs, with the clock shim.
 void SuitePolicy(const Setup& setup, Report& report);
+// The program's end (退出, the end of the session) with the daily backup on and off, as events.
+void SuiteExit(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"

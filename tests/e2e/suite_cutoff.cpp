@@ -19,6 +19,9 @@ const unsigned kDailyStartedId = 1001;
 const unsigned kFailedId = 1101;
 const unsigned kMissedId = 1202;
 const unsigned kUnknownId = 1204;
+const unsigned kStuckId = 1201;
+// The minute timer's period (ui/Unit1.dfm): its own tick comes within it.
+const DWORD kMinuteTimerMs = 60000;
 
 // A daily script that goes until the suite lets it end, then fails with 3; one line at its
 // start and one at its end in held.log.
@@ -65,6 +68,7 @@ class CutoffSuite {
   void ClockMovedIntoTheMinute(Reading reading);
   void KilledWhileItsRunGoes();
   void KilledAndItsRunEndedMeanwhile();
+  void KilledAndFollowedWithTheDailyBackupOff();
 
   const Setup& setup_;
   Report& r_;
@@ -280,6 +284,51 @@ void CutoffSuite::KilledAndItsRunEndedMeanwhile() {
   Exit(third, daily);
 }
 
+// Killed while its daily run goes, the next copy started without /auto: the daily backup is off,
+// yet the run is followed again and is still that day's. The clock moved six hours on, the minute
+// timer's own tick (none is posted) reports it possibly stuck (1201) and LastDaily keeps stuck;
+// its end is reported (1101, exit code 3) and kept as failed, LastDailyRun emptied.
+void CutoffSuite::KilledAndFollowedWithTheDailyBackupOff() {
+  DeleteFileA(Path(setup_, "release.flag").c_str());
+  SYSTEMTIME daily;
+  DWORD runPid = 0;
+  Program p;
+  if (!StartHeldRun(p, daily, runPid)) return;
+  p.Kill();
+  const std::string pid = Format("%lu", runPid);
+
+  const size_t before = log_.Count();
+  Program again;
+  if (!StartAnswering(r_, again, setup_, "", "started without /auto, it answers")) return;
+  const Controls c = FindControls(again.form);
+  r_.Check(c.Complete() && EventsSince(before, kUnknownId) == 0 && ProcessGoes(runPid) &&
+               ProgramValue(kLastDailyRun).compare(0, pid.size() + 1, pid + " ") == 0,
+           "the daily backup off, the run is followed again: no 1204, LastDailyRun kept",
+           ProgramValue(kLastDailyRun));
+  const long long offset = ClockOffset() + 6 * 3600 + 300;
+  if (!r_.Check(SetClockOffset(setup_, offset), "the clock moved six hours and five minutes on")) return;
+  LoggedEvent stuck;
+  const bool stuckLogged = log_.WaitForEvent(kStuckId, before, kMinuteTimerMs + HangMs(), &stuck) >= 0;
+  r_.Check(stuckLogged && stuck.strings[5] == pid && stuck.strings[1] == "daily" &&
+               stuck.strings[2] == Minute(daily) + ":00",
+           "the minute timer's own tick reports it possibly stuck (1201), the daily backup off",
+           stuckLogged ? EventText(stuck) : "no 1201");
+  r_.Check(WaitUntil("stuck kept", [&] { return ProgramValue(kLastDaily) == Minute(daily) + " stuck"; }),
+           "LastDaily keeps stuck", ProgramValue(kLastDaily));
+  WriteFile(Path(setup_, "release.flag"), "1");
+  LoggedEvent failed;
+  const bool logged = log_.WaitForEvent(kFailedId, before, HangMs(), &failed) >= 0;
+  r_.Check(logged && failed.strings[5] == pid && failed.strings[6] == "3",
+           "its end is reported (1101, the same process, exit code 3)", logged ? EventText(failed) : "no 1101");
+  r_.Check(WaitUntil("the outcome kept", [&] { return ProgramValue(kLastDaily) == Minute(daily) + " failed"; }) &&
+               ProgramValue(kLastDailyRun).empty(),
+           "kept as failed though the daily backup is off, LastDailyRun emptied",
+           ProgramValue(kLastDaily) + "; " + ProgramValue(kLastDailyRun));
+  r_.Check(c.Complete() && ExitByButton(again, c), "退出 ends it");
+  DeleteFileA(Path(setup_, "release.flag").c_str());
+  r_.Check(SetClockOffset(setup_, 0), "the clock moved back to the real one");
+}
+
 void CutoffSuite::Run() {
   SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
   StartedInsideTheMinute();
@@ -287,6 +336,7 @@ void CutoffSuite::Run() {
   r_.Check(WriteFile(Path(setup_, "autoexpdata.cmd"), kHeldScript), "the daily script now goes until released");
   KilledWhileItsRunGoes();
   KilledAndItsRunEndedMeanwhile();
+  KilledAndFollowedWithTheDailyBackupOff();
   WriteFile(Path(setup_, "autoexpdata.cmd"), kSampleScript);
   SetProgramValue(kLastDaily, nullptr);
   SetProgramValue(kLastDailyRun, nullptr);

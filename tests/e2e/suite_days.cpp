@@ -1,10 +1,11 @@
 // Days in one program run, the wall clock Wine sees moved a day at a time (run-e2e.sh preloads
 // the clock shim; the machine's clock is never touched): a daily script that leaves a process
 // running still lets every next day's backup start; a holder of the machine-wide object that never
-// lets go costs at most one day; the events of a run started beside it keep their own words. Each
-// day the clock is set to the minute before the daily time and the minute timer's tick posted at
-// once, then into the daily minute and posted again; what the program did is read from Wine's
-// eventlog output, the sample script's log and LastDaily in HKCU.
+// lets go costs at most one day, also with the program started anew before each daily time; the
+// events of a run started beside it keep their own words. Each day the clock is set to the minute
+// before the daily time and the minute timer's tick posted at once, then into the daily minute and
+// posted again; what the program did is read from Wine's eventlog output, the sample script's log
+// and LastDaily and DailyRunHeldSince in HKCU.
 
 #include "tests/e2e/e2e.h"
 #include "tests/e2e/probes.h"
@@ -16,6 +17,7 @@ namespace {
 
 const char kKey[] = "Software\\Veldrane\\VeldraneBackup";
 const char kValue[] = "LastDaily";
+const char kHeldSinceValue[] = "DailyRunHeldSince";
 const char kDailyRunObject[] = "Global\\Veldrane.VeldraneBackup.DailyRun";
 const char kDailyTime[] = "02:30";
 
@@ -58,7 +60,13 @@ class DaysSuite {
   LoggedEvent DailyMinute(int n, size_t& before);
   SYSTEMTIME At(int n, int hour, int minute, int second) const;
   void LeftBehind();
+  // Starts daily_object_holder.exe, which holds the machine-wide object until flag exists.
+  bool StartHolder(const char* flag, base::UniqueProcessInformation& holder);
   void Holder();
+  void Restarts();
+  // The program ended (退出), DailyRunHeldSince left as given (null: as it is), and started again
+  // with the daily time, the clock at 01:00 of day n.
+  bool StartedAnew(int n, const char* heldSinceLeft);
   size_t CountSince(size_t from, unsigned id) const;
   std::string Path(const char* name) const { return setup_.workWin + "\\" + name; }
 
@@ -177,23 +185,27 @@ void DaysSuite::LeftBehind() {
 // (b) A program of its own holds the machine-wide object and never lets it go: at most one daily
 // minute is skipped, every later day starts without the object. (c) The events of such a run:
 // lock-overridden on its start only; its stuck report and its end keep their own words.
-void DaysSuite::Holder() {
+bool DaysSuite::StartHolder(const char* flag, base::UniqueProcessInformation& holder) {
   char driver[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, driver, MAX_PATH);
   std::string holderExe = driver;
   holderExe = holderExe.substr(0, holderExe.find_last_of('\\')) + "\\daily_object_holder.exe";
-  std::string line = "daily_object_holder.exe " + Path("release-holder.flag");
+  std::string line = "daily_object_holder.exe " + Path(flag);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   if (!r_.Check(CreateProcessA(holderExe.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
                                nullptr, &si, &pi) != FALSE,
                 "the holder of the machine-wide object starts", holderExe)) {
-    return;
+    return false;
   }
-  base::UniqueProcessInformation holder;
   holder.Adopt(pi);
-  r_.Check(WaitUntil("the machine-wide object held", ObjectHeld), "the machine-wide object is held by it");
+  return r_.Check(WaitUntil("the machine-wide object held", ObjectHeld), "the machine-wide object is held by it");
+}
+
+void DaysSuite::Holder() {
+  base::UniqueProcessInformation holder;
+  if (!StartHolder("release-holder.flag", holder)) return;
 
   const size_t phase = log_.Count();
   int skipped = 0;
@@ -254,10 +266,77 @@ void DaysSuite::Holder() {
   r_.Check(WaitForSingleObject(holder.process.Get(), HangMs()) == WAIT_OBJECT_0, "released, the holder ends");
 }
 
+bool DaysSuite::StartedAnew(int n, const char* heldSinceLeft) {
+  const std::string arguments = std::string("/auto ") + kDailyTime;
+  if (!r_.Check(ExitByButton(p_, c_), Format("restarted day %d: 退出 ends the program first", n - 7))) return false;
+  if (heldSinceLeft && !r_.Check(SetProgramValue(kHeldSinceValue, heldSinceLeft),
+                                 std::string("DailyRunHeldSince left as ") + heldSinceLeft)) {
+    return false;
+  }
+  if (!MoveClockTo(setup_, At(n, 1, 0, 0)) ||
+      !r_.Check(p_.Start(setup_, -1, arguments),
+                Format("restarted day %d: started again at 01:00 with %s", n - 7, arguments.c_str()))) {
+    return false;
+  }
+  c_ = FindControls(p_.form, "02", "30", StopCaption);
+  timerId_ = c_.Complete() ? MinuteTimerId(c_) : 0;
+  return r_.Check(timerId_ != 0, Format("restarted day %d: its controls and minute timer found", n - 7));
+}
+
+// (d) A holder that never lets go, and the program started anew at 01:00 before each daily time
+// (as at every log-on): the moment it was first seen held is kept in DailyRunHeldSince, so only
+// the first of these days is lost. A damaged value left before them counts as none.
+void DaysSuite::Restarts() {
+  WriteFile(Path("autoexpdata.cmd"), kPlainScript);
+  // The holder above has ended: a minute's look finds the object free and empties the value.
+  const bool freeSeen =
+      Tick() && WaitUntil("DailyRunHeldSince emptied", [] { return ProgramValue(kHeldSinceValue).empty(); });
+  r_.Check(freeSeen, "the object found free, DailyRunHeldSince is emptied", ProgramValue(kHeldSinceValue));
+  base::UniqueProcessInformation holder;
+  if (!StartHolder("release-holder-2.flag", holder)) return;
+  const size_t phase = log_.Count();
+  std::string firstSeen;
+  for (int n = 8; n <= 10; ++n) {
+    // Left while no copy runs, not of the one form: none.
+    if (!StartedAnew(n, n == 8 ? "2020-01-01 00:00" : nullptr)) return;
+    size_t before = 0;
+    const LoggedEvent e = DailyMinute(n, before);
+    if (e.id == 0) return;
+    const std::string held = ProgramValue(kHeldSinceValue);
+    if (n == 8) {
+      firstSeen = held;
+      r_.Check(held.size() == 19 && held.compare(0, 14, Day(At(n, 0, 0, 0)) + " 01:") == 0,
+               "restarted day 1: DailyRunHeldSince is the first look's moment, 01:xx:xx that day", held);
+      r_.Check(e.id == 1200 && e.strings[10] == "other-session",
+               "restarted day 1: the holder first seen at 01:00 costs the 02:30 minute (1200 other-session)",
+               EventText(e));
+      continue;
+    }
+    r_.Check(held == firstSeen, Format("restarted day %d: DailyRunHeldSince kept", n - 7), held);
+    if (!r_.Check(e.id == 1001 && e.strings[10] == "lock-overridden",
+                  Format("restarted day %d: started beside the holder seen before the restarts (1001 lock-overridden)",
+                         n - 7),
+                  EventText(e))) {
+      continue;
+    }
+    LoggedEvent end;
+    const bool ended = log_.WaitForEvent(1100, before, HangMs(), &end) >= 0;
+    r_.Check(ended && end.strings[5] == e.strings[5], Format("restarted day %d: its run ends (1100)", n - 7),
+             ended ? EventText(end) : "no 1100");
+  }
+  r_.Check(CountSince(phase, 1202) == 0, "no day was reported missed across the restarts");
+  WriteFile(Path("release-holder-2.flag"), "1");
+  r_.Check(WaitForSingleObject(holder.process.Get(), HangMs()) == WAIT_OBJECT_0, "released, the holder ends");
+  const bool emptied =
+      Tick() && WaitUntil("DailyRunHeldSince emptied", [] { return ProgramValue(kHeldSinceValue).empty(); });
+  r_.Check(emptied, "then a minute's look empties DailyRunHeldSince", ProgramValue(kHeldSinceValue));
+}
+
 void DaysSuite::Run() {
   if (!Start()) return;
   LeftBehind();
   Holder();
+  Restarts();
   r_.Check(ExitByButton(p_, c_), "退出 ends the program");
   SetClockOffset(setup_, 0);
 }

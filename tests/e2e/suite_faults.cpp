@@ -708,7 +708,7 @@ void CheckEndSession(const Setup& setup, Report& r) {
     const DWORD code = p.WaitExit();
     r.Check(code == 0, Format("%s (%s) ends the process cleanly", e.name, told.c_str()),
             code == STILL_ACTIVE ? std::string("still running") : Format("exit code %lu", code));
-    // The exit operation is not run at the end of a session, so the shell drops the icon itself.
+    // The end of the session runs the exit operation, which deletes the icon.
     WaitUntil("the shell to drop the icon", [&] { return !TrayIconPresent(p.form); });
   }
 }

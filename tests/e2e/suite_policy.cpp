@@ -80,6 +80,8 @@ class PolicySuite {
  private:
   void Managed();
   void BadAtStart();
+  void SameTimeLater();
+  void RefusedUnderPolicy();
   // The first event of that ID after the first `after`, waited for; id 0 when none came.
   LoggedEvent WaitEvent(unsigned id, size_t after);
   size_t CountSince(size_t from, unsigned id) const;
@@ -267,7 +269,8 @@ void PolicySuite::Managed() {
   r_.Check(ExitByButton(p_, c_), "退出 ends it");
 }
 
-// A value the program cannot take at start: the command line's schedule runs, the operator's.
+// A value the program cannot take at start: the command line's schedule runs, but the
+// administrator set the value, so the toggle is the organisation's until it is gone.
 void PolicySuite::BadAtStart() {
   // A run above that stopped half-way is still there: a later start would only bring it forward.
   if (p_.Running()) p_.Kill();
@@ -275,16 +278,87 @@ void PolicySuite::BadAtStart() {
   ClearPolicy(HKEY_CURRENT_USER);
   ForgetRecord();
   if (!r_.Check(SetPolicyNumber(HKEY_LOCAL_MACHINE, "AutoTime", 230), "AutoTime written as the DWORD 230")) return;
-  const size_t before = log_.Count();
+  size_t before = log_.Count();
   Program p;
   if (!r_.Check(p.Start(setup_, -1, "/auto 01:15"), "started with /auto 01:15")) return;
-  const Controls c = FindControls(p.form, "01", "15", StopCaption);
-  r_.Check(c.Complete() && IsWindowEnabled(c.button2), "the command line's 01:15 runs, the toggle the operator's");
+  c_ = FindControls(p.form, "01", "15", StopCaption);
+  if (!r_.Check(c_.Complete(), "the command line's 01:15 runs")) return;
   const LoggedEvent refused = WaitEvent(1401, before);
   CheckEvent(refused, 1401, kWarning, {"HKLM", "AutoTime", "230", "REG_DWORD", "wrong-type", "01:15", "command-line"},
              "1401 names the DWORD and the command line's 01:15 it keeps");
   r_.Check(CountSince(before, 1400) == 0, "nothing is applied (no 1400)");
-  if (c.Complete()) r_.Check(ExitByButton(p, c), "退出 ends it");
+  Drain(c_.emin);
+  CheckWindow(StopCaption, true, false, "refused, the value is still the administrator's: the toggle locked, 由管理员设置");
+  Send(c_.button2, BM_CLICK);
+  Drain(c_.emin);
+  r_.Check(TextOf(c_.button2) == StopCaption && CountSince(before, 1302) == 0,
+           "a click sent to the disabled toggle leaves the daily backup on, and logs no switch-off");
+
+  // The value gone: the operator's again.
+  before = log_.Count();
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+  r_.Check(Announce(), "the refused value removed, announced");
+  CheckEvent(WaitEvent(1402, before), 1402, kInformation, {"01:15", "command-line", "off", "off"},
+             "1402: the command line's 01:15, the operator's to change again");
+  Drain(c_.emin);
+  CheckWindow(StopCaption, false, false, "the toggle is the operator's again, the hint gone");
+  r_.Check(ExitByButton(p, c_), "退出 ends it");
+}
+
+// The command line's time, then a policy of the same time: the same schedule, now the organisation's.
+void PolicySuite::SameTimeLater() {
+  if (p_.Running()) p_.Kill();
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+  ClearPolicy(HKEY_CURRENT_USER);
+  ForgetRecord();
+  Program p;
+  if (!r_.Check(p.Start(setup_, -1, "/auto 02:30"), "started with /auto 02:30, no policy")) return;
+  c_ = FindControls(p.form, "02", "30", StopCaption);
+  if (!r_.Check(c_.Complete(), "the command line's 02:30 runs")) return;
+  CheckWindow(StopCaption, false, false, "no policy: the toggle is the operator's");
+  const size_t before = log_.Count();
+  r_.Check(SetPolicyText(HKEY_LOCAL_MACHINE, "AutoTime", "02:30") && Announce(), "AutoTime set to 02:30, announced");
+  CheckEvent(WaitEvent(1400, before), 1400, kInformation,
+             {"02:30", "HKLM", "-", "-", "-", "-", "02:30", "off", "off"}, "1400 names the policy's 02:30");
+  Drain(c_.emin);
+  CheckWindow(StopCaption, true, false, "the same time by policy: the toggle locked, 由管理员设置 shown");
+  r_.Check(ExitByButton(p, c_), "退出 ends it");
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+}
+
+// A command line that is not understood while a policy runs the backup: its event and its message
+// say what runs, the event logged by the time the message is open.
+void PolicySuite::RefusedUnderPolicy() {
+  if (p_.Running()) p_.Kill();
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+  ClearPolicy(HKEY_CURRENT_USER);
+  ForgetRecord();
+  if (!r_.Check(SetPolicyText(HKEY_LOCAL_MACHINE, "AutoTime", "02:30"), "AutoTime 02:30 before the start")) return;
+  const size_t before = log_.Count();
+  Program p;
+  if (!r_.Check(p.Launch(setup_, "/start") && p.WaitWindows(false), "started with \"/start\"")) return;
+  HWND dialog = ProgramDialog(p);
+  const std::string off = "自动备份没有开启。";
+  std::string expected = std::string(NotUnderstoodHead) + "不认识的参数“/start”" + NotUnderstoodTail;
+  expected.replace(expected.size() - off.size(), off.size(), "自动备份由管理员设置为每天 02:30。");
+  const std::string text = dialog ? DialogText(dialog) : std::string();
+  r_.Check(dialog && text == expected, "its message says the policy's 02:30 runs, not that the backup is off", text);
+  LoggedEvent logged;
+  const std::vector<LoggedEvent> events = log_.Events();
+  for (size_t i = before; i < events.size() && !logged.id; ++i) {
+    if (events[i].id == 1300) logged = events[i];
+  }
+  CheckEvent(logged, 1300, kWarning, {"/start", "/start", "unknown-switch", "02:30"},
+             "1300, logged by the time the message is open, names the 02:30 that runs");
+  if (!dialog) return;
+  HWND ok = FindChild(dialog, "Button", "OK");
+  if (ok) PostMessageA(ok, BM_CLICK, 0, 0);
+  r_.Check(ok && WaitUntil("the message closed", [&] { return !IsWindow(dialog) || !Visible(dialog); }), "OK closes it");
+  c_ = FindControls(p.form, "02", "30", StopCaption);
+  if (!r_.Check(p.WaitWindows(true) && c_.Complete(), "then the window: the policy's 02:30, on")) return;
+  Drain(c_.emin);
+  CheckWindow(StopCaption, true, false, "the organisation's: the toggle locked, 由管理员设置");
+  r_.Check(ExitByButton(p, c_), "退出 ends it");
   ClearPolicy(HKEY_LOCAL_MACHINE);
 }
 
@@ -292,6 +366,8 @@ void PolicySuite::Run() {
   SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
   Managed();
   BadAtStart();
+  SameTimeLater();
+  RefusedUnderPolicy();
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class ResultsSuite {
 void ResultsSuite::MessageTable() {
   HMODULE exe = LoadLibraryExA(setup_.exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!r_.Check(exe != nullptr, "the exe loads as a data file", setup_.exe)) return;
-  const DWORD ids[] = {1000, 1001, 1100, 1101, 1102, 1103, 1104, 1200, 1201, 1202, 1203, 1300, 1301, 1302, 1400, 1401, 1402, 1500, 1501};
+  const DWORD ids[] = {1000, 1001, 1100, 1101, 1102, 1103, 1104, 1200, 1201, 1202, 1203, 1300, 1301, 1302, 1303, 1304, 1400, 1401, 1402, 1500, 1501};
   const wchar_t* const inserts[11] = {L"S1", L"S2", L"S3", L"S4", L"S5", L"S6", L"S7", L"S8", L"S9", L"S10", L"S11"};
   for (WORD language : {WORD(0x409), WORD(0x804)}) {
     std::string problems;

@@ -143,13 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Printable(request.words));
     Check(request.words.empty() || (request.words.front() != ' ' && request.words.back() != ' '));
     Check(request.words.find("  ") == std::string::npos);
-    Check(!backup::NotUnderstoodMessage(request).empty());
+    Check(!backup::NotUnderstoodMessage(request, backup::AppliedDaily()).empty());
     // The event's line, shown by the same rules; empty only for a line of nothing but spaces.
     Check(request.line.size() <= backup::ShownLineLength + 3);
     Check(Printable(request.line));
     Check(request.line.empty() || (request.line.front() != ' ' && request.line.back() != ' '));
     Check(request.line.find("  ") == std::string::npos);
-    const backup::Event event = backup::RefusedEvent(request);
+    const backup::Event event = backup::RefusedEvent(request, backup::AppliedDaily());
     Check(event.strings.size() == 4);
     for (const std::string& s : event.strings) Check(!s.empty());
   } else {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/local_time_win.h"
+#include "framework/application_win.h"
 #include "framework/controls_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/form_binding_win.h"
@@ -139,6 +140,34 @@ TEST_F(FormTest, TheTimerTicksThroughTheFormsWindowUntilDisabled) {
   Pump([] { return false; }, 200);
   EXPECT_EQ(form.ticks.size(), ticks);
   EXPECT_TRUE(owner.errors.empty());
+}
+
+// The application's main form, keeping each end of the session it is told of.
+class TEndingForm : public TTestForm {
+ public:
+  explicit TEndingForm(fw::TComponent*) { Message(WM_ENDSESSION, &TEndingForm::EndSession); }
+  void EndSession(fw::TMessage& message) {
+    ended.push_back(message.LParam);
+    message.Result = 0;
+  }
+  std::vector<LPARAM> ended;
+};
+
+// Windows tells each top-level window of the program in turn, Wine from another process: had the
+// loop ended at the application window's, the main form would never hear of it.
+TEST(Application, TheMainFormHearsOfTheSessionsEndToldToTheApplicationWindow) {
+  fw::TApplication application;
+  application.Initialize();
+  TEndingForm* form = nullptr;
+  application.CreateForm(form);
+  ASSERT_TRUE(form && application.MainForm() == form);
+  MSG msg;
+  SendMessageA(application.Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+  EXPECT_TRUE(form->ended.empty()) << "a session that goes on ends nothing";
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  SendMessageA(application.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+  EXPECT_EQ(std::vector<LPARAM>{static_cast<LPARAM>(ENDSESSION_LOGOFF)}, form->ended);
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "and then the loop ends";
 }
 
 // A control whose window class does not exist.

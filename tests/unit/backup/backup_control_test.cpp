@@ -19,13 +19,6 @@ using backup::RunKind;
 const std::string StopCaptionGbk = "\xB9\xD8\xB1\xD5\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";   // 关闭自动备份
 const std::string StartCaptionGbk = "\xC6\xF4\xB6\xAF\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";  // 启动自动备份
 
-std::string Second(const LocalTime& t) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return text;
-}
-
 class Control : public ::testing::Test {
  protected:
   FakeView view;
@@ -108,6 +101,7 @@ TEST_F(Control, SetDailyFromOutsideSwitchesOnMovesTheTimeAndSwitchesOff) {
   ASSERT_EQ(1u, launcher.started.size());
   EXPECT_EQ("cmd.exe /c autoexpdata.cmd", launcher.started[0].commandLine);
   EXPECT_EQ(ShowMode::Hidden, launcher.started[0].mode);
+  control.RunEnded(1, 0, 60);  // ended: no daily run keeps the minute timer going once off
 
   control.SetDaily(false, 9, 30, false);
   EXPECT_FALSE(control.On());
@@ -182,6 +176,61 @@ TEST_F(Control, TheButtonsRunIsFollowedToItsEndAndTheCreationWritesTheClock) {
   EXPECT_EQ(3u, reporter.records.back().exitCode);
 }
 
+TEST_F(Control, ARunsEndNamesWhatItsScriptLeftRunning) {
+  clock.Set(At(2027, 3, 15, 2, 0, 0));
+  control.StartAt(2, 30, false);
+  TickEachMinuteUntil(At(2027, 3, 15, 2, 30, 0));
+  ASSERT_EQ(1u, launcher.started.size());
+  control.RunEnded(1, 0, 600, 5150);
+  EXPECT_EQ(Outcome::Succeeded, reporter.records.back().outcome);
+  EXPECT_EQ("left-running 5150", backup::EventFor(reporter.records.back()).strings[10]);
+  control.StartButton();
+  control.RunEnded(2, 0, 42, 6160);
+  EXPECT_EQ(RunKind::Button, reporter.records.back().kind);
+  EXPECT_EQ("left-running 6160", backup::EventFor(reporter.records.back()).strings[10]);
+}
+
+// A holder of the machine-wide object that never lets go, and the program started anew each
+// morning at 08:00 (a log-on) with the daily backup at 12:00: the moment it was first seen held
+// outlives every restart, so that only the first day is lost.
+TEST(ControlRestarts, AHolderThatNeverLetsGoCostsOneDayAlsoWhenTheProgramStartsAnewEachMorning) {
+  FakeLauncher launcher;
+  launcher.heldElsewhere = true;
+  FakeStore store;  // the user's values, kept between the starts
+  for (int day = 19; day <= 22; ++day) {
+    SCOPED_TRACE(day);
+    FakeView view;
+    FakeClock clock;
+    FakeReporter reporter;
+    FakeCatchUpTimer timer;
+    FakeWakeTimer wakeTimer;
+    FakeEvents events;
+    std::int32_t autoBackupOff = 1;
+    backup::BackupControl control(view, clock, launcher, store, reporter, timer, wakeTimer, autoBackupOff, events);
+    clock.Set(At(2026, 12, day, 8, 0, 0));
+    control.Recover();
+    control.StartAt(12, 0, false);
+    while (ToSeconds(clock.now) < ToSeconds(At(2026, 12, day, 12, 0, 0))) {
+      clock.Advance(60);
+      control.Tick();
+    }
+    ASSERT_FALSE(reporter.records.empty());
+    const backup::RunRecord& minute = reporter.records.back();
+    EXPECT_EQ("2026-12-" + std::to_string(day) + " 12:00:00", Second(minute.scheduled));
+    if (day == 19) {
+      EXPECT_EQ(Outcome::Skipped, minute.outcome);
+      EXPECT_EQ("other-session", backup::EventFor(minute).strings[10]);
+    } else {
+      ASSERT_EQ(Outcome::Running, minute.outcome);
+      EXPECT_TRUE(minute.lockOverridden);
+      control.RunEnded(launcher.nextRun - 1, 0, 600);
+    }
+    // Kept as the first start's first look found it.
+    EXPECT_EQ("2026-12-19 08:01:00", store.heldSince);
+  }
+  EXPECT_EQ(3u, launcher.started.size());
+}
+
 // The wake timer as the form's handlers drive it: each handler of the owner looks at it.
 TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
   clock.Set(At(2027, 3, 15, 1, 0, 0));
@@ -228,7 +277,7 @@ TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
   control.SetWake(false);
   EXPECT_FALSE(control.NextWake().set);
   control.SetWake(true);
-  control.Ending();
+  control.Ending(backup::ProgramEnd::Operator);
   EXPECT_EQ("set 2027-03-15 03:59:00|cancel|set 2027-03-15 03:59:00|cancel", wakeTimer.Take());
   // The toggle's switches are the operator's events; the wake has none of its own here.
   for (const std::uint32_t id : events.Ids()) EXPECT_TRUE(id != 1500 && id != 1501) << id;
@@ -242,10 +291,134 @@ TEST_F(Control, WithoutWakeNoTimerIsSet) {
   control.Resumed();
   control.ClockChanged();
   control.Toggle();
-  control.Ending();
+  control.Ending(backup::ProgramEnd::Operator);
   EXPECT_EQ("", wakeTimer.Take());
   EXPECT_TRUE(wakeTimer.awake.empty()) << "a run without the wake keeps nothing awake";
 }
+
+// How the daily backup was set before the end: by the operator's toggle, the command line, a
+// group policy (its AutoTime in HKLM), or not at all.
+enum class SetBy { Window, CommandLine, Policy, PolicyOff, Nobody };
+
+struct EndCase {
+  const char* name;
+  SetBy setBy;
+  backup::ProgramEnd end;
+  LocalTime now;
+  std::uint32_t id;  // 0: no event of the end
+  backup::EventLevel level;
+  std::vector<std::string> strings;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class Ending : public Control, public ::testing::WithParamInterface<EndCase> {
+ protected:
+  // As the program starts: the command line's setting (or none) under the policy read then.
+  void StartAs(SetBy setBy) {
+    backup::DailySetting own;
+    backup::PolicyReading policy;
+    if (setBy == SetBy::CommandLine) {
+      own.on = true;
+      own.time = {2, 30};
+      own.origin = backup::DailySetting::Origin::CommandLine;
+    }
+    if (setBy == SetBy::Policy || setBy == SetBy::PolicyOff) {
+      backup::RawValue& value = policy.At(backup::Hive::Machine, backup::PolicyName::AutoTime);
+      value.present = true;
+      value.type = 1;  // REG_SZ
+      value.data = std::string(setBy == SetBy::Policy ? "02:30" : "off") + '\0';
+    }
+    control.Start(own, policy);
+    if (setBy == SetBy::Window) {
+      view.hour = "02";
+      view.minute = "30";
+      control.Toggle();
+    }
+  }
+  // The events of the program's end.
+  std::vector<backup::Event> Ends() const {
+    std::vector<backup::Event> ends;
+    for (const backup::Event& e : events.written) {
+      if (e.id == 1303 || e.id == 1304) ends.push_back(e);
+    }
+    return ends;
+  }
+};
+
+TEST_P(Ending, WithTheDailyBackupOnNamesTheRunItCosts) {
+  const EndCase& c = GetParam();
+  clock.Set(c.now);
+  StartAs(c.setBy);
+  ASSERT_EQ(c.setBy != SetBy::Nobody && c.setBy != SetBy::PolicyOff, control.On());
+  ASSERT_EQ(c.setBy == SetBy::Policy || c.setBy == SetBy::PolicyOff, control.Managed());
+  control.Ending(c.end);
+  const std::vector<backup::Event> ends = Ends();
+  if (c.id == 0) {
+    EXPECT_TRUE(ends.empty()) << ends[0].id;
+    return;
+  }
+  ASSERT_EQ(1u, ends.size());
+  EXPECT_EQ(c.id, ends[0].id);
+  EXPECT_EQ(c.level, ends[0].level);
+  EXPECT_EQ(c.strings, ends[0].strings);
+}
+
+using End = backup::ProgramEnd;
+using Level = backup::EventLevel;
+INSTANTIATE_TEST_SUITE_P(
+    Control, Ending,
+    ::testing::Values(
+        EndCase{"ExitWithTheWindowsSchedule", SetBy::Window, End::Operator, At(2027, 3, 15, 1, 0, 0), 1303,
+                Level::Warning, {"2027-03-15 02:30:00", "02:30", "window"}},
+        EndCase{"ExitWithTheCommandLinesScheduleAtTheMinutesEve", SetBy::CommandLine, End::Operator,
+                At(2027, 3, 15, 2, 29, 59), 1303, Level::Warning, {"2027-03-15 02:30:00", "02:30", "command-line"}},
+        EndCase{"ExitUnderAPolicyInTheMinuteNamesTomorrow", SetBy::Policy, End::Operator, At(2027, 3, 15, 2, 30, 0),
+                1303, Level::Warning, {"2027-03-16 02:30:00", "02:30", "policy"}},
+        EndCase{"LogOff", SetBy::Window, End::LogOff, At(2027, 3, 15, 1, 0, 0), 1304, Level::Information,
+                {"2027-03-15 02:30:00", "02:30", "window", "log-off"}},
+        EndCase{"ShutDownAtYearsEnd", SetBy::CommandLine, End::ShutDown, At(2027, 12, 31, 23, 0, 0), 1304,
+                Level::Information, {"2028-01-01 02:30:00", "02:30", "command-line", "shut-down"}},
+        EndCase{"ClosedByAnInstallerUnderAPolicy", SetBy::Policy, End::CloseApp, At(2027, 3, 15, 1, 0, 0), 1304,
+                Level::Information, {"2027-03-15 02:30:00", "02:30", "policy", "close-app"}},
+        EndCase{"ExitWithTheDailyBackupOff", SetBy::Nobody, End::Operator, At(2027, 3, 15, 1, 0, 0), 0,
+                Level::Information, {}},
+        EndCase{"LogOffWithTheDailyBackupOff", SetBy::Nobody, End::LogOff, At(2027, 3, 15, 1, 0, 0), 0,
+                Level::Information, {}},
+        EndCase{"ExitWithAPolicyThatSwitchesItOff", SetBy::PolicyOff, End::Operator, At(2027, 3, 15, 1, 0, 0), 0,
+                Level::Information, {}}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// 退出 pressed twice (Space held), then the session's end before the loop is gone; or the
+// session's end and a click waiting behind it: one event, the first end's.
+struct EndsCase {
+  const char* name;
+  std::vector<End> ends;
+};
+
+void PrintTo(const EndsCase& c, std::ostream* os) { *os << c.name; }
+
+class EndedOnce : public Control, public ::testing::WithParamInterface<EndsCase> {};
+
+TEST_P(EndedOnce, HoweverManyEndsCome) {
+  const std::vector<End>& ends = GetParam().ends;
+  clock.Set(At(2027, 3, 15, 1, 0, 0));
+  control.SetWake(true);
+  control.StartAt(2, 30, false);
+  wakeTimer.Take();
+  for (const End end : ends) control.Ending(end);
+  std::vector<std::uint32_t> written;
+  for (const std::uint32_t id : events.Ids()) {
+    if (id == 1303 || id == 1304) written.push_back(id);
+  }
+  EXPECT_EQ(std::vector<std::uint32_t>{ends[0] == End::Operator ? 1303u : 1304u}, written);
+  EXPECT_EQ("cancel", wakeTimer.Take()) << "the wake timer cancelled once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Control, EndedOnce,
+                         ::testing::Values(EndsCase{"ExitTwiceThenLogOff", {End::Operator, End::Operator, End::LogOff}},
+                                           EndsCase{"ShutDownThenExit", {End::ShutDown, End::Operator}}),
+                         [](const ::testing::TestParamInfo<EndsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace backup_test

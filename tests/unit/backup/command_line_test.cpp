@@ -9,14 +9,28 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace backup_test {
 namespace {
 
+using backup::AppliedDaily;
 using backup::ReadCommandLine;
 using backup::StartRequest;
 using Kind = StartRequest::Kind;
 using Problem = StartRequest::Problem;
+
+// What runs after the plain start: off, with no policy (or a policy's off).
+AppliedDaily Off() { return AppliedDaily(); }
+
+// On at a group policy's time.
+AppliedDaily ByPolicy(int hour, int minute) {
+  AppliedDaily now;
+  now.daily.on = true;
+  now.daily.time = {hour, minute};
+  now.managed = true;
+  return now;
+}
 
 struct Accepted {
   const char* commandLine;
@@ -80,7 +94,7 @@ TEST(CommandLine, HelpShowsTheUsage) {
   for (const char* text : {"/?", "-?", " /HELP ", "-Help", "/? /auto 02:30"}) {
     EXPECT_EQ(Kind::Usage, ReadCommandLine(text).kind) << text;
   }
-  const std::string usage = backup::UsageMessage();
+  const std::string usage = backup::UsageMessage(Off());
   EXPECT_NE(std::string::npos, usage.find("/auto HH:MM /catchup")) << usage;
   EXPECT_NE(std::string::npos, usage.find("/auto HH:MM /wake")) << usage;
   EXPECT_NE(std::string::npos, usage.find("自动备份没有开启")) << usage;
@@ -114,7 +128,7 @@ TEST_P(CommandLineRefuses, WithWhatWasNotUnderstood) {
   EXPECT_FALSE(request.catchUp);
   EXPECT_FALSE(request.wake);
   // Each is logged for the site, as a warning naming the words and that the daily backup is off.
-  const backup::Event event = backup::RefusedEvent(request);
+  const backup::Event event = backup::RefusedEvent(request, Off());
   EXPECT_EQ(1300u, event.id);
   EXPECT_EQ(backup::EventLevel::Warning, event.level);
   ASSERT_EQ(4u, event.strings.size());
@@ -253,9 +267,9 @@ TEST(CommandLine, EachReasonHasItsOwnMessage) {
   for (const Row& row : rows) {
     const StartRequest request = ReadCommandLine(row.commandLine);
     EXPECT_EQ(row.problem, request.problem) << row.commandLine;
-    EXPECT_EQ(row.message, backup::NotUnderstoodMessage(request)) << row.commandLine;
+    EXPECT_EQ(row.message, backup::NotUnderstoodMessage(request, Off())) << row.commandLine;
     std::string event;
-    for (const std::string& part : backup::RefusedEvent(request).strings) event += (event.empty() ? "" : "|") + part;
+    for (const std::string& part : backup::RefusedEvent(request, Off()).strings) event += (event.empty() ? "" : "|") + part;
     EXPECT_EQ(row.event, event) << row.commandLine;
   }
   // Every reason is in the table.
@@ -265,7 +279,28 @@ TEST(CommandLine, EachReasonHasItsOwnMessage) {
         << "reason " << p;
   }
   // A time that never comes is not the switch-on's message for a time typed by hand.
-  EXPECT_EQ(std::string::npos, backup::NotUnderstoodMessage(ReadCommandLine("/auto 25:00")).find(backup::InvalidTimeMessage));
+  EXPECT_EQ(std::string::npos,
+            backup::NotUnderstoodMessage(ReadCommandLine("/auto 25:00"), Off()).find(backup::InvalidTimeMessage));
+}
+
+// Where a group policy runs the daily backup after a refused line, the event and the messages say
+// so: its time, not off. A time that never comes has a message of its own; the usage ends alike.
+TEST(CommandLine, UnderAPolicyTheRefusalSaysWhatRuns) {
+  const std::string ending = "\r\n程序照常启动，自动备份由管理员设置为每天 02:30。";
+  for (const char* commandLine : {"/start", "/auto 25:00", "/catchup"}) {
+    const StartRequest request = ReadCommandLine(commandLine);
+    const std::string message = backup::NotUnderstoodMessage(request, ByPolicy(2, 30));
+    ASSERT_GT(message.size(), ending.size());
+    EXPECT_EQ(ending, message.substr(message.size() - ending.size())) << message;
+    EXPECT_EQ(std::string::npos, message.find("自动备份没有开启")) << message;
+    const std::vector<std::string> strings = backup::RefusedEvent(request, ByPolicy(2, 30)).strings;
+    ASSERT_EQ(4u, strings.size());
+    EXPECT_EQ("02:30", strings[3]) << commandLine;
+  }
+  const std::string usage = backup::UsageMessage(ByPolicy(23, 5));
+  const std::string usageEnding = "\r\n程序照常启动，自动备份由管理员设置为每天 23:05。";
+  ASSERT_GT(usage.size(), usageEnding.size());
+  EXPECT_EQ(usageEnding, usage.substr(usage.size() - usageEnding.size())) << usage;
 }
 
 }  // namespace

@@ -73,6 +73,14 @@ inline LocalTime At(int year, int month, int day, int hour, int minute, int seco
   return t;
 }
 
+// "2027-03-15 09:00:00"
+inline std::string Second(const LocalTime& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return text;
+}
+
 // Every call is logged, in order, so the order of the toggle's steps can be checked.
 class FakeView : public backup::ScheduleView {
  public:
@@ -84,6 +92,7 @@ class FakeView : public backup::ScheduleView {
   bool minuteEnabled = true;
   bool timerEnabled = false;
   bool refuseTimer = false;
+  int refuseTimers = 0;  // the next enables that are refused, then none
   std::string status;
   std::vector<std::string> messages;
   std::vector<std::string> calls;
@@ -108,8 +117,10 @@ class FakeView : public backup::ScheduleView {
   }
   bool SetTimerEnabled(bool enabled) override {
     Log(enabled ? "timer on" : "timer off");
-    timerEnabled = enabled && !refuseTimer;
-    return !(enabled && refuseTimer);
+    const bool refused = enabled && (refuseTimer || refuseTimers > 0);
+    if (enabled && refuseTimers > 0) --refuseTimers;
+    timerEnabled = enabled && !refused;
+    return !refused;
   }
   void SetStatusText(const std::string& text) override {
     status = text;
@@ -251,6 +262,8 @@ class FakeStore : public backup::RunStore {
   std::string text;
   int saves = 0;
   std::string going;  // the run going, as stored; empty: none
+  std::string heldSince;  // since when the machine-wide object is held, as stored; empty: free
+  int heldSaves = 0;
 
   bool Load(backup::HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
   void Save(const backup::HandledDaily& record) override {
@@ -261,6 +274,15 @@ class FakeStore : public backup::RunStore {
   bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
   void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
   void ClearGoing() override { going.clear(); }
+  bool LoadHeldSince(LocalTime& since) override { return backup::ParseHeldSince(heldSince, since); }
+  void SaveHeldSince(const LocalTime& since) override {
+    heldSince = backup::FormatHeldSince(since);
+    ++heldSaves;
+  }
+  void ClearHeldSince() override {
+    heldSince.clear();
+    ++heldSaves;
+  }
 };
 
 // The one-shot catch-up timer: whether it is set, and when it was last started.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -532,19 +533,21 @@ TEST_F(Watch, SwitchingOffDropsThePendingCatchUp) {
   EXPECT_FALSE(run.reports.timerOn);
   run.control.CatchUpTimerFired();  // one already queued
   EXPECT_EQ(0u, Starts());
-  // Nothing is written while off: neither the end of a daily run that went on past the
-  // switch-off, nor a resume or a clock change.
+  // Nothing of the schedule is written while off: neither a resume nor a clock change. The end of
+  // a daily run that went on past the switch-off is that run's, and kept.
   run.control.Toggle();
   for (int m = 1; m <= 22 * 60 + 1; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 4, 30, 0)) + m * 60));
   ASSERT_EQ(1u, Starts());
   ASSERT_EQ("2026-12-20 02:30 started", store.text);
   run.control.Toggle();
   const int saves = store.saves;
-  run.control.RunEnded(1, 3, 600);
   run.control.Resumed();
   run.control.ClockChanged();
   EXPECT_EQ(saves, store.saves);
   EXPECT_EQ("2026-12-20 02:30 started", store.text);
+  run.control.RunEnded(1, 3, 600);
+  EXPECT_EQ("2026-12-20 02:30 failed", store.text);
+  EXPECT_EQ("", store.going);
 }
 
 TEST_F(Watch, ARefusedTimerReportsTheMissedDayWithoutCatchUp) {
@@ -828,6 +831,70 @@ TEST_F(Watch, AClockThatStoodAheadAndIsCorrectedFindsMissedDaysAgain) {
   EXPECT_EQ(1u, run.reports.future.size());
 }
 
+// The missed day's minute met again, the clock moved back into it: it runs then, and the
+// catch-up's timer that was waiting runs nothing more, whether that run has ended or not.
+TEST_F(Watch, AMissedMinuteTheClockIsMovedBackIntoRunsOnceAndTheWaitingCatchUpNothing) {
+  enum class Reading { Tick, Resume, ClockChange };
+  for (Reading reading : {Reading::Tick, Reading::Resume, Reading::ClockChange}) {
+    for (bool endedFirst : {false, true}) {
+      FakeStore kept;
+      kept.present = true;
+      kept.text = "2026-12-18 02:30 succeeded";
+      FakeLauncher runs;
+      ProgramRun run(clock, runs, kept, true);
+      run.StartAt(At(2026, 12, 19, 4, 30, 0));
+      ASSERT_EQ(1u, run.reports.missed.size());
+      ASSERT_TRUE(run.reports.timerOn);
+      clock.Set(At(2026, 12, 19, 2, 30, 20));
+      if (reading == Reading::Tick) run.control.Tick();
+      if (reading == Reading::Resume) run.control.Resumed();
+      if (reading == Reading::ClockChange) run.control.ClockChanged();
+      ASSERT_EQ(1u, runs.started.size()) << static_cast<int>(reading);
+      EXPECT_EQ("2026-12-19 02:30 started", kept.text);
+      if (endedFirst) run.control.RunEnded(1, 0, 20);
+      run.TimerFiresAt(At(2026, 12, 19, 2, 32, 0));  // 120 s after the start, by the clock moved back
+      EXPECT_EQ(1u, runs.started.size()) << static_cast<int>(reading) << " " << endedFirst;
+      EXPECT_TRUE(run.reports.caughtUp.empty());
+      EXPECT_EQ(endedFirst ? "2026-12-19 02:30 succeeded" : "2026-12-19 02:30 started", kept.text);
+    }
+  }
+}
+
+// The clock stood a day ahead (that day's minute started a run), then is corrected back into
+// today's minute, which had run already: the record lying ahead is reported once, however many
+// looks follow, today's minute is not run again, and the end of the run of the day ahead does
+// not put the record after today again.
+TEST_F(Watch, ARecordAheadSeenInsideAMinuteThatRanIsReportedOnce) {
+  Seed("2026-12-18 02:30 succeeded");
+  ProgramRun run(clock, launcher, store, true);
+  run.StartAt(At(2026, 12, 19, 2, 29, 30));
+  run.TickAt(At(2026, 12, 19, 2, 30, 5));
+  run.control.RunEnded(1, 0, 20);
+  ASSERT_EQ("2026-12-19 02:30 succeeded", store.text);
+  clock.Set(At(2026, 12, 20, 2, 30, 10));
+  run.control.ClockChanged();
+  ASSERT_EQ(2u, Starts());
+  ASSERT_EQ("2026-12-20 02:30 started", store.text);
+
+  clock.Set(At(2026, 12, 19, 2, 30, 40));
+  run.control.ClockChanged();  // a tick (readings apart) and a look
+  clock.Set(At(2026, 12, 19, 2, 30, 50));
+  run.control.Resumed();
+  EXPECT_EQ(std::vector<std::string>{"2026-12-20 02:30"}, run.reports.future);
+  EXPECT_EQ(2u, Starts());
+  EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
+  // The run of the day ahead ends.
+  run.control.RunEnded(2, 0, 40);
+  EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
+  EXPECT_EQ("", store.going);
+  run.TickAt(At(2026, 12, 19, 2, 31, 50));
+  run.control.Resumed();
+  run.control.ClockChanged();
+  EXPECT_EQ(1u, run.reports.future.size());
+  EXPECT_EQ(2u, Starts());
+  EXPECT_TRUE(run.reports.missed.empty());
+}
+
 // --- a run whose end the program never saw ---
 
 struct CutOffCase {
@@ -839,6 +906,7 @@ struct CutOffCase {
   bool followed;       // followed again, its end then reported as a run's
   bool systemRestarted;  // reported unknown with the system's restart named
   bool caughtUp;       // the day run again after the catch-up delay
+  bool catchUpRun = false;  // the run cut off was the missed day's catch-up (1203), not the daily minute's
 };
 
 void PrintTo(const CutOffCase& c, std::ostream* os) { *os << c.name; }
@@ -849,13 +917,20 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   const CutOffCase& c = GetParam();
   Seed("2026-12-18 02:30 succeeded");
   {
-    ProgramRun first(clock, launcher, store, c.catchUp);
+    ProgramRun first(clock, launcher, store, c.catchUp || c.catchUpRun);
     first.control.Recover();
-    first.StartAt(At(2026, 12, 19, 2, 29, 30));
-    first.TickAt(At(2026, 12, 19, 2, 30, 30));
+    if (c.catchUpRun) {
+      // Started a minute after it: missed, and caught up two minutes later.
+      first.StartAt(At(2026, 12, 19, 2, 31, 0));
+      first.TimerFiresAt(At(2026, 12, 19, 2, 33, 0));
+    } else {
+      first.StartAt(At(2026, 12, 19, 2, 29, 30));
+      first.TickAt(At(2026, 12, 19, 2, 30, 30));
+    }
     ASSERT_EQ(1u, Starts());
-    ASSERT_EQ("2026-12-19 02:30 started", store.text);
-    ASSERT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going);
+    ASSERT_EQ(c.catchUpRun ? "2026-12-19 02:30 caughtup" : "2026-12-19 02:30 started", store.text);
+    ASSERT_EQ(std::string("1001 133000000000000001 2026-12-19 02:30 ") + (c.catchUpRun ? "catchup" : "daily"),
+              store.going);
   }  // ended with 退出, killed, or the machine went down, while its run went
   if (c.stillGoing) launcher.earlier = {{1001, c.sameCreation ? 133000000000000001ull : 133000000000009999ull, 3600}};
   launcher.restartedSince = c.restarted;
@@ -881,6 +956,7 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
     EXPECT_EQ(backup::Outcome::Failed, ended.outcome);
     EXPECT_EQ(3u, ended.exitCode);
     EXPECT_EQ(1001u, ended.processId);
+    EXPECT_EQ(c.catchUpRun ? "catchup" : "daily", backup::EventFor(ended).strings[1]);
     EXPECT_EQ("2026-12-19 02:30:30", backup::EventTime(ended.started));  // an hour before the start
     EXPECT_EQ("2026-12-19 02:30 failed", store.text);
     EXPECT_EQ("", store.going);
@@ -891,6 +967,7 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
     EXPECT_EQ(c.systemRestarted, unknown[0].systemRestarted);
     const backup::Event event = backup::EventFor(unknown[0]);
     EXPECT_EQ(1204u, event.id);
+    EXPECT_EQ(c.catchUpRun ? "catchup" : "daily", event.strings[1]);
     EXPECT_EQ(c.systemRestarted ? "system-restarted" : "-", event.strings[10]);
     EXPECT_NE(std::string::npos, backup::TipText(unknown[0]).find("结果未知"));
     EXPECT_EQ("", store.going);
@@ -898,12 +975,25 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   }
   second.TimerFiresAt(At(2026, 12, 19, 3, 32, 30));
   EXPECT_EQ(c.caughtUp ? 2u : 1u, Starts());
+  // A resume and a clock change later that day catch nothing up again, while a catch-up goes
+  // and after its end.
+  auto looksAgain = [&](const LocalTime& at) {
+    second.clock.Set(at);
+    second.control.Resumed();
+    second.control.ClockChanged();
+    second.TimerFiresAt(FromSeconds(ToSeconds(at) + 120));
+  };
+  looksAgain(At(2026, 12, 19, 3, 50, 0));
+  EXPECT_EQ(c.caughtUp ? 2u : 1u, Starts());
   if (c.caughtUp) {
     EXPECT_EQ(std::vector<std::string>{"2026-12-19 02:30"}, second.reports.caughtUp);
     EXPECT_EQ("2026-12-19 02:30 caughtup", store.text);
     second.control.RunEnded(launcher.nextRun - 1, 0, 60);  // the catch-up's end, seen
     EXPECT_EQ("2026-12-19 02:30 succeeded", store.text);
   }
+  looksAgain(At(2026, 12, 19, 3, 55, 0));
+  EXPECT_EQ(c.caughtUp ? 2u : 1u, Starts());
+  EXPECT_TRUE(second.reports.missed.empty());
 
   // The start after that reports nothing of it again, and runs nothing.
   const std::size_t startsBefore = Starts();
@@ -925,7 +1015,11 @@ INSTANTIATE_TEST_SUITE_P(
         CutOffCase{"EndedOrKilledRunEndedMeanwhile", false, true, false, true, false, false, false},
         CutOffCase{"ItsProcessIdNowAnotherProgram", true, false, false, true, false, false, false},
         CutOffCase{"MachineWentDownWithCatchUp", false, true, true, true, false, true, true},
-        CutOffCase{"MachineWentDownWithoutCatchUp", false, true, true, false, false, true, false}),
+        CutOffCase{"MachineWentDownWithoutCatchUp", false, true, true, false, false, true, false},
+        // The same for a missed day's catch-up run: LastDailyRun names it too.
+        CutOffCase{"CatchUpRunStillGoing", true, true, false, true, true, false, false, true},
+        CutOffCase{"CatchUpRunEndedMeanwhile", false, true, false, true, false, false, false, true},
+        CutOffCase{"CatchUpRunMachineWentDown", false, true, true, true, false, true, true, true}),
     [](const ::testing::TestParamInfo<CutOffCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStartsBesideIt) {
@@ -956,6 +1050,129 @@ TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStarts
   ASSERT_FALSE(run.reports.records.empty());
   EXPECT_EQ(backup::Outcome::Running, run.reports.records.back().outcome);
   EXPECT_TRUE(run.reports.records.back().lockOverridden);
+}
+
+// A daily run that goes on after the daily backup went off, or that a start without it found
+// going: its stuck report six hours after its start and its end are still that day's, kept in
+// LastDaily, and its LastDailyRun emptied at its end. The minute timer ticks on for it meanwhile.
+enum class OffBy { Operator, PolicyOff, PolicyRemoved, PlainRestart };
+
+struct OffCase {
+  const char* name;
+  OffBy by;
+};
+
+void PrintTo(const OffCase& c, std::ostream* os) { *os << c.name; }
+
+class EndWhileOff : public Watch, public ::testing::WithParamInterface<OffCase> {};
+
+backup::PolicyReading MachineAutoTime(const char* text) {
+  backup::PolicyReading reading;
+  backup::RawValue& value = reading.At(backup::Hive::Machine, backup::PolicyName::AutoTime);
+  value.present = true;
+  value.type = 1;  // REG_SZ
+  value.data = std::string(text) + '\0';
+  return reading;
+}
+
+TEST_P(EndWhileOff, IsKeptAndItsStuckReportComes) {
+  const OffCase& c = GetParam();
+  Seed("2026-12-18 02:30 succeeded");
+  const bool byPolicy = c.by == OffBy::PolicyOff || c.by == OffBy::PolicyRemoved;
+  std::unique_ptr<ProgramRun> run(new ProgramRun(clock, launcher, store, false));
+  clock.Set(At(2026, 12, 19, 2, 29, 30));
+  run->control.Recover();
+  backup::DailySetting own;
+  if (!byPolicy) {
+    own.on = true;
+    own.time = {2, 30};
+    own.origin = backup::DailySetting::Origin::CommandLine;
+  }
+  run->control.Start(own, byPolicy ? MachineAutoTime("02:30") : backup::PolicyReading());
+  run->TickAt(At(2026, 12, 19, 2, 30, 30));
+  ASSERT_EQ(1u, Starts());
+  ASSERT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going);
+  std::uint32_t going = 1;
+  launcher.going = {going};
+  clock.Set(At(2026, 12, 19, 2, 31, 30));
+  switch (c.by) {
+    case OffBy::Operator: run->control.Toggle(); break;
+    case OffBy::PolicyOff: run->control.PolicyChanged(MachineAutoTime("off")); break;
+    case OffBy::PolicyRemoved: run->control.PolicyChanged(backup::PolicyReading()); break;
+    case OffBy::PlainRestart:
+      // Ended (退出, or killed), then started without /auto: the same process found again.
+      run.reset();
+      launcher.going.clear();
+      launcher.earlier = {{1001, 133000000000000001ull, 60}};
+      run.reset(new ProgramRun(clock, launcher, store, false));
+      run->control.Recover();
+      run->control.Start(backup::DailySetting(), backup::PolicyReading());
+      ASSERT_EQ(1u, launcher.followedAgain.size());
+      going = launcher.followedAgain[0];
+      launcher.going = {going};
+      break;
+  }
+  ASSERT_FALSE(run->control.On());
+  EXPECT_TRUE(run->view.timerEnabled) << "the minute timer goes on for the run";
+  EXPECT_EQ("2026-12-19 02:30 started", store.text);
+
+  // The minute timer's ticks, while it is enabled: 08:29:30 is under six hours, 08:30:30 is six.
+  auto tickAt = [&](const LocalTime& t) {
+    clock.Set(t);
+    if (run->view.timerEnabled) run->control.Tick();
+  };
+  for (int m = 0; m < 6 * 60 - 2; ++m) tickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 2, 31, 30)) + m * 60));
+  tickAt(At(2026, 12, 19, 8, 29, 30));
+  EXPECT_EQ("2026-12-19 02:30 started", store.text);
+  tickAt(At(2026, 12, 19, 8, 30, 30));
+  ASSERT_FALSE(run->reports.records.empty());
+  EXPECT_EQ(backup::Outcome::PossiblyStuck, run->reports.records.back().outcome);
+  EXPECT_EQ(21600, run->reports.records.back().seconds);
+  EXPECT_EQ("2026-12-19 02:30 stuck", store.text);
+  tickAt(At(2026, 12, 19, 9, 0, 30));
+  std::size_t stuck = 0;
+  for (const backup::RunRecord& r : run->reports.records) stuck += r.outcome == backup::Outcome::PossiblyStuck;
+  EXPECT_EQ(1u, stuck);
+  EXPECT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going) << "kept until its end";
+
+  // Its end, with exit code 3: kept, the run going emptied, the timer stopped with the schedule off.
+  launcher.going.clear();
+  clock.Set(At(2026, 12, 19, 9, 10, 0));
+  run->control.RunEnded(going, 3, 23970);
+  EXPECT_EQ(backup::Outcome::Failed, run->reports.records.back().outcome);
+  EXPECT_EQ("2026-12-19 02:30 failed", store.text);
+  EXPECT_EQ("", store.going);
+  EXPECT_FALSE(run->view.timerEnabled);
+  EXPECT_FALSE(run->control.On());
+}
+
+INSTANTIATE_TEST_SUITE_P(MissedDays, EndWhileOff,
+                         ::testing::Values(OffCase{"SwitchedOffByTheOperator", OffBy::Operator},
+                                           OffCase{"PolicySetToOff", OffBy::PolicyOff},
+                                           OffCase{"PolicyRemovedBackToThePlainStart", OffBy::PolicyRemoved},
+                                           OffCase{"FoundAgainByAPlainStart", OffBy::PlainRestart}),
+                         [](const ::testing::TestParamInfo<OffCase>& info) { return std::string(info.param.name); });
+
+// A switch-on that cannot get the minute timer switches off again, stopping it: the timer is
+// asked again for the daily run still followed.
+TEST_F(Watch, ASwitchOnRefusedItsTimerLeavesTheTimerToTheFollowedRun) {
+  Seed("2026-12-19 02:30 started");
+  store.going = "1001 133000000000000001 2026-12-19 02:30 daily";
+  launcher.earlier = {{1001, 133000000000000001ull, 60}};
+  ProgramRun run(clock, launcher, store, false);
+  clock.Set(At(2026, 12, 19, 2, 31, 30));
+  run.control.Recover();
+  run.control.Start(backup::DailySetting(), backup::PolicyReading());
+  ASSERT_EQ(1u, launcher.followedAgain.size());
+  launcher.going = {launcher.followedAgain[0]};
+  ASSERT_TRUE(run.view.timerEnabled);
+  run.view.refuseTimers = 1;
+  run.control.Toggle();
+  EXPECT_FALSE(run.control.On());
+  EXPECT_TRUE(run.view.timerEnabled);
+  run.TickAt(At(2026, 12, 19, 8, 30, 30));
+  ASSERT_FALSE(run.reports.records.empty());
+  EXPECT_EQ(backup::Outcome::PossiblyStuck, run.reports.records.back().outcome);
 }
 
 struct InsideCase {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -193,15 +194,80 @@ TEST_F(PolicyControlTest, AReadingThatChangesNothingLeavesWhatTheOperatorTypes) 
   ExpectManaged(false);
 }
 
-TEST_F(PolicyControlTest, ABadValueAtStartKeepsTheCommandLinesTimeTheOperators) {
-  control.Start(CommandLine(1, 15), MachineAutoTime(Number(230)));
-  EXPECT_EQ("01:15", Boxes());
+// A refused AutoTime at start keeps the command line's time running, but the administrator set
+// it: the toggle stays the organisation's until the value is gone.
+struct BadCase {
+  const char* what;
+  RawValue value;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
+
+class ABadAutoTimeAtStart : public PolicyControlTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(ABadAutoTimeAtStart, KeepsTheCommandLinesTimeLockedUntilItIsGone) {
+  control.Start(CommandLine(2, 30), MachineAutoTime(GetParam().value));
+  EXPECT_EQ("02:30", Boxes());
   EXPECT_TRUE(control.On());
-  ExpectManaged(false);
+  EXPECT_TRUE(control.Managed());
+  ExpectManaged(true);
   EXPECT_EQ(std::vector<std::uint32_t>{1401}, events.Ids());
+  control.Toggle();
+  EXPECT_TRUE(control.On()) << "the operator cannot switch it off";
+  EXPECT_EQ(std::vector<std::uint32_t>{1401}, events.Ids()) << "and no 1302";
+
+  control.PolicyChanged(PolicyReading());
+  ExpectManaged(false);
+  EXPECT_EQ(1402u, events.written.back().id);
+  EXPECT_EQ((std::vector<std::string>{"02:30", "command-line", "off", "off"}), events.written.back().strings);
   control.Toggle();
   EXPECT_FALSE(control.On());
   EXPECT_EQ(1302u, events.written.back().id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ABadAutoTimeAtStart,
+                         ::testing::Values(BadCase{"the DWORD 230", Number(230)}, BadCase{"25:99", Text("25:99")}));
+
+// The command line's time, then the same time by policy: the schedule stays as it is, but it is
+// the organisation's now; removed, the operator's again.
+TEST_F(PolicyControlTest, TheSameTimeByPolicyLaterMakesItTheOrganisations) {
+  clock.Set(At(2027, 3, 15, 1, 0, 0));
+  control.Start(CommandLine(2, 30), PolicyReading());
+  ExpectManaged(false);
+  control.PolicyChanged(AutoTime("02:30"));
+  EXPECT_EQ("02:30", Boxes());
+  EXPECT_TRUE(control.On());
+  ExpectManaged(true);
+  EXPECT_EQ(std::vector<std::uint32_t>{1400}, events.Ids());
+  control.Toggle();
+  EXPECT_TRUE(control.On());
+  control.PolicyChanged(PolicyReading());
+  EXPECT_TRUE(control.On());
+  ExpectManaged(false);
+  EXPECT_EQ((std::vector<std::uint32_t>{1400, 1402}), events.Ids());
+}
+
+// The operator's own time (or switch-off) after a start with /auto is the window's: 1402 says so
+// when the policy over it goes.
+TEST_F(PolicyControlTest, ARemovedPolicyNamesTheOperatorsTimeAsTheWindows) {
+  control.Start(CommandLine(1, 15, true), PolicyReading());
+  control.Toggle();
+  view.hour = "3";
+  view.minute = "0";
+  control.Toggle();
+  EXPECT_EQ((std::vector<std::uint32_t>{1302, 1301}), events.Ids());
+  control.PolicyChanged(AutoTime("02:30"));
+  control.PolicyChanged(PolicyReading());
+  EXPECT_EQ("03:00", Boxes());
+  EXPECT_EQ(1402u, events.written.back().id);
+  EXPECT_EQ((std::vector<std::string>{"03:00", "window", "on", "off"}), events.written.back().strings);
+
+  // Switched off by the operator: off, and so is the catch-up /catchup asked for.
+  control.Toggle();
+  control.PolicyChanged(AutoTime("02:30"));
+  control.PolicyChanged(PolicyReading());
+  EXPECT_FALSE(control.On());
+  EXPECT_EQ((std::vector<std::string>{"off", "window", "off", "off"}), events.written.back().strings);
 }
 
 // CatchUp reaches the missed-day watch, over the command line's.
@@ -235,25 +301,131 @@ INSTANTIATE_TEST_SUITE_P(Sources, CatchUpOfAMissedDay,
                                            CatchUpCase{"no policy, /catchup", true, -1, true},
                                            CatchUpCase{"no policy, no /catchup", false, -1, false}));
 
-// A time the policy moves while the program runs is a switch-on at the new time: one that has
-// passed today runs tomorrow, never reported as missed.
-TEST_F(PolicyControlTest, ATimeMovedBehindNowIsNoMissedDay) {
-  store.present = true;
-  store.text = "2027-03-14 23:00 succeeded";
-  clock.Set(At(2027, 3, 15, 9, 0, 0));
-  control.Start(CommandLine(23, 0), PolicyReading());
-  ASSERT_TRUE(Missed().empty());
-  control.PolicyChanged(AutoTime("08:00"));
-  EXPECT_EQ("08:00", Boxes());
-  EXPECT_TRUE(Missed().empty());
-  clock.Set(At(2027, 3, 15, 9, 1, 0));
-  control.Tick();
-  EXPECT_TRUE(launcher.started.empty());
-  // Nor later, when a resume looks again.
-  clock.Set(At(2027, 3, 15, 11, 0, 0));
-  control.Resumed();
-  EXPECT_TRUE(Missed().empty());
+// A time the policy moves while the daily backup stands on keeps what today is owed: passed
+// before today's daily backup ran, that day is missed (1202), and caught up where asked; a
+// catch-up that waits goes on (for the latest missed day). A policy that switches the backup on
+// adopts what has passed, as the operator's switch-on does.
+struct MoveCase {
+  const char* name;
+  const char* stored;       // LastDaily before the start; null: none
+  LocalTime now;            // the start, and the policy's change a minute later
+  const char* commandLine;  // "HH:MM" of /auto; null: the plain start
+  const char* startPolicy;  // AutoTime at the start; null: none
+  const char* newPolicy;    // AutoTime announced later; null: removed
+  bool catchUp;             // /catchup
+  const char* missedAtStart;  // "YYYY-MM-DD HH:MM" reported at the start, "" none
+  const char* missedByMove;   // reported after the change, "" none
+  const char* storedAfter;    // LastDaily after the change
+  const char* caughtUp;       // the day the catch-up ran for, 120 s after the start; "" none
+  bool runsAtOnce;            // the change fell inside the new daily minute: its run starts
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class PolicyMovesTheTime : public PolicyControlTest, public ::testing::WithParamInterface<MoveCase> {
+ protected:
+  static DailySetting Own(const char* time, bool catchUp) {
+    if (!time) return DailySetting();
+    return CommandLine((time[0] - '0') * 10 + (time[1] - '0'), (time[3] - '0') * 10 + (time[4] - '0'), catchUp);
+  }
+  std::string MissedSince(std::size_t from) const {
+    std::string days;
+    for (std::size_t i = from; i < reporter.records.size(); ++i) {
+      const backup::RunRecord& r = reporter.records[i];
+      if (r.outcome != backup::Outcome::Missed) continue;
+      days += (days.empty() ? "" : ", ") + backup::EventTime(r.scheduled).substr(0, 16) +
+              (r.catchUpPlanned ? " catchup" : " none");
+    }
+    return days;
+  }
+};
+
+TEST_P(PolicyMovesTheTime, KeepsWhatTodayIsOwed) {
+  const MoveCase& c = GetParam();
+  if (c.stored) {
+    store.present = true;
+    store.text = c.stored;
+  }
+  clock.Set(c.now);
+  control.Start(Own(c.commandLine, c.catchUp), c.startPolicy ? AutoTime(c.startPolicy) : PolicyReading());
+  EXPECT_EQ(c.missedAtStart, MissedSince(0)) << "at the start";
+  const std::size_t before = reporter.records.size();
+  clock.Advance(60);
+  control.PolicyChanged(c.newPolicy ? AutoTime(c.newPolicy) : PolicyReading());
+  EXPECT_EQ(c.missedByMove, MissedSince(before));
+  EXPECT_EQ(c.storedAfter, store.text);
+  EXPECT_EQ(c.runsAtOnce ? 1u : 0u, launcher.started.size());
+
+  // The catch-up's timer, started at the start or by the change.
+  clock.Set(c.now);
+  clock.Advance(120);
+  if (timer.timerOn) control.CatchUpTimerFired();
+  std::string caughtUp;
+  std::vector<backup::Outcome> order;
+  for (const backup::RunRecord& r : reporter.records) {
+    if (r.outcome == backup::Outcome::CaughtUp) caughtUp = backup::EventTime(r.scheduled).substr(0, 16);
+    order.push_back(r.outcome);
+  }
+  EXPECT_EQ(c.caughtUp, caughtUp);
+  const std::size_t runs = (*c.caughtUp ? 1u : 0u) + (c.runsAtOnce ? 1u : 0u);
+  ASSERT_EQ(runs, launcher.started.size());
+  if (*c.caughtUp) {
+    control.RunEnded(launcher.nextRun - 1, 0, 60);
+    EXPECT_EQ(std::string(c.caughtUp) + " succeeded", store.text);
+    // Missed, started, ended, in that order.
+    order.push_back(reporter.records.back().outcome);
+    ASSERT_LE(3u, order.size());
+    EXPECT_EQ(backup::Outcome::Missed, order[order.size() - 3]);
+    EXPECT_EQ(backup::Outcome::CaughtUp, order[order.size() - 2]);
+    EXPECT_EQ(backup::Outcome::Succeeded, order.back());
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PolicyMovesTheTime,
+    ::testing::Values(
+        // 23:00 still ahead today when the policy moves it to 08:00 at 09:01: today's is missed.
+        MoveCase{"OldTimeAheadNewPassed", "2027-03-14 23:00 succeeded", At(2027, 3, 15, 9, 0, 0), "23:00", nullptr,
+                 "08:00", true, "", "2027-03-15 08:00 catchup", "2027-03-15 08:00 missed", "2027-03-15 08:00", false},
+        MoveCase{"OldTimeAheadNewPassedWithoutCatchUp", "2027-03-14 23:00 succeeded", At(2027, 3, 15, 9, 0, 0), "23:00",
+                 nullptr, "08:00", false, "", "2027-03-15 08:00 none", "2027-03-15 08:00 missed", "", false},
+        // The policy's own time moved, and a removed policy giving the command line's back.
+        MoveCase{"PolicyTimeMovedBack", "2027-03-14 23:00 succeeded", At(2027, 3, 15, 9, 0, 0), "01:15", "23:00",
+                 "08:59", true, "", "2027-03-15 08:59 catchup", "2027-03-15 08:59 missed", "2027-03-15 08:59", false},
+        MoveCase{"RemovedGivesAPassedTimeBack", "2027-03-14 23:00 succeeded", At(2027, 3, 15, 9, 0, 0), "08:00", "23:00",
+                 nullptr, true, "", "2027-03-15 08:00 catchup", "2027-03-15 08:00 missed", "2027-03-15 08:00", false},
+        // Today's ran already (at 07:00): nothing is owed, earlier or later.
+        MoveCase{"RanTodayMovedLater", "2027-03-15 07:00 succeeded", At(2027, 3, 15, 9, 0, 0), "07:00", nullptr,
+                 "08:00", true, "", "", "2027-03-15 07:00 succeeded", "", false},
+        MoveCase{"RanTodayMovedEarlier", "2027-03-15 07:00 failed", At(2027, 3, 15, 9, 0, 0), "07:00", nullptr,
+                 "06:00", true, "", "", "2027-03-15 07:00 failed", "", false},
+        // Today's 07:00 missed, its catch-up waiting: it goes on, for that day.
+        MoveCase{"MissedTodayCatchUpWaits", "2027-03-14 07:00 succeeded", At(2027, 3, 15, 9, 0, 0), "07:00", nullptr,
+                 "08:00", true, "2027-03-15 07:00 catchup", "", "2027-03-15 07:00 missed", "2027-03-15 07:00",
+                 false},
+        MoveCase{"MissedTodayCatchUpWaitsMovedAhead", "2027-03-14 07:00 succeeded", At(2027, 3, 15, 9, 0, 0), "07:00",
+                 nullptr, "10:00", true, "2027-03-15 07:00 catchup", "", "2027-03-15 07:00 missed", "2027-03-15 07:00",
+                 false},
+        // Yesterday's 07:00 missed, its catch-up waiting at 01:00: moved to 00:30, today's is the
+        // latest missed day and the one catch-up runs for it; moved ahead, yesterday's runs.
+        MoveCase{"MissedYesterdayNewPassedToday", "2027-03-13 07:00 succeeded", At(2027, 3, 15, 1, 0, 0), "07:00",
+                 nullptr, "00:30", true, "2027-03-14 07:00 catchup", "2027-03-15 00:30 catchup",
+                 "2027-03-15 00:30 missed", "2027-03-15 00:30", false},
+        MoveCase{"MissedYesterdayNewAhead", "2027-03-13 07:00 succeeded", At(2027, 3, 15, 1, 0, 0), "07:00", nullptr,
+                 "05:00", true, "2027-03-14 07:00 catchup", "", "2027-03-14 07:00 missed", "2027-03-14 07:00", false},
+        // Moved to a time still ahead: today's runs at it.
+        MoveCase{"NewTimeAhead", "2027-03-14 23:00 succeeded", At(2027, 3, 15, 9, 0, 0), "23:00", nullptr, "10:00",
+                 true, "", "", "2027-03-14 23:00 succeeded", "", false},
+        // Moved into the minute it is now (09:01:00): its run starts.
+        MoveCase{"IntoTheMinute", "2027-03-14 23:00 succeeded", At(2027, 3, 15, 9, 0, 0), "23:00", nullptr, "09:01",
+                 true, "", "", "2027-03-15 09:01 started", "", true},
+        // Today handled without a run at the first start ever (07:00 passed before it): still handled.
+        MoveCase{"AdoptedTodayAtTheFirstStart", nullptr, At(2027, 3, 15, 9, 0, 0), "07:00", nullptr, "08:00", true, "",
+                 "", "2027-03-15 07:00 adopted", "", false},
+        // Switched on by the policy (the plain start before): a switch-on, what has passed is adopted.
+        MoveCase{"SwitchedOnByThePolicy", "2027-03-14 23:00 succeeded", At(2027, 3, 15, 9, 0, 0), nullptr, nullptr,
+                 "08:00", true, "", "", "2027-03-15 08:00 adopted", "", false}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 // Set from outside, the schedule's switch is nobody's hand: no 1301 or 1302.
 TEST_F(PolicyControlTest, TheScheduleSetFromOutsideIsNotTheOperatorsSwitch) {

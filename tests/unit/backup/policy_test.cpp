@@ -87,7 +87,6 @@ struct AutoTimeCase {
   const char* what;
   RawValue value;
   const char* daily;  // what runs: "HH:MM" or "off"
-  bool managed;
   // Refused: the reason's word, and the value as the event shows it; null when accepted.
   const char* reason;
   std::string shown;
@@ -98,12 +97,13 @@ void PrintTo(const AutoTimeCase& c, std::ostream* os) { *os << c.what; }
 
 class AutoTimeValues : public ::testing::TestWithParam<AutoTimeCase> {};
 
-TEST_P(AutoTimeValues, AreAppliedOrRefusedKeepingTheCommandLinesTime) {
+TEST_P(AutoTimeValues, AreAppliedOrRefusedKeepingTheCommandLinesTimeLockedEitherWay) {
   const AutoTimeCase& c = GetParam();
   GroupPolicy policy;
   const GroupPolicy::Result result = policy.Read(Machine(PolicyName::AutoTime, c.value), CommandLine(1, 15));
   EXPECT_EQ(c.daily, Daily(result.applied));
-  EXPECT_EQ(c.managed, result.applied.managed);
+  // Good or refused, the administrator set it: the toggle and the boxes are the organisation's.
+  EXPECT_TRUE(result.applied.managed);
   if (!c.reason) {
     ASSERT_EQ(1u, result.events.size());
     EXPECT_EQ(backup::event_id::PolicyApplied, result.events[0].id);
@@ -123,48 +123,53 @@ const std::string kTenThousand(10000, '7');
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AutoTimeValues,
     ::testing::Values(
-        AutoTimeCase{"a time", Sz("02:30"), "02:30", true, nullptr, ""},
-        AutoTimeCase{"one hour digit", Sz("2:30"), "02:30", true, nullptr, ""},
-        AutoTimeCase{"blanks around", Sz(" \t23:59 "), "23:59", true, nullptr, ""},
-        AutoTimeCase{"midnight", Sz("0:00"), "00:00", true, nullptr, ""},
+        AutoTimeCase{"a time", Sz("02:30"), "02:30", nullptr, ""},
+        AutoTimeCase{"one hour digit", Sz("2:30"), "02:30", nullptr, ""},
+        AutoTimeCase{"blanks around", Sz(" \t23:59 "), "23:59", nullptr, ""},
+        AutoTimeCase{"midnight", Sz("0:00"), "00:00", nullptr, ""},
         // ０２：３０ in code page 936, as a Chinese input method types it.
-        AutoTimeCase{"full-width", Sz("\xa3\xb0\xa3\xb2\xa3\xba\xa3\xb3\xa3\xb0"), "02:30", true, nullptr, ""},
-        AutoTimeCase{"no terminator", Raw(kSz, "02:30"), "02:30", true, nullptr, ""},
-        AutoTimeCase{"two terminators", Raw(kSz, std::string("02:30\0\0", 7)), "02:30", true, nullptr, ""},
-        AutoTimeCase{"off", Sz("off"), "off", true, nullptr, ""},
-        AutoTimeCase{"OFF", Sz("OFF"), "off", true, nullptr, ""},
-        AutoTimeCase{"Off with blanks", Sz(" Off "), "off", true, nullptr, ""},
-        AutoTimeCase{"a time that never comes", Sz("25:99"), "01:15", false, "time-never-comes", "25:99"},
-        AutoTimeCase{"minute 60", Sz("12:60"), "01:15", false, "time-never-comes", "12:60"},
-        AutoTimeCase{"empty", Sz(""), "01:15", false, "empty", "-"},
-        AutoTimeCase{"empty without a terminator", Raw(kSz, ""), "01:15", false, "empty", "-"},
-        AutoTimeCase{"only blanks", Sz("  "), "01:15", false, "empty", "  "},
-        AutoTimeCase{"a number", Sz("230"), "01:15", false, "bad-time", "230"},
-        AutoTimeCase{"one minute digit", Sz("02:3"), "01:15", false, "bad-time", "02:3"},
-        AutoTimeCase{"words after it", Sz("02:30 daily"), "01:15", false, "bad-time", "02:30 daily"},
-        AutoTimeCase{"offx", Sz("offx"), "01:15", false, "bad-time", "offx"},
-        AutoTimeCase{"on", Sz("on"), "01:15", false, "bad-time", "on"},
+        AutoTimeCase{"full-width", Sz("\xa3\xb0\xa3\xb2\xa3\xba\xa3\xb3\xa3\xb0"), "02:30", nullptr, ""},
+        AutoTimeCase{"no terminator", Raw(kSz, "02:30"), "02:30", nullptr, ""},
+        AutoTimeCase{"two terminators", Raw(kSz, std::string("02:30\0\0", 7)), "02:30", nullptr, ""},
+        AutoTimeCase{"off", Sz("off"), "off", nullptr, ""},
+        AutoTimeCase{"OFF", Sz("OFF"), "off", nullptr, ""},
+        AutoTimeCase{"Off with blanks", Sz(" Off "), "off", nullptr, ""},
+        AutoTimeCase{"a time that never comes", Sz("25:99"), "01:15", "time-never-comes", "25:99"},
+        AutoTimeCase{"minute 60", Sz("12:60"), "01:15", "time-never-comes", "12:60"},
+        AutoTimeCase{"empty", Sz(""), "01:15", "empty", "-"},
+        AutoTimeCase{"empty without a terminator", Raw(kSz, ""), "01:15", "empty", "-"},
+        AutoTimeCase{"only blanks", Sz("  "), "01:15", "empty", "  "},
+        AutoTimeCase{"a number", Sz("230"), "01:15", "bad-time", "230"},
+        AutoTimeCase{"one minute digit", Sz("02:3"), "01:15", "bad-time", "02:3"},
+        AutoTimeCase{"words after it", Sz("02:30 daily"), "01:15", "bad-time", "02:30 daily"},
+        AutoTimeCase{"offx", Sz("offx"), "01:15", "bad-time", "offx"},
+        AutoTimeCase{"on", Sz("on"), "01:15", "bad-time", "on"},
         // 两点半
-        AutoTimeCase{"Chinese words", Sz("\xc1\xbd\xb5\xe3\xb0\xeb"), "01:15", false, "bad-time",
+        AutoTimeCase{"Chinese words", Sz("\xc1\xbd\xb5\xe3\xb0\xeb"), "01:15", "bad-time",
                      "\xc1\xbd\xb5\xe3\xb0\xeb"},
-        AutoTimeCase{"a line break", Sz("02:30\r\n"), "01:15", false, "bad-time", "02:30??"},
-        AutoTimeCase{"a terminator inside", Raw(kSz, std::string("02:30\0x\0", 8)), "01:15", false, "bad-time",
+        AutoTimeCase{"a line break", Sz("02:30\r\n"), "01:15", "bad-time", "02:30??"},
+        AutoTimeCase{"a terminator inside", Raw(kSz, std::string("02:30\0x\0", 8)), "01:15", "bad-time",
                      "02:30?x"},
-        AutoTimeCase{"a lead byte without its second", Sz("02:30\x81"), "01:15", false, "bad-time", "02:30?"},
-        AutoTimeCase{"10,000 characters", Sz(kTenThousand), "01:15", false, "too-long",
+        AutoTimeCase{"a lead byte without its second", Sz("02:30\x81"), "01:15", "bad-time", "02:30?"},
+        AutoTimeCase{"10,000 characters", Sz(kTenThousand), "01:15", "too-long",
                      std::string(64, '7') + "..."},
         // 63 bytes, then a character of two: the cut does not split it.
-        AutoTimeCase{"a character across the cut", Sz(std::string(63, 'a') + "\xc1\xbd"), "01:15", false,
-                     "too-long", std::string(63, 'a') + "..."},
-        AutoTimeCase{"more than the reader takes", TooLongForTheReader(kSz), "01:15", false, "too-long", "-"},
-        AutoTimeCase{"a DWORD", Dword(230), "01:15", false, "wrong-type", "230", "REG_DWORD"},
-        AutoTimeCase{"expandable", Raw(kExpandSz, std::string("02:30\0", 6)), "01:15", false, "wrong-type", "02:30",
+        AutoTimeCase{"a character across the cut", Sz(std::string(63, 'a') + "\xc1\xbd"), "01:15", "too-long",
+                     std::string(63, 'a') + "..."},
+        // The limit is the stored text's, blanks counted, terminators not: 64 bytes are read.
+        AutoTimeCase{"64 bytes", Sz("02:30" + std::string(59, ' ')), "02:30", nullptr, ""},
+        AutoTimeCase{"64 bytes without a terminator", Raw(kSz, "02:30" + std::string(59, ' ')), "02:30", nullptr, ""},
+        AutoTimeCase{"65 bytes", Sz("02:30" + std::string(60, ' ')), "01:15", "too-long",
+                     "02:30" + std::string(59, ' ') + "..."},
+        AutoTimeCase{"more than the reader takes", TooLongForTheReader(kSz), "01:15", "too-long", "-"},
+        AutoTimeCase{"a DWORD", Dword(230), "01:15", "wrong-type", "230", "REG_DWORD"},
+        AutoTimeCase{"expandable", Raw(kExpandSz, std::string("02:30\0", 6)), "01:15", "wrong-type", "02:30",
                      "REG_EXPAND_SZ"},
-        AutoTimeCase{"several texts", Raw(kMultiSz, std::string("02:30\0\0", 7)), "01:15", false, "wrong-type",
+        AutoTimeCase{"several texts", Raw(kMultiSz, std::string("02:30\0\0", 7)), "01:15", "wrong-type",
                      "02:30", "REG_MULTI_SZ"},
-        AutoTimeCase{"binary", Raw(kBinary, "02:30"), "01:15", false, "wrong-type", "30 32 3a 33 30", "REG_BINARY"},
-        AutoTimeCase{"an unknown type", Raw(42, "x"), "01:15", false, "wrong-type", "78", "type 42"},
-        AutoTimeCase{"too long and binary", TooLongForTheReader(kBinary), "01:15", false, "wrong-type", "-",
+        AutoTimeCase{"binary", Raw(kBinary, "02:30"), "01:15", "wrong-type", "30 32 3a 33 30", "REG_BINARY"},
+        AutoTimeCase{"an unknown type", Raw(42, "x"), "01:15", "wrong-type", "78", "type 42"},
+        AutoTimeCase{"too long and binary", TooLongForTheReader(kBinary), "01:15", "wrong-type", "-",
                      "REG_BINARY"}));
 
 // CatchUp and WakeToRun, each kind of value under HKCU, at a start with /auto 01:15 /catchup.
@@ -220,6 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "00 00 00 00", "REG_BINARY"},
                       SwitchCase{"two bytes", Raw(kDword, std::string("\0\0", 2)), true, "wrong-size", "00 00",
                                  "REG_DWORD"},
+                      // A REG_DWORD is 4 bytes: 1 as 4 bytes is on, as 8 it is refused.
+                      SwitchCase{"1 in four bytes", Raw(kDword, std::string("\1\0\0\0", 4)), true, nullptr, "", ""},
+                      SwitchCase{"0 in four bytes", Raw(kDword, std::string("\0\0\0\0", 4)), false, nullptr, "", ""},
+                      SwitchCase{"1 in eight bytes", Raw(kDword, std::string("\1\0\0\0\0\0\0\0", 8)), true,
+                                 "wrong-size", "01 00 00 00 00 00 00 00", "REG_DWORD"},
+                      SwitchCase{"0 in eight bytes", Raw(kDword, std::string(8, '\0')), true, "wrong-size",
+                                 "00 00 00 00 00 00 00 00", "REG_DWORD"},
                       SwitchCase{"no bytes", Raw(kDword, ""), true, "wrong-size", "-", "REG_DWORD"}));
 
 // Which hive's value is in force, value by value.
@@ -326,9 +338,10 @@ INSTANTIATE_TEST_SUITE_P(
                       PrecedenceCase{"no policy: the command line", nullptr, -1, CommandLine(2, 30, true), "02:30",
                                      true, false},
                       PrecedenceCase{"no policy: the plain start", nullptr, -1, Plain(), "off", false, false},
+                      // Refused, it keeps what runs, and the switch the organisation's.
                       PrecedenceCase{"a bad time at start: the command line", "25:99", -1, CommandLine(2, 30), "02:30",
-                                     false, false},
-                      PrecedenceCase{"a bad time at a plain start: off", "0230", -1, Plain(), "off", false, false}));
+                                     false, true},
+                      PrecedenceCase{"a bad time at a plain start: off", "0230", -1, Plain(), "off", false, true}));
 
 TEST(GroupPolicy, ABadValueKeepsTheLastGoodOneAndIsReportedOncePerValue) {
   GroupPolicy policy;
@@ -366,6 +379,130 @@ TEST(GroupPolicy, ABadValueKeepsTheLastGoodOneAndIsReportedOncePerValue) {
   r = policy.Read(user, own);
   EXPECT_EQ(1u, Refused(r).size());
   EXPECT_EQ("04:00", Daily(r.applied));
+}
+
+// A value that goes and comes back is another value: reported again, each name on its own.
+TEST(GroupPolicy, ARefusedValueRemovedAndBackIsReportedAgain) {
+  struct Row {
+    PolicyName name;
+    RawValue bad;
+  };
+  const Row rows[] = {{PolicyName::AutoTime, Sz("25:99")}, {PolicyName::CatchUp, Dword(2)}, {PolicyName::WakeToRun, Sz("1")}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(backup::NameOf(row.name));
+    GroupPolicy policy;
+    const DailySetting own = CommandLine(1, 15);
+    EXPECT_EQ(1u, Refused(policy.Read(Machine(row.name, row.bad), own)).size());
+    EXPECT_TRUE(Refused(policy.Read(Machine(row.name, row.bad), own)).empty());
+    EXPECT_TRUE(Refused(policy.Read(PolicyReading(), own)).empty());
+    const GroupPolicy::Result back = policy.Read(Machine(row.name, row.bad), own);
+    ASSERT_EQ(1u, Refused(back).size()) << "back after it was gone";
+    EXPECT_EQ(backup::NameOf(row.name), Refused(back)[0].strings[1]);
+  }
+}
+
+// The same time moving from one hive to the other is applied again, naming the hive it is from now.
+TEST(GroupPolicy, TheSameTimeFromTheOtherHiveIsAppliedNamingIt) {
+  PolicyReading user;
+  user.At(Hive::User, PolicyName::AutoTime) = Sz("02:30");
+  PolicyReading both = user;
+  both.At(Hive::Machine, PolicyName::AutoTime) = Sz("02:30");
+  GroupPolicy policy;
+  const DailySetting own = Plain();
+  struct Step {
+    const PolicyReading& reading;
+    const char* hive;
+  };
+  const Step steps[] = {{user, "HKCU"}, {both, "HKLM"}, {user, "HKCU"}};
+  for (const Step& step : steps) {
+    const GroupPolicy::Result r = policy.Read(step.reading, own);
+    EXPECT_TRUE(r.changed) << step.hive;
+    ASSERT_EQ(1u, r.events.size()) << step.hive;
+    EXPECT_EQ(backup::event_id::PolicyApplied, r.events[0].id);
+    EXPECT_EQ("02:30", r.events[0].strings[0]);
+    EXPECT_EQ(step.hive, r.events[0].strings[1]);
+  }
+}
+
+// A refused AutoTime, even with no good value ever, keeps the toggle the organisation's while it is
+// there; once it is gone the toggle is the operator's again, and that is told.
+TEST(GroupPolicy, ARefusedAutoTimeLocksTheToggleUntilItIsGone) {
+  GroupPolicy policy;
+  const DailySetting own = CommandLine(2, 30);
+  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  EXPECT_EQ("02:30", Daily(r.applied));
+  EXPECT_TRUE(r.applied.managed);
+  ASSERT_EQ(1u, r.events.size()) << "only its 1401: nothing is applied";
+  const std::vector<std::string> refused = {"HKLM", "AutoTime", "25:99", "REG_SZ", "time-never-comes", "02:30",
+                                            "command-line"};
+  EXPECT_EQ(refused, r.events[0].strings);
+
+  r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  EXPECT_TRUE(r.applied.managed);
+  EXPECT_TRUE(r.events.empty());
+
+  r = policy.Read(PolicyReading(), own);
+  EXPECT_FALSE(r.applied.managed);
+  ASSERT_EQ(1u, r.events.size());
+  EXPECT_EQ(backup::event_id::PolicyRemoved, r.events[0].id);
+  const std::vector<std::string> removed = {"02:30", "command-line", "off", "off"};
+  EXPECT_EQ(removed, r.events[0].strings);
+
+  // Beside a value in force: its going is a 1400 that no longer names it.
+  PolicyReading withCatchUp = Machine(PolicyName::AutoTime, Sz("25:99"));
+  withCatchUp.At(Hive::Machine, PolicyName::CatchUp) = Dword(1);
+  r = policy.Read(withCatchUp, own);
+  EXPECT_TRUE(r.applied.managed);
+  ASSERT_EQ(2u, r.events.size());
+  EXPECT_EQ(backup::event_id::PolicyApplied, r.events[0].id);
+  EXPECT_EQ(backup::event_id::PolicyValueRefused, r.events[1].id);
+  r = policy.Read(Machine(PolicyName::CatchUp, Dword(1)), own);
+  EXPECT_FALSE(r.applied.managed);
+  ASSERT_EQ(1u, r.events.size());
+  const std::vector<std::string> applied = {"-", "-", "on", "HKLM", "-", "-", "02:30", "on", "off"};
+  EXPECT_EQ(applied, r.events[0].strings);
+}
+
+// Catch-up and wake run only with the daily backup: where it is off, 1400 and 1402 say so.
+TEST(GroupPolicy, TheEventsSayWhatRunsNow) {
+  struct Row {
+    const char* what;
+    const char* autoTime;  // null: not set
+    DailySetting own;
+    std::vector<std::string> now;  // 1400's strings 7-9
+  };
+  // Started with /auto 01:15 /catchup, switched off by the operator.
+  DailySetting switchedOff = CommandLine(1, 15, true);
+  switchedOff.on = false;
+  switchedOff.origin = DailySetting::Origin::Window;
+  const Row rows[] = {
+      {"a policy time", "02:30", Plain(), {"02:30", "on", "on"}},
+      {"policy off", "off", CommandLine(1, 15, true), {"off", "off", "off"}},
+      {"no time, the plain start", nullptr, Plain(), {"off", "off", "off"}},
+      {"no time, the command line's", nullptr, CommandLine(1, 15), {"01:15", "on", "on"}},
+      {"no time, switched off by the operator", nullptr, switchedOff, {"off", "off", "off"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    PolicyReading reading;
+    if (row.autoTime) reading.At(Hive::Machine, PolicyName::AutoTime) = Sz(row.autoTime);
+    reading.At(Hive::Machine, PolicyName::CatchUp) = Dword(1);
+    reading.At(Hive::Machine, PolicyName::WakeToRun) = Dword(1);
+    GroupPolicy policy;
+    const GroupPolicy::Result r = policy.Read(reading, row.own);
+    ASSERT_EQ(1u, r.events.size());
+    ASSERT_EQ(9u, r.events[0].strings.size());
+    EXPECT_EQ(row.now, std::vector<std::string>(r.events[0].strings.begin() + 6, r.events[0].strings.end()));
+  }
+  // Removed while off: the catch-up and wake the command line asked for do not run.
+  DailySetting own = switchedOff;
+  own.wake = true;
+  GroupPolicy policy;
+  policy.Read(Machine(PolicyName::CatchUp, Dword(1)), own);
+  const GroupPolicy::Result removed = policy.Read(PolicyReading(), own);
+  ASSERT_EQ(1u, removed.events.size());
+  const std::vector<std::string> strings = {"off", "window", "off", "off"};
+  EXPECT_EQ(strings, removed.events[0].strings);
 }
 
 TEST(GroupPolicy, AChangedTimeMovesTheBackupAndARemovedPolicyGivesTheOwnBack) {

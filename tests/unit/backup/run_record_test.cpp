@@ -293,6 +293,8 @@ TEST(RunRecord, EventIdsNeverChange) {
   EXPECT_EQ(1300u, backup::event_id::CommandLineRefused);
   EXPECT_EQ(1301u, backup::event_id::SwitchedOnByOperator);
   EXPECT_EQ(1302u, backup::event_id::SwitchedOffByOperator);
+  EXPECT_EQ(1303u, backup::event_id::EndedByOperator);
+  EXPECT_EQ(1304u, backup::event_id::EndedByWindows);
   EXPECT_EQ(1400u, backup::event_id::PolicyApplied);
   EXPECT_EQ(1401u, backup::event_id::PolicyValueRefused);
   EXPECT_EQ(1402u, backup::event_id::PolicyRemoved);

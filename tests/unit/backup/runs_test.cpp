@@ -24,6 +24,8 @@ class RunsTest : public ::testing::Test {
   const backup::RunRecord& Last() const { return reporter.records.back(); }
 };
 
+const backup::RunRecord& Last(const FakeReporter& reporter) { return reporter.records.back(); }
+
 // The tip as the tray shows it: the last daily record's.
 std::string Tip(const FakeReporter& reporter) {
   for (std::size_t i = reporter.records.size(); i-- > 0;) {
@@ -39,7 +41,14 @@ std::size_t CountOf(const FakeReporter& reporter, Outcome outcome) {
 }
 
 // What still goes from 02:30:00 on 2026-12-19 and never ends.
-enum class Holder { OwnRun, OwnLeftover, OwnLeftoverWithoutObject, ElsewhereSeenAtTick, ElsewhereSeenAtMinute };
+enum class Holder {
+  OwnRun,
+  OwnLeftover,
+  OwnLeftoverWithoutObject,
+  OwnLeftoverUnfollowed,
+  ElsewhereSeenAtTick,
+  ElsewhereSeenAtMinute
+};
 
 struct HolderCase {
   const char* name;
@@ -56,11 +65,53 @@ const HolderCase kHolders[] = {
      true},
     {"a process our daily run left, without the object (Wine's start)", Holder::OwnLeftoverWithoutObject,
      SkipReason::PreviousRunGoing, 1, 1, false},
+    {"a process our daily run left, holding the object, the interpreter alone followed (Windows XP to 7)",
+     Holder::OwnLeftoverUnfollowed, SkipReason::PreviousRunGoing, 1, 1, true},
     {"another holder, first seen by a minute's look", Holder::ElsewhereSeenAtTick, SkipReason::HeldElsewhere, 0, 1,
      true},
     {"another holder, first seen by a daily minute", Holder::ElsewhereSeenAtMinute, SkipReason::HeldElsewhere, 0, 2,
      true},
 };
+
+// The holder begins at 02:30:00 on 2026-12-19.
+void Begin(Holder holder, backup::Runs& runs, FakeLauncher& launcher, FakeClock& clock) {
+  const LocalTime from = At(2026, 12, 19, 2, 30, 0);
+  switch (holder) {
+    case Holder::OwnRun:
+      runs.StartDaily(from, from);
+      launcher.going = {1};
+      break;
+    case Holder::OwnLeftover:
+      runs.StartDaily(from, from);
+      launcher.going = {1};
+      clock.Set(At(2026, 12, 19, 2, 40, 0));
+      runs.Ended(1, 0, 600, 5150);
+      break;
+    case Holder::OwnLeftoverWithoutObject:
+      runs.StartDaily(from, from);
+      launcher.going = {1};
+      launcher.holding.clear();
+      clock.Set(At(2026, 12, 19, 2, 40, 0));
+      runs.Ended(1, 0, 600, 5150);
+      break;
+    case Holder::OwnLeftoverUnfollowed:
+      // Where the system keeps the interpreter out of a job of its own, its end is the run's:
+      // what it left still holds the object it inherited, unseen by the launcher.
+      runs.StartDaily(from, from);
+      clock.Set(At(2026, 12, 19, 2, 40, 0));
+      launcher.heldElsewhere = true;
+      runs.Ended(1, 0, 600);
+      break;
+    case Holder::ElsewhereSeenAtTick:
+      launcher.heldElsewhere = true;
+      runs.Tick(from);
+      break;
+    case Holder::ElsewhereSeenAtMinute:
+      launcher.heldElsewhere = true;
+      runs.StartDaily(from, from);
+      break;
+  }
+}
 
 TEST(RunsHolders, AnEarlierRunOrHolderThatNeverEndsCostsOnlyTheFirstSixHoursEveryDay) {
   // Each holder with the minutes looked at between the days, and with none (the workstation
@@ -73,34 +124,7 @@ TEST(RunsHolders, AnEarlierRunOrHolderThatNeverEndsCostsOnlyTheFirstSixHoursEver
       FakeClock clock;
       FakeReporter reporter;
       backup::Runs runs(launcher, clock, reporter);
-      const LocalTime from = At(2026, 12, 19, 2, 30, 0);
-      switch (c.holder) {
-        case Holder::OwnRun:
-          runs.StartDaily(from, from);
-          launcher.going = {1};
-          break;
-        case Holder::OwnLeftover:
-          runs.StartDaily(from, from);
-          launcher.going = {1};
-          clock.Set(At(2026, 12, 19, 2, 40, 0));
-          runs.Ended(1, 0, 600, 5150);
-          break;
-        case Holder::OwnLeftoverWithoutObject:
-          runs.StartDaily(from, from);
-          launcher.going = {1};
-          launcher.holding.clear();
-          clock.Set(At(2026, 12, 19, 2, 40, 0));
-          runs.Ended(1, 0, 600, 5150);
-          break;
-        case Holder::ElsewhereSeenAtTick:
-          launcher.heldElsewhere = true;
-          runs.Tick(from);
-          break;
-        case Holder::ElsewhereSeenAtMinute:
-          launcher.heldElsewhere = true;
-          runs.StartDaily(from, from);
-          break;
-      }
+      Begin(c.holder, runs, launcher, clock);
       ASSERT_EQ(c.ownStarts, launcher.started.size());
       runs.Tick(At(2026, 12, 19, 5, 0, 0));
       // The daily time changed to 08:29, then to 08:30: within 6 h of 02:30:00 it waits.
@@ -129,6 +153,195 @@ TEST(RunsHolders, AnEarlierRunOrHolderThatNeverEndsCostsOnlyTheFirstSixHoursEver
       EXPECT_EQ(c.skips, CountOf(reporter, Outcome::Skipped));
     }
   }
+}
+
+TEST(RunsHolders, AfterTheClockIsSetBackADayTheHoursAlreadyWaitedStayWaited) {
+  for (const HolderCase& c : kHolders) {
+    SCOPED_TRACE(c.name);
+    FakeLauncher launcher;
+    FakeClock clock;
+    FakeReporter reporter;
+    FakeStore store;
+    backup::Runs runs(launcher, clock, reporter, &store);
+    Begin(c.holder, runs, launcher, clock);
+    // An hour and a half on, at 04:00:00, the clock is set back a day: the minutes go on from
+    // 04:00:00 on the 18th, the earlier thing four and a half hours short of its 6 h.
+    runs.Tick(At(2026, 12, 19, 4, 0, 0));
+    for (int hour = 4; hour <= 8; ++hour) runs.Tick(At(2026, 12, 18, hour, 0, 0));
+    EXPECT_EQ(c.objectHeld ? "2026-12-18 02:30:00" : "", store.heldSince);
+    runs.StartDaily(At(2026, 12, 18, 8, 29, 0), At(2026, 12, 18, 8, 29, 59));
+    EXPECT_EQ(Outcome::Skipped, Last(reporter).outcome);
+    EXPECT_EQ(c.reason, Last(reporter).skip);
+    EXPECT_EQ(c.ownStarts, launcher.started.size());
+    runs.StartDaily(At(2026, 12, 18, 8, 30, 0), At(2026, 12, 18, 8, 30, 0));
+    ASSERT_EQ(Outcome::Running, Last(reporter).outcome);
+    EXPECT_TRUE(Last(reporter).lockOverridden);
+  }
+  // Set back a day late in the day, at 22:00:00: the next day's minute comes 24 h after the start.
+  for (const HolderCase& c : kHolders) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE("set back at 22:00:00");
+    FakeLauncher launcher;
+    FakeClock clock;
+    FakeReporter reporter;
+    backup::Runs runs(launcher, clock, reporter);
+    Begin(c.holder, runs, launcher, clock);
+    runs.Tick(At(2026, 12, 19, 22, 0, 0));
+    runs.Tick(At(2026, 12, 18, 22, 0, 0));
+    runs.StartDaily(At(2026, 12, 19, 2, 30, 0), At(2026, 12, 19, 2, 30, 0));
+    ASSERT_EQ(Outcome::Running, Last(reporter).outcome);
+    EXPECT_TRUE(Last(reporter).lockOverridden);
+  }
+}
+
+struct AfterOverrideMinute {
+  LocalTime at;  // the daily time moved to this minute, read at this second
+  bool started;
+  SkipReason reason;  // of a skip
+};
+
+struct AfterOverrideCase {
+  const char* name;
+  bool ourRunGoes;     // the overridden 02:30 run still goes, else it ended at 02:35
+  bool anotherHolder;  // the holder let go at 03:00 and another program took the object at 03:30
+  std::vector<AfterOverrideMinute> minutes;
+};
+
+const AfterOverrideCase kAfterOverride[] = {
+    {"our run ended at 02:35, the time moved to 04:00", false, false,
+     {{At(2026, 12, 19, 4, 0, 0), true, SkipReason::None}}},
+    {"our run still going", true, false,
+     {{At(2026, 12, 19, 4, 0, 0), false, SkipReason::PreviousRunGoing},
+      {At(2026, 12, 19, 8, 29, 59), false, SkipReason::PreviousRunGoing},
+      {At(2026, 12, 19, 8, 30, 0), true, SkipReason::None}}},
+    {"our run ended, the holder gone at 03:00 and another one there at 03:30", false, true,
+     {{At(2026, 12, 19, 4, 0, 0), false, SkipReason::HeldElsewhere},
+      {At(2026, 12, 19, 9, 29, 59), false, SkipReason::HeldElsewhere},
+      {At(2026, 12, 19, 9, 30, 0), true, SkipReason::None}}},
+};
+
+TEST(RunsHolders, AfterAnOverrideAForeignHolderIsWaitedForFromItsOwnFirstSight) {
+  for (const AfterOverrideCase& c : kAfterOverride) {
+    SCOPED_TRACE(c.name);
+    FakeLauncher launcher;
+    FakeClock clock;
+    FakeReporter reporter;
+    backup::Runs runs(launcher, clock, reporter);
+    // Another program holds the object from 01:30:00 the day before, 25 h before our 02:30 run.
+    launcher.heldElsewhere = true;
+    runs.Tick(At(2026, 12, 18, 1, 30, 0));
+    const LocalTime minute = At(2026, 12, 19, 2, 30, 0);
+    runs.StartDaily(minute, minute);
+    ASSERT_EQ(Outcome::Running, Last(reporter).outcome);
+    ASSERT_TRUE(Last(reporter).lockOverridden);
+    if (c.ourRunGoes) {
+      launcher.going = {1};
+    } else {
+      clock.Set(At(2026, 12, 19, 2, 35, 0));
+      runs.Ended(1, 0, 300);
+    }
+    if (c.anotherHolder) {
+      launcher.heldElsewhere = false;
+      runs.Tick(At(2026, 12, 19, 3, 0, 0));
+      launcher.heldElsewhere = true;
+      runs.Tick(At(2026, 12, 19, 3, 30, 0));
+    }
+    for (const AfterOverrideMinute& m : c.minutes) {
+      SCOPED_TRACE(Second(m.at));
+      const std::size_t startsBefore = launcher.started.size();
+      LocalTime scheduled = m.at;
+      scheduled.second = 0;
+      runs.StartDaily(scheduled, m.at);
+      if (m.started) {
+        ASSERT_EQ(Outcome::Running, Last(reporter).outcome) << static_cast<int>(Last(reporter).skip);
+        EXPECT_TRUE(Last(reporter).lockOverridden);
+        EXPECT_FALSE(launcher.started.back().machineWide);
+        EXPECT_EQ(startsBefore + 1, launcher.started.size());
+      } else {
+        EXPECT_EQ(Outcome::Skipped, Last(reporter).outcome);
+        EXPECT_EQ(m.reason == SkipReason::HeldElsewhere ? "other-session" : "previous-run",
+                  backup::EventFor(Last(reporter)).strings[10]);
+        EXPECT_EQ(startsBefore, launcher.started.size());
+      }
+    }
+  }
+}
+
+struct HeldSinceReading {
+  const char* stored;
+  LocalTime firstLook;
+  bool held;           // the object held at the first look
+  bool started;        // the 12:00:00 minute
+  const char* storedAfter;
+};
+
+// The stored moment read at the first look, the object held (but in the last row) and the daily
+// minute at 12:00:00: what counts is a moment that has come, of the one form.
+const HeldSinceReading kHeldSinceReadings[] = {
+    {"2026-12-18 12:00:00", At(2026, 12, 19, 8, 0, 0), true, true, "2026-12-18 12:00:00"},
+    {"2026-12-19 06:00:00", At(2026, 12, 19, 6, 0, 1), true, true, "2026-12-19 06:00:00"},
+    {"2026-12-19 06:00:01", At(2026, 12, 19, 6, 0, 1), true, false, "2026-12-19 06:00:01"},
+    // Not come yet at the look: none, counted from the look.
+    {"2026-12-19 06:00:01", At(2026, 12, 19, 6, 0, 0), true, true, "2026-12-19 06:00:00"},
+    {"2099-01-01 00:00:00", At(2026, 12, 19, 8, 0, 0), true, false, "2026-12-19 08:00:00"},
+    {"2026-12-18 12:00", At(2026, 12, 19, 8, 0, 0), true, false, "2026-12-19 08:00:00"},
+    {"", At(2026, 12, 19, 8, 0, 0), true, false, "2026-12-19 08:00:00"},
+    // Free at the first look: forgotten, and the minute takes the object as usual.
+    {"2026-12-18 12:00:00", At(2026, 12, 19, 8, 0, 0), false, true, ""},
+};
+
+TEST(RunsHolders, TheStoredMomentTheObjectWasFirstSeenHeldCountsOnlyOnceItHasCome) {
+  for (const HeldSinceReading& c : kHeldSinceReadings) {
+    SCOPED_TRACE(std::string("stored \"") + c.stored + "\", first look " + Second(c.firstLook));
+    FakeLauncher launcher;
+    FakeClock clock;
+    FakeReporter reporter;
+    FakeStore store;
+    store.heldSince = c.stored;
+    launcher.heldElsewhere = c.held;
+    backup::Runs runs(launcher, clock, reporter, &store);
+    runs.Tick(c.firstLook);
+    const LocalTime minute = At(2026, 12, 19, 12, 0, 0);
+    runs.StartDaily(minute, minute);
+    EXPECT_EQ(c.started ? Outcome::Running : Outcome::Skipped, Last(reporter).outcome);
+    EXPECT_EQ(c.started && c.held, Last(reporter).lockOverridden);
+    if (!c.held) {
+      // The minute's own run has taken the object since.
+      ASSERT_EQ(1u, launcher.started.size());
+      EXPECT_TRUE(launcher.started[0].machineWide);
+      EXPECT_EQ("2026-12-19 12:00:00", store.heldSince);
+      launcher.holding.clear();
+      runs.Tick(At(2026, 12, 19, 12, 1, 0));
+    }
+    EXPECT_EQ(c.storedAfter, store.heldSince);
+  }
+}
+
+TEST(HeldSinceText, ReadsAndWritesBackItsOneFormOnly) {
+  for (const char* text : {"2026-12-19 02:30:00", "2028-02-29 23:59:59", "1970-01-01 00:00:00"}) {
+    LocalTime since;
+    ASSERT_TRUE(backup::ParseHeldSince(text, since)) << text;
+    EXPECT_EQ(std::string(text), backup::FormatHeldSince(since));
+  }
+  LocalTime since;
+  ASSERT_TRUE(backup::ParseHeldSince("2026-12-19 02:30:59", since));
+  EXPECT_EQ("2026-12-19 02:30:59", Second(since));
+  const char* const foreign[] = {
+      "",
+      "2026-12-19 02:30",      // LastDaily's minute
+      "2026-12-19 02:30:0",
+      "2026-12-19 02:30:60",
+      "2026-12-19 24:00:00",
+      "2026-02-29 02:30:00",   // not a leap year
+      "1969-12-31 23:59:59",
+      "2026-12-19T02:30:00",
+      " 2026-12-19 02:30:00",
+      "2026-12-19 02:30:00 ",
+      "2026-12-19 02:30:00\r\n",
+      "2026-12-19 02:30.00",
+      "2026-12-19 02:30:+1",
+  };
+  for (const char* text : foreign) EXPECT_FALSE(backup::ParseHeldSince(text, since)) << text;
 }
 
 TEST_F(RunsTest, AScriptThatLeavesAProcessEveryNightStillBacksUpEveryDay) {

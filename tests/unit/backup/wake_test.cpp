@@ -191,6 +191,41 @@ TEST_F(Wake, ARefusedTimerIsReportedOnceAndTriedAgain) {
   EXPECT_EQ(1u, events.written.size());
 }
 
+// Set, then refused when set again after a resume: tried again at the next look, however near the
+// moment it held; the one it held before is cancelled once no wake is wanted.
+TEST_F(Wake, ARefusedSetAfterAResumeIsTriedAgain) {
+  wake.Update(At(2027, 1, 1, 23, 0, 0), true, 2, 30);
+  EXPECT_EQ("set 2027-01-02 02:29:00", Calls());
+  timer.result = WakeTimer::Result::Refused;
+  timer.error = 87;
+  wake.Update(At(2027, 1, 2, 1, 0, 0), true, 2, 30, DailyWake::Force::Yes);
+  EXPECT_FALSE(wake.Armed().set);
+  wake.Update(At(2027, 1, 2, 1, 1, 0), true, 2, 30);
+  timer.result = WakeTimer::Result::Set;
+  wake.Update(At(2027, 1, 2, 1, 2, 0), true, 2, 30);
+  EXPECT_EQ("set 2027-01-02 02:29:00|set 2027-01-02 02:29:00|set 2027-01-02 02:29:00", Calls());
+  EXPECT_TRUE(wake.Armed().set);
+  ASSERT_EQ(1u, events.written.size());
+  EXPECT_EQ(1501u, events.written[0].id);
+  EXPECT_EQ("2027-01-02 02:29:00|02:30|87", Joined(events.written[0].strings));
+
+  // Refused again after a resume, then switched off, or the program ends: nothing is left set.
+  for (const bool ends : {false, true}) {
+    timer.result = WakeTimer::Result::Refused;
+    wake.Update(At(2027, 1, 2, 1, 3, 0), true, 2, 30, DailyWake::Force::Yes);
+    timer.calls.clear();
+    if (ends) {
+      wake.Stop();
+    } else {
+      wake.Update(At(2027, 1, 2, 1, 4, 0), false, 2, 30);
+    }
+    EXPECT_EQ("cancel", Calls()) << (ends ? "the end" : "switched off");
+    timer.result = WakeTimer::Result::Set;
+    wake.Update(At(2027, 1, 2, 1, 5, 0), true, 2, 30);
+    timer.calls.clear();
+  }
+}
+
 TEST_F(Wake, KeepsTheComputerAwakeOnlyWhileARunGoesAndTheWakeIsWanted) {
   wake.RunsGoing(true);
   wake.RunsGoing(true);
