@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/backup_files.h"
 #include "backup/event.h"
 #include "backup/time_of_day.h"
 
@@ -109,6 +110,21 @@ struct DailySetting {
   bool catchUp = false;
   bool wake = false;
   Origin origin = Origin::Window;
+  // /expect: where the backups land, as written (empty: none).
+  std::string expect;
+};
+
+// Where the site's backups land and what counts as one, as the program runs it: the policy's
+// BackupFiles, MinBackupKB, MaxBackupAgeHours and MinFreeMB over /expect and the defaults.
+// Without a pattern nothing is looked at.
+struct BackupFilesSetting {
+  bool set = false;      // a pattern is in force
+  bool byPolicy = false;  // it is the policy's BackupFiles (else /expect's)
+  std::string written;   // as given, for the events
+  CheckedPattern pattern;  // checked and expanded in the program's environment
+  std::uint32_t minBackupKB = DefaultMinBackupKB;
+  std::uint32_t maxBackupAgeHours = DefaultMaxBackupAgeHours;
+  std::uint32_t minFreeMB = 0;  // 0: the free space is not checked
 };
 
 // What the program runs: the policy's values over own's. managed: the policy gives an AutoTime
@@ -117,6 +133,7 @@ struct DailySetting {
 struct AppliedDaily {
   DailySetting daily;
   bool managed = false;
+  BackupFilesSetting files;
 };
 AppliedDaily Resolve(const EffectivePolicy& policy, const DailySetting& own);
 // Where the daily backup comes from without a policy, as the events name it: command-line, window.
