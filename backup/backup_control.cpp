@@ -6,7 +6,7 @@ namespace backup {
 
 BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store,
                              RunReporter& reporter, CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer,
-                             std::int32_t& autoBackupOff, EventWriter& events)
+                             std::int32_t& autoBackupOff, EventWriter& events, const Environment& environment)
     : view_(view),
       clock_(clock),
       reporter_(reporter),
@@ -14,7 +14,7 @@ BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launche
       schedule_(view, clock, autoBackupOff),
       watch_(schedule_, clock, store, catchUpTimer),
       wake_(wakeTimer, events),
-      policy_(schedule_, watch_, view, events),
+      policy_(schedule_, watch_, view, events, environment),
       events_(events) {}
 
 void BackupControl::Report(const RunRecord& record) {

@@ -36,9 +36,11 @@ class BackupControl {
   // tells of its daily time and the wake whether a run goes (tip, balloon, event). wakeTimer:
   // the timer that wakes the computer for the daily time. autoBackupOff: the program's flag, 1
   // stopped, 0 running, set by this class only. events: the events that are no run's (the group
-  // policy's, the operator's switch, the wake timer's warnings).
+  // policy's, the operator's switch, the wake timer's warnings). environment: the program's, in
+  // which the backup files' pattern is expanded (backup/backup_files.h).
   BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store, RunReporter& reporter,
-                CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, std::int32_t& autoBackupOff, EventWriter& events);
+                CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, std::int32_t& autoBackupOff, EventWriter& events,
+                const Environment& environment);
   BackupControl(const BackupControl&) = delete;
   BackupControl& operator=(const BackupControl&) = delete;
 
@@ -57,6 +59,10 @@ class BackupControl {
   AppliedDaily Start(const DailySetting& own, const PolicyReading& policy);
   // Windows announced that group policy was applied again: read now, it is applied.
   void PolicyChanged(const PolicyReading& policy);
+  // What runs now: the daily backup, and where the backups land and what counts as one (the
+  // policy's values over /expect's pattern and the defaults), as the last Start, PolicyChanged or
+  // Toggle left it.
+  const AppliedDaily& Applied() const { return policy_.Applied(); }
   // The minute timer. It stops with the daily backup, unless a daily run is still followed (it
   // went on past a switch-off, or a start without the daily backup found an earlier copy's):
   // then it ticks on for that run until its end, so that a run still going after StuckHours is

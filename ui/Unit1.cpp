@@ -15,6 +15,7 @@
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/event_log_win.h"
+#include "framework/file_look_win.h"
 #include "framework/instance_win.h"
 #include "framework/registry_values_win.h"
 #include "framework/tray_icon_win.h"
@@ -140,6 +141,16 @@ class FormWakeTimer : public backup::WakeTimer {
   fw::TWakeTimer timer_;
 };
 
+class WindowsEnvironment : public backup::Environment {
+ public:
+  std::string Expanded(const std::string& text) const override {
+    std::string expanded;
+    return fw::ExpandEnvironment(text, expanded) ? expanded : text;
+  }
+};
+
+const WindowsEnvironment windowsEnvironment;
+
 FormScheduleView scheduleView;
 backup::ProcessLauncher launcher;
 TrayRunReporter runReporter;
@@ -147,7 +158,7 @@ RegistryRunStore runStore;
 FormCatchUpTimer catchUpTimer;
 FormWakeTimer wakeTimer;
 backup::BackupControl backupControl(scheduleView, scheduleView, launcher, runStore, runReporter, catchUpTimer,
-                                    wakeTimer, AutoBackupOff, runReporter);
+                                    wakeTimer, AutoBackupOff, runReporter, windowsEnvironment);
 
 // The group policy's values of both hives, as the registry holds them.
 backup::PolicyReading ReadPolicy() {
@@ -257,6 +268,8 @@ void ExitOperation(backup::ProgramEnd end) {
 }
 
 }  // namespace
+
+const backup::Environment& ProgramEnvironment = windowsEnvironment;
 
 // The window class and the description resource are named after the class.
 TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {

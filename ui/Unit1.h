@@ -25,6 +25,8 @@ const UINT TRAY_ICON_ID = 100;
 // class by which a later start finds the running copy's form (with the copy's process id).
 extern const char* const InstanceName;
 extern const char* const FormClassName;
+// The program's environment variables, as Windows expands them: for the backup files' pattern.
+extern const backup::Environment& ProgramEnvironment;
 
 class TForm1 : public fw::TForm {
  public:

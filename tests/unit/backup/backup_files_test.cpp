@@ -32,28 +32,6 @@ constexpr TextEncoding Utf8 = TextEncoding::Utf8;
 // ---------------------------------------------------------------------------------------------
 // The pattern
 
-// Variables as a workstation's environment may hold them; ExpandEnvironmentStrings' rule: a
-// reference to a variable that is not set comes back as written.
-class FakeEnvironment : public backup::Environment {
- public:
-  std::string Expanded(const std::string& text) const override {
-    if (text.size() < 2 || text.front() != '%' || text.back() != '%') return text;
-    const auto found = values.find(text.substr(1, text.size() - 2));
-    return found == values.end() ? text : found->second;
-  }
-  std::map<std::string, std::string> values = {
-      {"COMPUTERNAME", "WS01"},
-      {"BACKUPDIR", "D:\\backup"},
-      {"SUB", "a/b"},             // a slash, taken for a backslash
-      {"TRAILING", "dumps\\"},    // a backslash at its end: doubled in the path, read as one
-      {"WILD", "exp*"},
-      {"BAR", "x|y"},
-      {"NOTHING", ""},
-      {"LONGNAME", std::string(251, 'n')},
-      {"S", "s"},
-  };
-};
-
 struct Accepted {
   std::string written;
   TextEncoding encoding;

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "backup/backup_control.h"
+#include "backup/backup_files.h"
 #include "backup/launcher.h"
 #include "backup/run_store.h"
 #include "backup/runs.h"
@@ -18,6 +20,29 @@
 #include "backup/wake.h"
 
 namespace backup_test {
+
+// Variables as a workstation's environment may hold them; ExpandEnvironmentStrings' rule: a
+// reference to a variable that is not set comes back as written.
+class FakeEnvironment : public backup::Environment {
+ public:
+  std::string Expanded(const std::string& text) const override {
+    if (text.size() < 2 || text.front() != '%' || text.back() != '%') return text;
+    const auto found = values.find(text.substr(1, text.size() - 2));
+    return found == values.end() ? text : found->second;
+  }
+  std::map<std::string, std::string> values = {
+      {"COMPUTERNAME", "WS01"},
+      {"BACKUPDIR", "D:\\backup"},
+      {"SUB", "a/b"},             // a slash, taken for a backslash
+      {"TRAILING", "dumps\\"},    // a backslash at its end: doubled in the path, read as one
+      {"WILD", "exp*"},
+      {"BAR", "x|y"},
+      {"NOTHING", ""},
+      {"LONGNAME", std::string(251, 'n')},
+      {"S", "s"},
+      {"UP", ".."},               // a step back up: a pattern with it is no full path
+  };
+};
 
 using backup::LocalTime;
 using backup::ShowMode;

@@ -63,12 +63,13 @@ struct Program {
   FakeCatchUpTimer catchUpTimer;
   FakeWakeTimer wakeTimer;
   FakeEvents events;
+  FakeEnvironment environment;
   std::int32_t autoBackupOff = 1;  // the form's AutoBackupOff
   backup::BackupControl control;
 
   Program(FakeClock& c, FakeLauncher& launcher, FakeStore& store)
       : clock(c),
-        control(view, c, launcher, store, reporter, catchUpTimer, wakeTimer, autoBackupOff, events) {
+        control(view, c, launcher, store, reporter, catchUpTimer, wakeTimer, autoBackupOff, events, environment) {
     catchUpTimer.clock = &c;
   }
   Program(const Program&) = delete;
