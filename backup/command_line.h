@@ -77,8 +77,8 @@ struct StartRequest {
   std::string line;
 };
 
-// The longest command line read, /expect's pattern not counted (it has its own limit, which a
-// long folder in double-byte characters would pass); a longer one is not understood as a whole.
+// The longest command line read, /expect's pattern not counted: it has its own limit, 259
+// characters, up to 518 bytes in double-byte characters. A longer one is not understood as a whole.
 constexpr std::size_t MaxCommandLineLength = 256;
 // The most bytes of the words a message shows before "...".
 constexpr std::size_t ShownWordsLength = 24;
