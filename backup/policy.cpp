@@ -44,6 +44,13 @@ AppliedDaily Resolve(const EffectivePolicy& policy, const DailySetting& own) {
   }
   if (policy.catchUp.set) applied.daily.catchUp = policy.catchUp.on;
   if (policy.wakeToRun.set) applied.daily.wake = policy.wakeToRun.on;
+  // /expect's pattern as written, with the defaults: a stand-in until the policy's values and the
+  // environment come in.
+  if (!own.expect.empty()) {
+    applied.files.pattern = CheckPattern(own.expect, TextEncoding::CodePage936, nullptr);
+    applied.files.set = applied.files.pattern.problem == PatternProblem::None;
+    applied.files.written = own.expect;
+  }
   return applied;
 }
 
