@@ -52,6 +52,7 @@ void FilesWatch::Notice(Event event, const char* const* texts, const TextFacts* 
 }
 
 void FilesWatch::Set(const BackupFilesSetting& setting) {
+  const bool was = setting_.set;
   setting_ = setting;
   ageWanted_ = setting.set && setting.maxBackupAgeHours != 0;
   if (!ageWanted_) {
@@ -66,7 +67,7 @@ void FilesWatch::Set(const BackupFilesSetting& setting) {
     for (const Held& h : held_) ends_.Report(h.record);
     held_.clear();
     spaceWanted_ = false;
-    look_.SetTimer(0);
+    if (was) look_.SetTimer(0);
     return;
   }
   nextAge_ = Now() + AgeLookSeconds;
