@@ -83,7 +83,8 @@ void FilesSuite::OldBackupAtStart() {
            "a backup 30 hours old at the start: one 1206 (Warning) naming the pattern, the file, its size and age",
            warned ? EventText(old) : "no 1206");
   std::string seen;
-  r_.Check(WaitForTooltip("最近的备份已有 30 小时", HangMs(), seen), "its balloon: 最近的备份已有 30 小时", seen);
+  // The shell's tooltip window holds a balloon's text (its title is drawn apart).
+  r_.Check(WaitForTooltip("最新的备份 exp0.dmp 写于", HangMs(), seen), "its balloon names the newest backup", seen);
   Screenshot(setup_, "files-balloon-old-backup");
   r_.Check(TipShows(setup_, "\n最近的备份已有 30 小时", HangMs(), seen), "the tip's second line says how old it is",
            seen);
@@ -105,11 +106,11 @@ void FilesSuite::ButtonRuns(const Controls& c) {
       // The silent failure: the export tool is missing, the script then copies its log and ends with 0.
       {"a script whose export fails and that then copies its log", nullptr,
        "@echo off\r\nexptool.exe backup\\exp1.dmp\r\ncopy /y run.log run2.log\r\n", 1105, "older-file", "exp0.dmp",
-       fresh.c_str(), "立即备份没有产生新的备份文件"},
+       fresh.c_str(), "但没有产生新的备份文件"},
       {"a script that leaves an empty file", nullptr, "@echo off\r\ntype nul > backup\\exp1.dmp\r\n", 1105, "empty-file",
-       "exp1.dmp", "0", "立即备份没有产生新的备份文件"},
+       "exp1.dmp", "0", "但没有产生新的备份文件"},
       {"a script that writes into another folder", "exp1.dmp", "@echo off\r\ntype payload.bin > other\\exp2.dmp\r\n",
-       1105, "older-file", "exp0.dmp", fresh.c_str(), "立即备份没有产生新的备份文件"},
+       1105, "older-file", "exp0.dmp", fresh.c_str(), "但没有产生新的备份文件"},
       {"a script that writes its file", nullptr, "@echo off\r\ntype payload.bin > backup\\exp3.dmp\r\n", 1100, "found",
        "exp3.dmp", fresh.c_str(), nullptr},
   };
@@ -158,8 +159,8 @@ void FilesSuite::ButtonRuns(const Controls& c) {
   r_.Check(ended && end.type == 1 && end.strings[9] == "3" && end.strings[12] == "folder-unreadable",
            "立即备份 with the backup folder gone: 1106 (Error) with Windows error 3",
            ended ? EventText(end) : "no 1106");
-  r_.Check(WaitForTooltip("立即备份无法检查备份文件", HangMs(), seen), "its balloon says the backups cannot be checked",
-           seen);
+  r_.Check(WaitForTooltip("无法读取备份文件夹 (Windows 错误 3)", HangMs(), seen),
+           "its balloon says the backup folder cannot be read, with the error", seen);
   CreateDirectoryA(Path("backup").c_str(), nullptr);
 }
 
@@ -188,7 +189,7 @@ void FilesSuite::DailyRun(const Controls& c) {
            "MinFreeMB above the disk's free space: the daily run's start gives 1208 (Warning), below-minimum",
            warned ? EventText(low) : "no 1208");
   std::string seen;
-  r_.Check(WaitForTooltip("备份磁盘空间不足", HangMs(), seen), "its balloon: 备份磁盘空间不足", seen);
+  r_.Check(WaitForTooltip("备份所在的磁盘只剩", HangMs(), seen), "its balloon says how little is left", seen);
   const bool done = ran && log_.WaitForEvent(1100, before, HangMs(), &ended) >= 0;
   r_.Check(done && ended.strings[1] == "daily" && ended.count == kChecked && ended.strings[12] == "found" &&
                ended.strings[13] == "exp4.dmp",
@@ -235,6 +236,8 @@ void FilesSuite::HangingShare() {
   const HWND form = p.form;
   r_.Check(WaitUntil("the form gone", [&] { return !IsWindow(form); }) && !TrayIconPresent(form),
            "退出: the window and the tray icon go while the look still hangs");
+  r_.Note(p.Running() ? "the process itself waits for the share (its look's thread is held in the folder)"
+                      : "the process ended although its look still hangs");
   Program next;
   r_.Check(next.Start(setup_), "a next start takes the session and shows its window");
   WriteFile(Path("slow-share-release"), "1");
