@@ -74,6 +74,14 @@ class Files : public OwnerTest {
     control.RunEnded(1, exitCode, 60, left);
   }
   const backup::RunRecord& Last() const { return reporter.records.back(); }
+  // The last end's strings, the sixteen of an end checked for its file (empty past the end of a
+  // shorter list, so that it fails and reads).
+  std::vector<std::string> Checked() const {
+    std::vector<std::string> strings = Strings(Last());
+    EXPECT_EQ(16u, strings.size());
+    strings.resize(16);
+    return strings;
+  }
 };
 
 struct EndCase {
@@ -208,8 +216,8 @@ TEST_F(Files, WhatTheScriptLeftIsWaitedForThenTheFileIsLookedFor) {
   ASSERT_EQ(2u, look.asked.size());
   program.LookAnswers(Answer({{"exp0315.dmp", 4096, StartOf(1) + 100 * kSecond, false}}, StartOf(1) + 200 * kSecond));
   EXPECT_EQ(Outcome::Succeeded, Last().outcome);
-  EXPECT_EQ("left-running 4321", Strings(Last())[10]);
-  EXPECT_EQ("exp0315.dmp", Strings(Last())[13]);
+  EXPECT_EQ("left-running 4321", Checked()[10]);
+  EXPECT_EQ("exp0315.dmp", Checked()[13]);
 }
 
 TEST_F(Files, ALeftoverThatNeverEndsIsWaitedForSixHoursAfterTheStart) {
@@ -239,7 +247,7 @@ TEST_F(Files, ALookThatDoesNotAnswerIsTheFoldersFailureAfterFiveMinutes) {
   EXPECT_TRUE(backup::Going(Last()));
   program.FilesTimerFiresAt(At(2027, 3, 15, 2, 36, 0));
   EXPECT_EQ(Outcome::BackupFolderUnreadable, Last().outcome);
-  EXPECT_EQ("1460", Strings(Last())[9]);
+  EXPECT_EQ("1460", Checked()[9]);
   EXPECT_EQ("2027-03-15 02:30 failed", store.text);
 
   clock.Set(At(2027, 3, 15, 2, 40, 0));
@@ -294,7 +302,7 @@ TEST_F(Files, ALookTheSystemRefusesIsTheFoldersFailure) {
   look.refuseWith = 8;
   DailyRunEnds(0);
   EXPECT_EQ(Outcome::BackupFolderUnreadable, Last().outcome);
-  EXPECT_EQ("8", Strings(Last())[9]);
+  EXPECT_EQ("8", Checked()[9]);
 }
 
 // The day stored as failed is handled: a start inside its minute after a no-new-file end runs
