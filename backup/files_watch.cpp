@@ -76,7 +76,7 @@ void FilesWatch::Set(const BackupFilesSetting& setting) {
 
 bool FilesWatch::Hold(const RunRecord& end) {
   if (!setting_.set || end.outcome != Outcome::Succeeded) return false;
-  held_.push_back(Held{end, Now(), end.leftProcessId != 0, false});
+  held_.emplace_back(end, Now());
   Next();
   return true;
 }
@@ -119,16 +119,14 @@ void FilesWatch::Next() {
     if (h.waiting && now + LeftoverLookSeconds < wake) wake = now + LeftoverLookSeconds;
     wanted = wanted || !h.waiting;
   }
-  LookAnswer timedOut;
-  timedOut.files.windowsError = LookTimedOut;
   if (going_ == Look::Going && now - lookStarted_ >= LookBoundSeconds) {
     going_ = Look::GivenUp;
-    Serve(timedOut, lookAge_, false, INT64_MIN);
+    Unread(LookTimedOut, lookAge_, INT64_MIN);
   }
   if (going_ == Look::GivenUp) {
     // It still holds the one look there is: an end waiting for a look is told once it has waited
     // as long as a look may take; the age is told at once.
-    Serve(timedOut, ageWanted_, false, now - LookBoundSeconds);
+    Unread(LookTimedOut, ageWanted_, now - LookBoundSeconds);
     ageWanted_ = spaceWanted_ = false;
     for (const Held& h : held_) {
       if (!h.waiting && h.since + LookBoundSeconds < wake) wake = h.since + LookBoundSeconds;
@@ -141,9 +139,7 @@ void FilesWatch::Next() {
     const std::uint32_t error = look_.Start(setting_.pattern, MinimumBytes(setting_.minBackupKB), lookSpace_);
     if (error != 0) {
       // Not even started: the folder is not read, for the reason Windows gives.
-      LookAnswer refused;
-      refused.files.windowsError = error;
-      Serve(refused, lookAge_, false, INT64_MIN);
+      Unread(error, lookAge_, INT64_MIN);
     } else {
       going_ = Look::Going;
       lookStarted_ = now;
@@ -155,17 +151,22 @@ void FilesWatch::Next() {
   look_.SetTimer(wake == INT64_MAX ? 0 : seconds < 1 ? 1 : static_cast<std::uint32_t>(seconds));
 }
 
+void FilesWatch::Unread(std::uint32_t error, bool age, std::int64_t before) {
+  LookAnswer unread;
+  unread.files.windowsError = error;
+  Serve(unread, age, false, before);
+}
+
 void FilesWatch::Serve(const LookAnswer& answer, bool age, bool space, std::int64_t before) {
   // The ends, in order: those the look covered, and those that waited for one since before.
-  for (std::size_t i = 0; i < held_.size();) {
-    const Held& h = held_[i];
-    if (!h.inLook && (h.waiting || h.since > before)) {
-      ++i;
+  for (auto h = held_.begin(); h != held_.end();) {
+    if (!h->inLook && (h->waiting || h->since > before)) {
+      ++h;
       continue;
     }
-    const RunFileCheck check = CheckRunFile(answer.files, h.record.processCreated);
-    const RunRecord checked = CheckedRun(h.record, setting_.pattern, check, look_.Shown(check.file.written));
-    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+    const RunFileCheck check = CheckRunFile(answer.files, h->record.processCreated);
+    const RunRecord checked = CheckedRun(h->record, setting_.pattern, check, look_.Shown(check.file.written));
+    h = held_.erase(h);
     ends_.Report(checked);
   }
   LookedAtAge(answer.files, age);

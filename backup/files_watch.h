@@ -8,8 +8,8 @@
 // nothing is looked at and nothing is held.
 
 #include <cstdint>
+#include <list>
 #include <string>
-#include <vector>
 
 #include "backup/backup_files.h"
 #include "backup/clock.h"
@@ -96,10 +96,11 @@ class FilesWatch {
 
  private:
   struct Held {
+    Held(const RunRecord& end, std::int64_t at) : record(end), since(at), waiting(end.leftProcessId != 0) {}
     RunRecord record;
     std::int64_t since;  // when its look was wanted: the bound counts from here
     bool waiting;        // for what its script left running
-    bool inLook;         // the look going covers it
+    bool inLook = false;  // the look going covers it
   };
   enum class Look { None, Going, GivenUp };
 
@@ -109,6 +110,8 @@ class FilesWatch {
   // or earlier, told in order; the age (full: a look at the age, else only a fresh backup
   // counts); the free space.
   void Serve(const LookAnswer& answer, bool age, bool space, std::int64_t before);
+  // The same for a folder not read (error: why).
+  void Unread(std::uint32_t error, bool age, std::int64_t before);
   void LookedAtAge(const FilesSeen& files, bool full);
   // An event (id 0: none) and a balloon (texts: its title and text, with facts put in; null:
   // none), with the tip's line as it stands.
@@ -121,7 +124,7 @@ class FilesWatch {
   RunReporter& ends_;
   FilesReporter& notices_;
   BackupFilesSetting setting_;
-  std::vector<Held> held_;
+  std::list<Held> held_;
   Look going_ = Look::None;
   std::int64_t lookStarted_ = 0;
   bool lookAge_ = false;    // what the look going covers
