@@ -32,4 +32,13 @@ struct NewestFiles {
   void Add(const char* name, std::uint64_t size, std::uint64_t written, bool directory);
 };
 
+// A look's answer: the files, and where it was asked for, the free space of the folder's volume
+// for the program's user once the folder was read (freeSpaceError 0; else the Windows error, 21
+// ERROR_NOT_READY where it was not asked for).
+struct LookAnswer {
+  NewestFiles files;
+  std::uint32_t freeSpaceError = 21;
+  std::uint64_t freeBytes = 0;
+};
+
 }  // namespace base

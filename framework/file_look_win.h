@@ -27,12 +27,8 @@ DWORD FreeSpaceOf(const std::string& folder, std::uint64_t& bytes);
 // variable that is not set stays as written). False where Windows cannot expand it.
 bool ExpandEnvironment(const std::string& text, std::string& expanded);
 
-struct FileLookAnswer {
-  base::NewestFiles files;
-  // Asked for: the folder's volume's free space, once the folder was read (freeSpaceError 0).
-  DWORD freeSpaceError = ERROR_NOT_READY;
-  std::uint64_t freeBytes = 0;
-};
+// The files, and the folder's volume's free space where it was asked for (base/newest_files.h).
+using FileLookAnswer = base::LookAnswer;
 
 // One look at a time on the system's thread pool; its end is posted to a window as a message
 // (wParam and lParam 0), and the answer is then taken on the window's thread.

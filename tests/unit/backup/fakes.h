@@ -13,6 +13,7 @@
 
 #include "backup/backup_control.h"
 #include "backup/backup_files.h"
+#include "backup/files_watch.h"
 #include "backup/launcher.h"
 #include "backup/run_store.h"
 #include "backup/runs.h"
@@ -412,6 +413,58 @@ class FakeEvents : public backup::EventWriter {
     std::vector<std::uint32_t> ids;
     for (const backup::Event& e : written) ids.push_back(e.id);
     return ids;
+  }
+};
+
+// The looks into the backup files' folder, answered by the test (FilesLooked), and their timer.
+// The workstation's clock shows file times at UTC+8, as in Beijing.
+class FakeFileLook : public backup::FileLook {
+ public:
+  struct Asked {
+    std::string folder;
+    std::string name;
+    std::uint64_t minimumSize;
+    bool freeSpace;
+  };
+  std::vector<Asked> asked;     // every look started, in order
+  std::uint32_t refuseWith = 0;  // a Windows error: the next starts are refused
+  bool going = false;            // a look started and not answered yet (the test answers it)
+  std::uint32_t timer = 0;       // the timer's seconds (0: none)
+  int timersSet = 0;
+
+  std::uint32_t Start(const backup::CheckedPattern& pattern, std::uint64_t minimumSize, bool freeSpace) override {
+    if (refuseWith != 0) return refuseWith;
+    if (going) return 170;  // ERROR_BUSY: the watch never asks while one goes
+    asked.push_back({pattern.folder, pattern.name, minimumSize, freeSpace});
+    going = true;
+    return 0;
+  }
+  void SetTimer(std::uint32_t seconds) override {
+    timer = seconds;
+    ++timersSet;
+  }
+  LocalTime Shown(backup::FileTime written) override {
+    return FromSeconds(static_cast<std::int64_t>(written / backup::FileTimeSecond) - kSecondsFrom1601To1970 + 8 * 3600);
+  }
+  static constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+};
+
+// What the backup files' watch said that is no run's end, in order.
+class FakeNotices : public backup::FilesReporter {
+ public:
+  std::vector<backup::FilesNotice> notices;
+  std::string tipLine;  // the tip's second line as it stands
+  void Report(const backup::FilesNotice& notice) override {
+    notices.push_back(notice);
+    tipLine = notice.tipLine;
+  }
+  // The events among them (id 0: none left out).
+  std::vector<backup::Event> Events() const {
+    std::vector<backup::Event> events;
+    for (const backup::FilesNotice& n : notices) {
+      if (n.event.id != 0) events.push_back(n.event);
+    }
+    return events;
   }
 };
 
