@@ -446,6 +446,108 @@ TEST_F(Files, ARunsLookEndsTheWarningButNeverStartsOne) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The policy's values
+
+backup::PolicyReading Policy(backup::PolicyName name, const backup::RawValue& value) {
+  backup::PolicyReading reading;
+  reading.At(backup::Hive::Machine, name) = value;
+  return reading;
+}
+
+struct SpaceCase {
+  const char* name;
+  std::uint64_t freeBytes;
+  std::uint64_t newest;  // the newest backup's size (0: none)
+  const char* why;       // 1208's string 2; null: no warning
+};
+
+void PrintTo(const SpaceCase& c, std::ostream* os) { *os << c.name; }
+
+class Space : public Files, public ::testing::WithParamInterface<SpaceCase> {};
+
+// MinFreeMB 100: the free space where the backups land is looked at beside each daily run's
+// start (the run starts at once); exactly 100 MiB is enough, a byte less is not, and neither is
+// less than the newest backup needs.
+TEST_P(Space, BesideEachDailyRunsStart) {
+  const SpaceCase& c = GetParam();
+  program.Start(At(2027, 3, 15, 2, 29, 0), Expecting(), Policy(backup::PolicyName::MinFreeMB, Number(100)));
+  program.LookAnswers(Answer({{"exp0314.dmp", 4096, StartOf(1) - kHour, false}}, StartOf(1)));
+  program.TickAt(At(2027, 3, 15, 2, 30, 0));
+  ASSERT_EQ(1u, Starts()) << "started at once";
+  EXPECT_TRUE(backup::Going(Last()));
+  ASSERT_EQ(2u, look.asked.size());
+  EXPECT_TRUE(look.asked[1].freeSpace);
+  LookAnswer answer = Answer({}, StartOf(1));
+  if (c.newest != 0) answer.files.Add("exp0314.dmp", c.newest, StartOf(1) - kHour, false);
+  answer.freeSpaceError = 0;
+  answer.freeBytes = c.freeBytes;
+  const std::size_t before = notices.Events().size();
+  program.LookAnswers(answer);
+  const std::vector<backup::Event> events = notices.Events();
+  ASSERT_EQ(before + (c.why ? 1 : 0), events.size());
+  if (!c.why) return;
+  const backup::Event& low = events.back();
+  EXPECT_EQ(1208u, low.id);
+  EXPECT_EQ(backup::EventLevel::Warning, low.level);
+  EXPECT_EQ((std::vector<std::string>{kPattern, c.why, backup::Decimal(c.freeBytes), "100",
+                                      c.newest ? backup::Decimal(c.newest) : "-"}),
+            low.strings);
+  EXPECT_EQ("备份磁盘空间不足", notices.notices.back().balloon.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Space,
+    ::testing::Values(SpaceCase{"ExactlyTheMinimum", 104857600, 0, nullptr},
+                      SpaceCase{"AByteBelow", 104857599, 0, "below-minimum"},
+                      SpaceCase{"AboveTheMinimumBelowTheNewest", 209715200, 209715201, "below-newest"},
+                      SpaceCase{"AsMuchAsTheNewest", 209715200, 209715200, nullptr}),
+    [](const ::testing::TestParamInfo<SpaceCase>& info) { return std::string(info.param.name); });
+
+// Without MinFreeMB nothing asks for the free space, and 立即备份 never does.
+TEST_F(Files, TheFreeSpaceOnlyWhereTheSiteSetAMinimumAndOnlyForTheDailyRun) {
+  StartExpecting();
+  program.TickAt(At(2027, 3, 15, 2, 30, 0));
+  control.StartButton();
+  EXPECT_EQ(1u, look.asked.size());
+
+  Program other(clock, launcher, store);
+  other.Start(At(2027, 3, 15, 9, 0, 0), Expecting(backup::DailySetting()),
+              Policy(backup::PolicyName::MinFreeMB, Number(100)));
+  other.LookAnswers(Answer({}, StartOf(1)));
+  other.control.StartButton();
+  EXPECT_EQ(1u, other.fileLook.asked.size());
+}
+
+// MinBackupKB is the look's minimum; MaxBackupAgeHours 0 watches no age (no look at the start,
+// no hour's timer), so that a pattern alone changes nothing until a run ends.
+TEST_F(Files, TheMinimumAndAnAgeNotWatched) {
+  program.Start(At(2027, 3, 15, 2, 29, 0), Expecting(),
+                Policy(backup::PolicyName::MinBackupKB, Number(2)));
+  ASSERT_EQ(1u, look.asked.size());
+  EXPECT_EQ(2048u, look.asked[0].minimumSize);
+
+  Program other(clock, launcher, store);
+  other.Start(At(2027, 3, 15, 2, 29, 0), Expecting(), Policy(backup::PolicyName::MaxBackupAgeHours, Number(0)));
+  EXPECT_TRUE(other.fileLook.asked.empty());
+  EXPECT_EQ(0u, other.fileLook.timer);
+}
+
+// The policy's BackupFiles switched off while an end waits for its look: it is told as without a
+// pattern, and the tip's line goes.
+TEST_F(Files, APatternTakenAwayTellsWhatWaitedAsBefore) {
+  program.Start(At(2027, 3, 15, 2, 29, 0), Expecting());
+  program.LookAnswers(Answer({}, StartOf(1)));
+  ASSERT_EQ("未找到备份文件", notices.tipLine);
+  DailyRunEnds(0);
+  EXPECT_TRUE(backup::Going(Last()));
+  control.PolicyChanged(Policy(backup::PolicyName::BackupFiles, Text("off")));
+  EXPECT_EQ(Outcome::Succeeded, Last().outcome);
+  EXPECT_EQ(11u, Strings(Last()).size());
+  EXPECT_EQ("", notices.tipLine);
+  EXPECT_EQ(0u, look.timer);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Without a pattern
 
 // Nothing is looked at and nothing held: a day's run and 立即备份 give the records, events, tip
