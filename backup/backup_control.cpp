@@ -6,7 +6,8 @@ namespace backup {
 
 BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store,
                              RunReporter& reporter, CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer,
-                             std::int32_t& autoBackupOff, EventWriter& events)
+                             std::int32_t& autoBackupOff, EventWriter& events, const Environment& environment,
+                             FileLook& fileLook, FilesReporter& filesReporter)
     : view_(view),
       clock_(clock),
       reporter_(reporter),
@@ -14,10 +15,19 @@ BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launche
       schedule_(view, clock, autoBackupOff),
       watch_(schedule_, clock, store, catchUpTimer),
       wake_(wakeTimer, events),
-      policy_(schedule_, watch_, view, events),
-      events_(events) {}
+      policy_(schedule_, watch_, view, events, environment),
+      events_(events),
+      files_(fileLook, launcher, clock, checkedReporter_, filesReporter) {}
 
 void BackupControl::Report(const RunRecord& record) {
+  if (files_.Hold(record)) return;
+  Tell(record);
+  if (record.kind == RunKind::Daily && (record.outcome == Outcome::Running || record.outcome == Outcome::CaughtUp)) {
+    files_.DailyStarted();
+  }
+}
+
+void BackupControl::Tell(const RunRecord& record) {
   watch_.Reported(record);
   // Every start and end passes here: the wake keeps the computer awake while a run goes.
   wake_.RunsGoing(runs_.Following() != 0);
@@ -80,6 +90,7 @@ AppliedDaily BackupControl::Start(const DailySetting& own, const PolicyReading& 
   Look(policy_.Start(own, policy));
   LookAtFollowing(true);
   SetWake(policy_.Wake());
+  files_.Set(policy_.Applied().files);
   return policy_.Applied();
 }
 
@@ -87,6 +98,7 @@ void BackupControl::PolicyChanged(const PolicyReading& policy) {
   Look(policy_.PolicyChanged(policy));
   LookAtFollowing(true);
   SetWake(policy_.Wake());
+  files_.Set(policy_.Applied().files);
 }
 
 void BackupControl::Tick() {
@@ -134,6 +146,17 @@ void BackupControl::RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int
 }
 
 void BackupControl::CatchUpTimerFired() { Act(watch_.CatchUpTimerFired()); }
+
+// A held end told may be the daily run the minute timer still ticked for.
+void BackupControl::FilesLooked(const LookAnswer& answer) {
+  files_.Answered(answer);
+  LookAtFollowing();
+}
+
+void BackupControl::FilesTimerFired() {
+  files_.TimerFired();
+  LookAtFollowing();
+}
 
 void BackupControl::StartButton() { runs_.StartButton(); }
 

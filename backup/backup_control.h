@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "backup/files_watch.h"
 #include "backup/launcher.h"
 #include "backup/missed_days.h"
 #include "backup/policy.h"
@@ -36,9 +37,12 @@ class BackupControl {
   // tells of its daily time and the wake whether a run goes (tip, balloon, event). wakeTimer:
   // the timer that wakes the computer for the daily time. autoBackupOff: the program's flag, 1
   // stopped, 0 running, set by this class only. events: the events that are no run's (the group
-  // policy's, the operator's switch, the wake timer's warnings).
+  // policy's, the operator's switch, the wake timer's warnings). environment: the program's, in
+  // which the backup files' pattern is expanded (backup/backup_files.h). fileLook, filesReporter:
+  // the looks into the backup files' folder and what is said of them that is no run's end.
   BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store, RunReporter& reporter,
-                CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, std::int32_t& autoBackupOff, EventWriter& events);
+                CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, std::int32_t& autoBackupOff, EventWriter& events,
+                const Environment& environment, FileLook& fileLook, FilesReporter& filesReporter);
   BackupControl(const BackupControl&) = delete;
   BackupControl& operator=(const BackupControl&) = delete;
 
@@ -57,6 +61,10 @@ class BackupControl {
   AppliedDaily Start(const DailySetting& own, const PolicyReading& policy);
   // Windows announced that group policy was applied again: read now, it is applied.
   void PolicyChanged(const PolicyReading& policy);
+  // What runs now: the daily backup, and where the backups land and what counts as one (the
+  // policy's values over /expect's pattern and the defaults), as the last Start, PolicyChanged or
+  // Toggle left it.
+  const AppliedDaily& Applied() const { return policy_.Applied(); }
   // The minute timer. It stops with the daily backup, unless a daily run is still followed (it
   // went on past a switch-off, or a start without the daily backup found an earlier copy's):
   // then it ticks on for that run until its end, so that a run still going after StuckHours is
@@ -70,6 +78,9 @@ class BackupControl {
   void RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds, std::uint32_t leftProcessId = 0);
   // The one shot started through CatchUpTimer::Start has fired.
   void CatchUpTimerFired();
+  // A look into the backup files' folder (FileLook::Start) has answered; FileLook's timer fired.
+  void FilesLooked(const LookAnswer& answer);
+  void FilesTimerFired();
   // 立即备份.
   void StartButton();
   // The program ends (end: the operator's 退出 or Windows'): the wake timer is cancelled, and
@@ -87,17 +98,28 @@ class BackupControl {
    private:
     BackupControl& owner_;
   };
+  // The ends the backup files' watch held, told once checked.
+  class CheckedReporter : public RunReporter {
+   public:
+    explicit CheckedReporter(BackupControl& owner) : owner_(owner) {}
+    void Report(const RunRecord& record) override { owner_.Tell(record); }
+
+   private:
+    BackupControl& owner_;
+  };
 
   ScheduleView& view_;
   Clock& clock_;
   RunReporter& reporter_;
   RunsReporter runsReporter_{*this};
+  CheckedReporter checkedReporter_{*this};
   Runs runs_;
   DailySchedule schedule_;
   MissedDays watch_;
   DailyWake wake_;
   PolicyControl policy_;
   EventWriter& events_;
+  FilesWatch files_;
   bool ended_ = false;
 
   // Wake the computer for the daily time, or not (the policy's WakeToRun over /wake, after each
@@ -114,9 +136,12 @@ class BackupControl {
   // is done.
   void Look(std::optional<LookReason> why);
   void Act(const WatchDecision& decision);
-  // A record, told as the runs make it or as this class makes it: the watch (what came of a daily
-  // time, the run going), the wake (whether a run goes), then the program's reports.
+  // A record, as the runs make it or as this class makes it: a 0-exit end waits for its file's
+  // check where a pattern is in force; a daily start has the free space looked at beside it.
   void Report(const RunRecord& record);
+  // A record told: the watch (what came of a daily time, the run going), the wake (whether a run
+  // goes), then the program's reports.
+  void Tell(const RunRecord& record);
   // The wake timer follows the schedule as it stands now.
   void LookAtWake(DailyWake::Force force = DailyWake::Force::No);
   // The next daily moment after now (the first second of the target minute, today's if it has

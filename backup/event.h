@@ -24,12 +24,20 @@ constexpr std::uint32_t RunFailed = 1101;
 constexpr std::uint32_t ScriptNotFound = 1102;
 constexpr std::uint32_t RunNotStarted = 1103;
 constexpr std::uint32_t WorkingFolderUnreadable = 1104;
+// A 0-exit end, a pattern in force: no new backup file; the backup folder could not be read.
+constexpr std::uint32_t NoNewBackupFile = 1105;
+constexpr std::uint32_t BackupFolderUnreadable = 1106;
 constexpr std::uint32_t DailyRunSkipped = 1200;
 constexpr std::uint32_t DailyRunPossiblyStuck = 1201;
 constexpr std::uint32_t DailyRunMissed = 1202;
 constexpr std::uint32_t MissedDayCaughtUp = 1203;
 constexpr std::uint32_t DailyRunResultUnknown = 1204;
 constexpr std::uint32_t FutureRecord = 1205;
+// Not a run's: the newest backup file too old, none, or its folder unreadable; a fresh one again;
+// the free space where the backups land (their own strings, backup/files_watch.h).
+constexpr std::uint32_t BackupTooOld = 1206;
+constexpr std::uint32_t BackupFreshAgain = 1207;
+constexpr std::uint32_t BackupSpaceLow = 1208;
 // Not a run's: a command line that was not understood (its own strings, backup/command_line.h).
 constexpr std::uint32_t CommandLineRefused = 1300;
 // Not a run's: waking the computer for the daily backup (their own strings, backup/wake.h).

@@ -36,6 +36,9 @@ bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome) {
     case Outcome::Skipped: outcome = DailyOutcome::Skipped; return true;
     case Outcome::PossiblyStuck: outcome = DailyOutcome::PossiblyStuck; return true;
     case Outcome::CaughtUp: outcome = DailyOutcome::CaughtUp; return true;
+    // Its script ran for that minute and did not make a backup (run_store.h: why not a word of its own).
+    case Outcome::NoNewBackupFile:
+    case Outcome::BackupFolderUnreadable: outcome = NoNewBackupFileOutcome; return true;
     case Outcome::Missed:
     case Outcome::ResultUnknown:
     case Outcome::FutureRecord: return false;
@@ -219,7 +222,7 @@ void MissedDays::Handled(const LocalTime& day, DailyOutcome outcome) {
 void MissedDays::Reported(const RunRecord& record) {
   if (record.kind == RunKind::Daily) {
     const bool started = record.outcome == Outcome::Running || record.outcome == Outcome::CaughtUp;
-    const bool ended = record.outcome == Outcome::Succeeded || record.outcome == Outcome::Failed;
+    const bool ended = Ended(record);
     if (started && schedule_.On()) {
       going_.processId = record.processId;
       going_.created = record.processCreated;

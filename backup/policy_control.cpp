@@ -14,8 +14,9 @@ bool SameSchedule(const AppliedDaily& a, const AppliedDaily& b) {
 
 }  // namespace
 
-PolicyControl::PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events)
-    : schedule_(schedule), watch_(watch), view_(view), events_(events) {}
+PolicyControl::PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events,
+                             const Environment& environment)
+    : schedule_(schedule), watch_(watch), view_(view), events_(events), policy_(&environment) {}
 
 std::optional<LookReason> PolicyControl::Start(const DailySetting& own, const PolicyReading& reading) {
   own_ = own;

@@ -18,7 +18,9 @@ namespace backup {
 
 class PolicyControl {
  public:
-  PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events);
+  // environment: the program's, in which the backup files' pattern is expanded.
+  PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events,
+                const Environment& environment);
   PolicyControl(const PolicyControl&) = delete;
   PolicyControl& operator=(const PolicyControl&) = delete;
 
@@ -38,7 +40,8 @@ class PolicyControl {
   // that happens is logged (1301 with its time, 1302).
   std::optional<LookReason> Toggle();
 
-  // What the schedule was last set to: the daily backup that runs.
+  // What the schedule was last set to: the daily backup that runs, and the backup files' setting
+  // in force (files: the policy's over /expect's, after each Start, PolicyChanged and Toggle).
   const AppliedDaily& Applied() const { return last_; }
   bool Managed() const { return schedule_.Managed(); }
   // Who set the daily backup where no policy sets the time: the command line or the window.

@@ -6,8 +6,11 @@
 // never disagree.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
+#include "backup/backup_files.h"
 #include "backup/clock.h"
 #include "backup/event.h"
 
@@ -32,6 +35,11 @@ enum class Outcome {
   FolderUnreadable,  // the working folder could not be read (windowsError, folder): nothing was started
   ResultUnknown,   // a daily run whose end no copy of the program saw (ended, killed, machine down)
   FutureRecord,    // the last daily time kept lies after today: taken as no record
+  // With a pattern in force, a run whose script ended with 0: no new backup file of the minimum
+  // size where the backups land (fileCheck says what there is instead); or that folder could not
+  // be read (windowsError; ERROR_TIMEOUT for a look that did not answer in LookBoundSeconds).
+  NoNewBackupFile,
+  BackupFolderUnreadable,
 };
 
 
@@ -64,11 +72,21 @@ struct RunRecord {
   bool lockOverridden = false;     // started while an earlier daily run or another holder of the object still went
   std::uint32_t leftProcessId = 0;  // ended: a process the script started that still goes (0: none)
   bool systemRestarted = false;    // ResultUnknown: the system started after the run did
-  std::string folder;              // FolderUnreadable: the working folder, code page 936
+  // FolderUnreadable: the working folder; checked: the pattern looked for (code page 936).
+  std::string folder;
+  std::uint32_t run = 0;           // the launcher's number for it (0: nothing started)
+  // A 0-exit end with a pattern in force, its file checked (Succeeded, NoNewBackupFile,
+  // BackupFolderUnreadable): what the look found and the file's time as the workstation's clock
+  // showed it.
+  bool checked = false;
+  RunFileCheck fileCheck;
+  LocalTime fileTime;
 };
 
 // Started and not ended: Running, or CaughtUp for a catch-up run.
 bool Going(const RunRecord& record);
+// A run's end: its interpreter's exit code read (and, with a pattern, its file checked).
+bool Ended(const RunRecord& record);
 
 // The script a run's kind starts, as the command line names it.
 const char* ScriptOf(RunKind kind);
@@ -87,6 +105,9 @@ RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReaso
 // A started run's end: exit code and how long it ran.
 RunRecord EndedRun(const RunRecord& started, const LocalTime& now, std::uint32_t exitCode, std::int64_t seconds);
 RunRecord StuckRun(const RunRecord& started, std::int64_t seconds);
+// A 0-exit end, its backup file checked in folder for pattern (fileTime: the file's time shown).
+RunRecord CheckedRun(const RunRecord& ended, const CheckedPattern& pattern, const RunFileCheck& check,
+                     const LocalTime& fileTime);
 RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
 // An earlier copy's daily run (or catch-up) for scheduled that is no longer going, its end unseen;
 // noticed at now.
@@ -100,11 +121,27 @@ RunRecord FutureRecordRun(const LocalTime& stored, const LocalTime& now);
 std::string ExitCodeName(std::uint32_t exitCode);         // code page 936
 std::string ExitCodeNameEnglish(std::uint32_t exitCode);
 
+// What the views share: texts joined in one go, "12-19 02:30" as the tip and the balloons show a
+// time, and a text cut to at most maxBytes of code page 936 without splitting a character.
+std::string Cat(std::initializer_list<std::string_view> parts);
+std::string MonthDayTime(const LocalTime& t);
+std::string CutGbk(const std::string& text, std::size_t maxBytes);
+// A text with its facts put in: a byte 1..9 of pattern stands for facts[that byte] (code page 936
+// never uses bytes under 0x40 inside a character, and 10 and 13 are the line's end).
+constexpr int TextFactCount = 9;
+using TextFacts = std::string[TextFactCount + 1];
+std::string Expand(const char* pattern, const TextFacts& facts);
+
 // The tip of the tray icon (at most TipBytes bytes of code page 936): the last daily run.
 constexpr std::size_t TipBytes = 63;
 extern const char* const IdleTip;  // before the first daily run: "Veldrane-数据备份"
 // Empty for a record that changes no tip (a record in the future).
 std::string TipText(const RunRecord& daily);
+// The tip with a second line (none: the tip alone), cut to TipBytes at a character.
+std::string TipWithLine(const std::string& tip, const std::string& line);
+// A file's size as the tip and the balloons show it: "512 B", "1.0 KB", "2.1 GB" (units of 1024,
+// as Explorer counts them; one decimal, cut, never rounded up to a unit it has not reached).
+std::string SizeText(std::uint64_t bytes);
 
 // A balloon: what happened, when, and what to do (code page 936). shown false: no balloon.
 struct Balloon {
@@ -124,7 +161,12 @@ Balloon BalloonFor(const RunRecord& record);
 //   on a start's event only, lock-overridden (started while an earlier daily run or a holder
 //   of the machine-wide object still went), or system-restarted (a result unknown: the system
 //   started after the run did)
+// A 0-exit end checked for its file (a pattern in force: 1100, 1105, 1106) has five more:
+//   %12 the pattern looked for  %13 what was found (found, nothing, empty-file, older-file,
+//   smaller-file, folder-unreadable)  %14 that file's name (in the pattern's folder)  %15 its size in bytes
+//   %16 its last write, as the workstation's clock showed it
 constexpr int EventStringCount = 11;
+constexpr int CheckedEventStringCount = 16;
 
 Event EventFor(const RunRecord& record);
 

@@ -67,6 +67,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   }
   RunRecord record = StartedRun(kind, trigger, scheduled, now, report.processId);
   record.processCreated = report.created;
+  record.run = report.run;
   if (daily) {
     record.lockOverridden = overriding;
     lastDailyStart_ = wall;
@@ -90,6 +91,7 @@ FollowReport::Kind Runs::FollowAgain(const GoingRun& going, const LocalTime& now
   const std::int64_t wall = WallSeconds(now) - (found.seconds < 0 ? 0 : found.seconds);
   RunRecord record = StartedRun(RunKind::Daily, going.trigger, going.scheduled, FromWallSeconds(wall), going.processId);
   record.processCreated = going.created;
+  record.run = found.run;
   // Not this copy's daily run for the minute's rule: it still holds the machine-wide object it
   // inherited, which keeps the next daily minute from starting as any earlier start's run does.
   active_.push_back(Active{found.run, record, wall, false});

@@ -1,7 +1,8 @@
 // The package's one custom action, CheckProperties: a DLL in the Binary table, run at once in both
 // sequences after AppSearch has read the remembered values and before LaunchConditions. It reads
-// AUTOTIME, CATCHUP, WAKE and WORKDIR as given, sets what the tables use (AutoTimeSetting,
-// CatchUpSetting and WakeSetting for the registry, ShortcutArguments for both shortcuts, WORKDIR
+// AUTOTIME, CATCHUP, WAKE, WORKDIR and BACKUPFILES as given, sets what the tables use
+// (AutoTimeSetting, CatchUpSetting, WakeSetting and BackupFilesSetting for the registry,
+// ShortcutArguments for both shortcuts, WORKDIR
 // itself trimmed or remembered), and, for a value that cannot work, PropertyProblems: the launch
 // condition shows it and ends the installation with 1603 before anything is changed. Windows Installer's conditions
 // cannot read a time, and the rule for one is the program's own.
@@ -98,6 +99,8 @@ UINT Check(MSIHANDLE install) {
       !GetProperty(install, L"REMEMBERED_CATCHUP", given.rememberedCatchUp) ||
       !GetProperty(install, L"WAKE", given.wake) ||
       !GetProperty(install, L"REMEMBERED_WAKE", given.rememberedWake) ||
+      !GetProperty(install, L"BACKUPFILES", given.backupFiles) ||
+      !GetProperty(install, L"REMEMBERED_BACKUPFILES", given.rememberedBackupFiles) ||
       !GetProperty(install, L"REMOVE", given.remove)) {
     Log(install, "the properties could not be read");
     return ERROR_INSTALL_FAILURE;
@@ -108,9 +111,11 @@ UINT Check(MSIHANDLE install) {
     set = SetProperty(install, L"AutoTimeSetting", checked.autoTime) && set;
     set = SetProperty(install, L"CatchUpSetting", checked.catchUp) && set;
     set = SetProperty(install, L"WakeSetting", checked.wake) && set;
+    set = SetProperty(install, L"BackupFilesSetting", checked.backupFiles) && set;
     set = SetProperty(install, L"ShortcutArguments", checked.arguments) && set;
     if (checked.workDir != given.workDir) set = SetProperty(install, L"WORKDIR", checked.workDir) && set;
     Log(install, "AUTOTIME " + checked.autoTime + ", CATCHUP " + checked.catchUp + ", WAKE " + checked.wake +
+                     ", BACKUPFILES " + checked.backupFiles +
                      ", shortcut arguments \"" + checked.arguments + "\", WORKDIR " +
                      (checked.workDir.empty() ? std::string("the install folder") : checked.workDir));
   } else {

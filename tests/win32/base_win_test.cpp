@@ -1,5 +1,5 @@
 // The base's Win32 part against the real system, under Wine: the local time read as the system's
-// own calendar counts it, and the owned handles given back to the system by their release calls.
+// own calendar counts it, a file's time shown by its own date's rule, and the owned handles given back to the system by their release calls.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "base/file_time_win.h"
 #include "base/handles_win.h"
 #include "base/local_time_win.h"
 
@@ -78,6 +79,31 @@ TEST(LocalTimeWin, TheSystemsCalendarAndTheBaseAgreeAtMonthAndYearEnds) {
     EXPECT_EQ(Text(next), c.nextText);
     EXPECT_EQ(base::WallSeconds(last), static_cast<std::int64_t>((fileTime - unixEpoch) / oneSecond)) << c.lastText;
     EXPECT_EQ(base::WallSeconds(next), base::WallSeconds(last) + 1) << c.lastText;
+  }
+}
+
+// A file's time as the workstation's clock showed it, by the rule of its own date. The test runs
+// in Central European time (TZ=Europe/Berlin): UTC+1, UTC+2 from the last Sunday of March 02:00
+// to the last Sunday of October 03:00.
+TEST(LocalTimeWin, AFilesTimeIsShownByTheRuleOfItsOwnDate) {
+  const struct {
+    SYSTEMTIME utc;
+    const char* local;
+  } cases[] = {
+      {At(2026, 12, 19, 18, 30, 0), "2026-12-19 19:30:00"},
+      {At(2026, 7, 1, 12, 0, 0), "2026-07-01 14:00:00"},
+      // The clocks go forward: 01:59:59 is followed by 03:00:00.
+      {At(2026, 3, 29, 0, 59, 59), "2026-03-29 01:59:59"},
+      {At(2026, 3, 29, 1, 0, 0), "2026-03-29 03:00:00"},
+      // And back: 02:30 comes twice, an hour apart.
+      {At(2026, 10, 25, 0, 30, 0), "2026-10-25 02:30:00"},
+      {At(2026, 10, 25, 1, 30, 0), "2026-10-25 02:30:00"},
+      {At(2026, 10, 25, 2, 0, 0), "2026-10-25 03:00:00"},
+  };
+  for (const auto& c : cases) {
+    base::LocalTime local;
+    ASSERT_TRUE(base::LocalFromFileTime(FileTimeOf(c.utc), local)) << c.local;
+    EXPECT_EQ(c.local, Text(local));
   }
 }
 

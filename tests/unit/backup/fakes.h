@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "backup/backup_control.h"
+#include "backup/backup_files.h"
+#include "backup/files_watch.h"
 #include "backup/launcher.h"
 #include "backup/run_store.h"
 #include "backup/runs.h"
@@ -18,6 +21,29 @@
 #include "backup/wake.h"
 
 namespace backup_test {
+
+// Variables as a workstation's environment may hold them; ExpandEnvironmentStrings' rule: a
+// reference to a variable that is not set comes back as written.
+class FakeEnvironment : public backup::Environment {
+ public:
+  std::string Expanded(const std::string& text) const override {
+    if (text.size() < 2 || text.front() != '%' || text.back() != '%') return text;
+    const auto found = values.find(text.substr(1, text.size() - 2));
+    return found == values.end() ? text : found->second;
+  }
+  std::map<std::string, std::string> values = {
+      {"COMPUTERNAME", "WS01"},
+      {"BACKUPDIR", "D:\\backup"},
+      {"SUB", "a/b"},             // a slash, taken for a backslash
+      {"TRAILING", "dumps\\"},    // a backslash at its end: doubled in the path, read as one
+      {"WILD", "exp*"},
+      {"BAR", "x|y"},
+      {"NOTHING", ""},
+      {"LONGNAME", std::string(251, 'n')},
+      {"S", "s"},
+      {"UP", ".."},               // a step back up: a pattern with it is no full path
+  };
+};
 
 using backup::LocalTime;
 using backup::ShowMode;
@@ -387,6 +413,58 @@ class FakeEvents : public backup::EventWriter {
     std::vector<std::uint32_t> ids;
     for (const backup::Event& e : written) ids.push_back(e.id);
     return ids;
+  }
+};
+
+// The looks into the backup files' folder, answered by the test (FilesLooked), and their timer.
+// The workstation's clock shows file times at UTC+8, as in Beijing.
+class FakeFileLook : public backup::FileLook {
+ public:
+  struct Asked {
+    std::string folder;
+    std::string name;
+    std::uint64_t minimumSize;
+    bool freeSpace;
+  };
+  std::vector<Asked> asked;     // every look started, in order
+  std::uint32_t refuseWith = 0;  // a Windows error: the next starts are refused
+  bool going = false;            // a look started and not answered yet (the test answers it)
+  std::uint32_t timer = 0;       // the timer's seconds (0: none)
+  int timersSet = 0;
+
+  std::uint32_t Start(const backup::CheckedPattern& pattern, std::uint64_t minimumSize, bool freeSpace) override {
+    if (refuseWith != 0) return refuseWith;
+    if (going) return 170;  // ERROR_BUSY: the watch never asks while one goes
+    asked.push_back({pattern.folder, pattern.name, minimumSize, freeSpace});
+    going = true;
+    return 0;
+  }
+  void SetTimer(std::uint32_t seconds) override {
+    timer = seconds;
+    ++timersSet;
+  }
+  LocalTime Shown(backup::FileTime written) override {
+    return FromSeconds(static_cast<std::int64_t>(written / backup::FileTimeSecond) - kSecondsFrom1601To1970 + 8 * 3600);
+  }
+  static constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+};
+
+// What the backup files' watch said that is no run's end, in order.
+class FakeNotices : public backup::FilesReporter {
+ public:
+  std::vector<backup::FilesNotice> notices;
+  std::string tipLine;  // the tip's second line as it stands
+  void Report(const backup::FilesNotice& notice) override {
+    notices.push_back(notice);
+    tipLine = notice.tipLine;
+  }
+  // The events among them (id 0: none left out).
+  std::vector<backup::Event> Events() const {
+    std::vector<backup::Event> events;
+    for (const backup::FilesNotice& n : notices) {
+      if (n.event.id != 0) events.push_back(n.event);
+    }
+    return events;
   }
 };
 

@@ -63,12 +63,16 @@ struct Program {
   FakeCatchUpTimer catchUpTimer;
   FakeWakeTimer wakeTimer;
   FakeEvents events;
+  FakeEnvironment environment;
+  FakeFileLook fileLook;
+  FakeNotices notices;
   std::int32_t autoBackupOff = 1;  // the form's AutoBackupOff
   backup::BackupControl control;
 
   Program(FakeClock& c, FakeLauncher& launcher, FakeStore& store)
       : clock(c),
-        control(view, c, launcher, store, reporter, catchUpTimer, wakeTimer, autoBackupOff, events) {
+        control(view, c, launcher, store, reporter, catchUpTimer, wakeTimer, autoBackupOff, events, environment,
+                fileLook, notices) {
     catchUpTimer.clock = &c;
   }
   Program(const Program&) = delete;
@@ -90,6 +94,16 @@ struct Program {
   void TimerFiresAt(const LocalTime& t) {
     clock.Set(t);
     if (catchUpTimer.timerOn) control.CatchUpTimerFired();
+  }
+  // The look going answers, as the form hands its answer on.
+  void LookAnswers(const backup::LookAnswer& answer) {
+    fileLook.going = false;
+    control.FilesLooked(answer);
+  }
+  // The looks' timer fires at t.
+  void FilesTimerFiresAt(const LocalTime& t) {
+    clock.Set(t);
+    control.FilesTimerFired();
   }
   // The daily backup is on, as the toggle's caption says.
   bool On() const { return view.caption == backup::StopAutoBackupCaption; }

@@ -409,5 +409,72 @@ TEST_F(PolicyControlTest, WakeToRunGoesOverTheCommandLinesWake) {
   EXPECT_EQ("cancel", wakeTimer.Take());
 }
 
+// What the owner runs of the backup files' setting after each of the program's calls: /expect's at
+// the start, the policy's over it at an announcement (the schedule untouched, no 1400), kept
+// through the operator's switch and a refused value, /expect's again once the policy is gone.
+TEST_F(PolicyControlTest, TheBackupFilesSettingInForceFollowsEachReading) {
+  DailySetting own = CommandLine(1, 15);
+  own.expect = "D:\\%COMPUTERNAME%\\exp*.dmp";
+  const backup::AppliedDaily started = control.Start(own, PolicyReading());
+  for (const backup::BackupFilesSetting* files : {&started.files, &control.Applied().files}) {
+    EXPECT_TRUE(files->set);
+    EXPECT_FALSE(files->byPolicy);
+    EXPECT_EQ("D:\\%COMPUTERNAME%\\exp*.dmp", files->written);
+    EXPECT_EQ("D:\\WS01\\exp*.dmp", files->pattern.path) << "expanded in the program's environment";
+    EXPECT_EQ(1u, files->minBackupKB);
+    EXPECT_EQ(26u, files->maxBackupAgeHours);
+    EXPECT_EQ(0u, files->minFreeMB);
+  }
+
+  PolicyReading policy;
+  policy.At(Hive::User, PolicyName::BackupFiles) = Text("\\\\srv\\b\\%COMPUTERNAME%-*.dmp");
+  policy.At(Hive::Machine, PolicyName::MinBackupKB) = Number(2048);
+  policy.At(Hive::Machine, PolicyName::MaxBackupAgeHours) = Number(0);
+  policy.At(Hive::User, PolicyName::MinFreeMB) = Number(100);
+  control.PolicyChanged(policy);
+  const backup::BackupFilesSetting& files = control.Applied().files;
+  EXPECT_TRUE(files.set);
+  EXPECT_TRUE(files.byPolicy);
+  EXPECT_EQ("\\\\srv\\b\\WS01-*.dmp", files.pattern.path);
+  EXPECT_EQ(2048u, files.minBackupKB);
+  EXPECT_EQ(0u, files.maxBackupAgeHours);
+  EXPECT_EQ(100u, files.minFreeMB);
+  EXPECT_TRUE(events.written.empty()) << "nothing of the daily backup changed";
+  EXPECT_EQ("01:15", Boxes());
+  EXPECT_TRUE(program.On());
+  ExpectManaged(false);
+
+  control.Toggle();
+  EXPECT_FALSE(program.On());
+  EXPECT_EQ("\\\\srv\\b\\WS01-*.dmp", control.Applied().files.pattern.path) << "the operator's switch keeps it";
+  EXPECT_EQ(2048u, control.Applied().files.minBackupKB);
+
+  policy.At(Hive::User, PolicyName::BackupFiles) = Text("%COMPUTERNAME%-*.dmp");
+  control.PolicyChanged(policy);
+  EXPECT_EQ("\\\\srv\\b\\WS01-*.dmp", control.Applied().files.pattern.path) << "refused: the last good one";
+  ASSERT_FALSE(events.written.empty());
+  EXPECT_EQ(1401u, events.written.back().id);
+  EXPECT_EQ("relative", events.written.back().strings[4]);
+
+  control.PolicyChanged(PolicyReading());
+  EXPECT_FALSE(control.Applied().files.byPolicy);
+  EXPECT_EQ("D:\\WS01\\exp*.dmp", control.Applied().files.pattern.path);
+  EXPECT_EQ(1u, control.Applied().files.minBackupKB);
+  EXPECT_EQ(26u, control.Applied().files.maxBackupAgeHours);
+  const std::vector<std::uint32_t> ids = {1302, 1401};
+  EXPECT_EQ(ids, events.Ids());
+}
+
+// /expect alone: the daily backup off, the backups' place in force all the same.
+TEST_F(PolicyControlTest, ThePatternAloneIsInForceWithTheDailyBackupOff) {
+  DailySetting own;
+  own.expect = "D:\\backup\\exp*.dmp";
+  control.Start(own, PolicyReading());
+  EXPECT_FALSE(program.On());
+  EXPECT_TRUE(control.Applied().files.set);
+  EXPECT_EQ("D:\\backup\\", control.Applied().files.pattern.folder);
+  EXPECT_TRUE(events.written.empty());
+}
+
 }  // namespace
 }  // namespace backup_test
