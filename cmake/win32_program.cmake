@@ -1,15 +1,17 @@
 # How the program's parts are built for Windows. Included by the top-level CMakeLists.txt.
 
 # veldrane_small_win32(TARGET [PUBLIC] [RTTI] [LTO])
-# The one home of the MinGW size flags: nothing throws and nothing asks for run-time types (RTTI
-# keeps them), no unwind tables, every function and object in a section of its own, and a
-# function called once not inlined into its caller for that alone (measured: the program is
-# 0.5 KiB smaller without, GCC 12 at -Os). An exe or a
-# DLL is linked self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections
-# dropped. PUBLIC gives the code flags to what links TARGET as well: the framework's inline code
-# is compiled into its users the same way. LTO: optimised at link time with the rest of the
-# program, every part of which says so (the custom action's DLL needs it too, since it links the
-# backup library's link-time objects). Other compilers keep their defaults.
+# The one home of the MinGW size flags: code chosen for its size even where it runs a little slower
+# (-Oz: constants pushed and popped, not moved; measured: the program is 1 KiB smaller than at the
+# build type's -Os, GCC 12), nothing throws and nothing asks for run-time types (RTTI keeps them),
+# no unwind tables, every function and object in a section of its own, and a function called once
+# not inlined into its caller for that alone (measured: 0.5 KiB smaller without). The options of
+# each object's compilation hold at its link-time optimisation too. An exe or a DLL is linked
+# self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections dropped. PUBLIC
+# gives the code flags to what links TARGET as well: the framework's inline code is compiled into
+# its users the same way. LTO: optimised at link time with the rest of the program, every part of
+# which says so (the custom action's DLL needs it too, since it links the backup library's link-time
+# objects). Other compilers keep their defaults.
 function(veldrane_small_win32 target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "PUBLIC;RTTI;LTO" "" "")
   if(NOT MINGW)
@@ -19,7 +21,7 @@ function(veldrane_small_win32 target)
   if(arg_PUBLIC)
     set(scope PUBLIC)
   endif()
-  set(flags -fno-exceptions -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
+  set(flags -Oz -fno-exceptions -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
             -fno-inline-functions-called-once)
   if(NOT arg_RTTI)
     list(INSERT flags 1 -fno-rtti)
