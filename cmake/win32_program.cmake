@@ -5,8 +5,10 @@
 # (-Oz: constants pushed and popped, not moved; measured: the program is 1 KiB smaller than at the
 # build type's -Os, GCC 12), nothing throws and nothing asks for run-time types (RTTI keeps them),
 # no unwind tables, every function and object in a section of its own, and a function called once
-# not inlined into its caller for that alone (measured: 0.5 KiB smaller without). The options of
-# each object's compilation hold at its link-time optimisation too. An exe or a DLL is linked
+# not inlined into its caller for that alone (measured: 0.5 KiB smaller without), and the stack as
+# 32-bit Windows has it: no frame pointer, aligned to 4 bytes, not kept at 16 for code that never
+# needs it (no SSE; measured together: 1 KiB smaller, either alone at most half of it). The options
+# of each object's compilation hold at its link-time optimisation too. An exe or a DLL is linked
 # self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections dropped. PUBLIC
 # gives the code flags to what links TARGET as well: the framework's inline code is compiled into
 # its users the same way. LTO: optimised at link time with the rest of the program, every part of
@@ -22,7 +24,7 @@ function(veldrane_small_win32 target)
     set(scope PUBLIC)
   endif()
   set(flags -Oz -fno-exceptions -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
-            -fno-inline-functions-called-once)
+            -fno-inline-functions-called-once -fomit-frame-pointer -mpreferred-stack-boundary=2)
   if(NOT arg_RTTI)
     list(INSERT flags 1 -fno-rtti)
   endif()

@@ -66,8 +66,9 @@ extern "C" int __cdecl atexit(void(__cdecl* function)()) {
   return _onexit(reinterpret_cast<_onexit_t>(function)) ? 0 : -1;
 }
 
-// The loader calls it on a stack aligned to 4 bytes only; the compiled code expects 16.
-extern "C" __attribute__((force_align_arg_pointer, noreturn)) void WinMainCRTStartup() {
+// The loader calls it on a stack aligned to 4 bytes only, all that the program's code expects
+// (-mpreferred-stack-boundary=2, cmake/win32_program.cmake).
+extern "C" __attribute__((noreturn)) void WinMainCRTStartup() {
   __set_app_type(kGuiApp);
   // The x87 unit as the toolchain's start-up left it (fninit: every exception masked).
   __asm__ __volatile__("fninit");
