@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "base/digits.h"
 #include "framework/text_win.h"
 
 namespace fw {
 
 std::string LineError(int line, const std::string& message) {
-  return "line " + std::to_string(line) + ": " + message;
+  return "line " + base::Decimal(line) + ": " + message;
 }
 
 int* DesignBounds::Field(const PropertyReader& reader) {
