@@ -1,19 +1,28 @@
 # How the program's parts are built for Windows. Included by the top-level CMakeLists.txt.
 
 # veldrane_small_win32(TARGET [PUBLIC] [RTTI] [LTO])
-# The one home of the MinGW size flags: code chosen for its size even where it runs a little slower
-# (-Oz: constants pushed and popped, not moved; measured: the program is 1 KiB smaller than at the
-# build type's -Os, GCC 12), nothing throws and nothing asks for run-time types (RTTI keeps them),
-# no unwind tables, every function and object in a section of its own, and a function called once
-# not inlined into its caller for that alone (measured: 0.5 KiB smaller without), and the stack as
-# 32-bit Windows has it: no frame pointer, aligned to 4 bytes, not kept at 16 for code that never
-# needs it (no SSE; measured together: 1 KiB smaller, either alone at most half of it). The options
-# of each object's compilation hold at its link-time optimisation too. An exe or a DLL is linked
-# self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections dropped. PUBLIC
-# gives the code flags to what links TARGET as well: the framework's inline code is compiled into
-# its users the same way. LTO: optimised at link time with the rest of the program, every part of
-# which says so (the custom action's DLL needs it too, since it links the backup library's link-time
-# objects). Other compilers keep their defaults.
+# The one home of the MinGW size flags, each measured on the program (GCC 12):
+#   -Oz                  code chosen for its size even where it runs a little slower (constants
+#                        pushed and popped, not moved): 1 KiB below the build type's -Os
+#   -fno-exceptions, -fno-rtti, -fno-asynchronous-unwind-tables
+#                        nothing throws and nothing asks for run-time types (RTTI keeps them), no
+#                        unwind tables
+#   -ffunction-sections, -fdata-sections
+#                        every function and object in a section of its own, the unused dropped
+#   -fno-inline-functions-called-once
+#                        a function called once not inlined into its caller for that alone: 0.5 KiB
+#   -fomit-frame-pointer, -mpreferred-stack-boundary=2
+#                        the stack as 32-bit Windows has it: no frame pointer, aligned to 4 bytes,
+#                        not kept at 16 for SSE code the program does not have: 1 KiB together,
+#                        either alone at most half of it
+#   -malign-data=abi     data aligned as the ABI asks, not arrays and large objects to 32 bytes for
+#                        vector code: 0.3 KiB
+# The options of each object's compilation hold at its link-time optimisation too. An exe or a DLL
+# is linked self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections
+# dropped. PUBLIC gives the code flags to what links TARGET as well: the framework's inline code is
+# compiled into its users the same way. LTO: optimised at link time with the rest of the program,
+# every part of which says so (the custom action's DLL needs it too, since it links the backup
+# library's link-time objects). Other compilers keep their defaults.
 function(veldrane_small_win32 target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "PUBLIC;RTTI;LTO" "" "")
   if(NOT MINGW)
@@ -24,7 +33,8 @@ function(veldrane_small_win32 target)
     set(scope PUBLIC)
   endif()
   set(flags -Oz -fno-exceptions -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
-            -fno-inline-functions-called-once -fomit-frame-pointer -mpreferred-stack-boundary=2)
+            -fno-inline-functions-called-once -fomit-frame-pointer -mpreferred-stack-boundary=2
+            -malign-data=abi)
   if(NOT arg_RTTI)
     list(INSERT flags 1 -fno-rtti)
   endif()
