@@ -9,6 +9,8 @@ namespace backup {
 
 const char* const IdleTip = "Veldrane-数据备份";
 
+RunRecord::RunRecord(const RunRecord&) = default;  // the one copy (run_record.h: why)
+
 // Joined in one go: the program's link-time build must not instantiate string + string of two
 // temporaries here as well as in the framework (the linker would find it defined twice).
 std::string Cat(std::initializer_list<std::string_view> parts) {

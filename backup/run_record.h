@@ -56,6 +56,14 @@ enum class SkipReason {
 constexpr int StuckHours = 6;
 
 struct RunRecord {
+  // Copied by one function (run_record.cpp): left inline, its 300 bytes were made again in
+  // several places of the program's link-time optimised code. Moved as the members move.
+  RunRecord() = default;
+  RunRecord(const RunRecord&);
+  RunRecord(RunRecord&&) = default;
+  RunRecord& operator=(const RunRecord&) = default;
+  RunRecord& operator=(RunRecord&&) = default;
+
   RunKind kind = RunKind::Daily;
   Trigger trigger = Trigger::Daily;
   Outcome outcome = Outcome::Running;
