@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "framework/application_win.h"
@@ -53,9 +54,11 @@ class DialogTemplate {
   static const size_t kHeaderWords = (sizeof(DLGTEMPLATE) + 1) / sizeof(WORD) + 3 + 1;
   static const size_t kItemWords = (sizeof(DLGITEMTEMPLATE) + 1) / sizeof(WORD) + 4 + 1;
 
+  // Copied as bytes: read as WORDs, the structure's DWORD fields would be read through another
+  // type, and the optimiser may then drop the stores that set them (the styles were lost so).
   void Append(const void* data, size_t size) {
-    const WORD* w = static_cast<const WORD*>(data);
-    for (size_t i = 0; i < size / sizeof(WORD); ++i) Word(w[i]);
+    std::memcpy(words_ + size_, data, size);
+    size_ += size / sizeof(WORD);
   }
   void Word(WORD w) { words_[size_++] = w; }
   void Align() {
