@@ -37,6 +37,7 @@ const wchar_t kCodePageMessage[] =
 void ApplyStartRequest(const backup::StartRequest& request) {
   using Kind = backup::StartRequest::Kind;
   backup::DailySetting own;  // the plain start: 12:00, off
+  own.expect = request.expect;
   if (request.kind == Kind::AutoBackup) {
     own.on = true;
     own.time = request.time;
@@ -57,7 +58,7 @@ void ApplyStartRequest(const backup::StartRequest& request) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
-  const backup::StartRequest request = backup::ReadCommandLine(commandLine ? commandLine : "");
+  const backup::StartRequest request = backup::ReadCommandLine(commandLine ? commandLine : "", &ProgramEnvironment);
 
   // Before anything is made: a later start only brings the running copy forward, and its command
   // line is not applied.

@@ -1,87 +1,109 @@
 #include "backup/backup_control.h"
 
-#include "backup/time_of_day.h"
+#include "backup/daily_minute.h"
 
 namespace backup {
 
-void BackupControl::WatchingReporter::Report(const RunRecord& record) {
+BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store,
+                             RunReporter& reporter, CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer,
+                             std::int32_t& autoBackupOff, EventWriter& events, const Environment& environment,
+                             FileLook& fileLook, FilesReporter& filesReporter)
+    : view_(view),
+      clock_(clock),
+      reporter_(reporter),
+      runs_(launcher, clock, runsReporter_, &store),
+      schedule_(view, clock, autoBackupOff),
+      watch_(schedule_, clock, store, catchUpTimer),
+      wake_(wakeTimer, events),
+      policy_(schedule_, watch_, view, events, environment),
+      events_(events),
+      files_(fileLook, launcher, clock, checkedReporter_, filesReporter) {}
+
+void BackupControl::Report(const RunRecord& record) {
+  if (files_.Hold(record)) return;
+  Tell(record);
+  if (record.kind == RunKind::Daily && (record.outcome == Outcome::Running || record.outcome == Outcome::CaughtUp)) {
+    files_.DailyStarted();
+  }
+}
+
+void BackupControl::Tell(const RunRecord& record) {
   watch_.Reported(record);
+  // Every start and end passes here: the wake keeps the computer awake while a run goes.
   wake_.RunsGoing(runs_.Following() != 0);
   reporter_.Report(record);
 }
 
-void BackupControl::WatchView::ReportMissed(const LocalTime& day, const LocalTime& now, bool catchUpPlanned) {
-  runs_.Missed(day, now, catchUpPlanned);
+void BackupControl::Look(std::optional<LookReason> why) {
+  if (!why) return;
+  const LocalTime now = clock_.Now();
+  LocalTime stored;
+  if (watch_.RecordAhead(now, stored)) Report(FutureRecordRun(stored, now));
+  Act(watch_.Look(*why, now));
 }
 
-void BackupControl::WatchView::StartCatchUp(const LocalTime& day) {
-  runs_.StartDaily(day, clock_.Now(), Trigger::CatchUp);
+// A missed day is a run record like the others; its catch-up is the daily run with the catch-up
+// trigger.
+void BackupControl::Act(const WatchDecision& decision) {
+  switch (decision.what) {
+    case WatchDecision::Do::Nothing:
+      return;
+    case WatchDecision::Do::ReportMissed:
+      runs_.Missed(decision.day, decision.now, decision.catchUpPlanned);
+      break;
+    case WatchDecision::Do::StartMinute:
+      if (!schedule_.TakeMinuteNow(decision.day)) return;
+      runs_.StartDaily(decision.day, clock_.Now());
+      break;
+    case WatchDecision::Do::StartCatchUp:
+      runs_.StartDaily(decision.day, clock_.Now(), Trigger::CatchUp);
+      break;
+  }
 }
 
-void BackupControl::WatchView::ReportFutureRecord(const LocalTime& stored, const LocalTime& now) {
-  reporter_.Report(FutureRecordRun(stored, now));
-}
-
-FollowReport::Kind BackupControl::WatchView::FollowAgain(const RunRecord& started) {
-  return runs_.FollowAgain(started, clock_.Now());
-}
-
-BackupControl::BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store,
-                             RunReporter& reporter, CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer,
-                             std::int32_t& autoBackupOff, EventWriter& events)
-    : view_(view),
-      clock_(clock),
-      reporter_(watch_, reporter, runs_, wake_),
-      runs_(launcher, clock, reporter_, &store),
-      schedule_(view, clock, runs_, autoBackupOff),
-      watchView_(runs_, clock, reporter_, catchUpTimer),
-      watch_(schedule_, clock, store, watchView_),
-      wake_(wakeTimer, events),
-      policy_(schedule_, watch_, view, events),
-      events_(events) {
-  schedule_.SetObserver(&watch_);
+void BackupControl::TickSchedule() {
+  const ScheduleTick tick = schedule_.Tick();
+  if (!tick.ticked) return;
+  runs_.Tick(tick.reading);
+  if (tick.due == ScheduleTick::Due::Start) {
+    runs_.StartDaily(tick.scheduled, tick.reading);
+  } else if (tick.due == ScheduleTick::Due::ReadingsApart) {
+    Look(LookReason::Tick);
+  }
 }
 
 void BackupControl::Recover() {
   schedule_.WriteStatusClock();
-  watch_.Recover();
+  GoingRun going;
+  if (watch_.Recover(going)) watch_.FollowedAgain(runs_.FollowAgain(going, clock_.Now()));
   LookAtFollowing();
 }
 
 void BackupControl::Toggle() {
-  policy_.Toggle();
+  Look(policy_.Toggle());
   LookAtFollowing(true);
   LookAtWake();
 }
 
 // The policy's WakeToRun goes over /wake, as its time over /auto.
 AppliedDaily BackupControl::Start(const DailySetting& own, const PolicyReading& policy) {
-  const AppliedDaily now = policy_.Start(own, policy);
+  Look(policy_.Start(own, policy));
   LookAtFollowing(true);
   SetWake(policy_.Wake());
-  return now;
+  files_.Set(policy_.Applied().files);
+  return policy_.Applied();
 }
 
 void BackupControl::PolicyChanged(const PolicyReading& policy) {
-  policy_.PolicyChanged(policy);
+  Look(policy_.PolicyChanged(policy));
   LookAtFollowing(true);
   SetWake(policy_.Wake());
-}
-
-void BackupControl::StartAt(int hour, int minute, bool catchUp) {
-  view_.SetBoxText(TimeBox::Hour, TwoDigits(hour));
-  view_.SetBoxText(TimeBox::Minute, TwoDigits(minute));
-  watch_.SetCatchUp(catchUp);
-  if (!schedule_.On()) schedule_.Toggle();
-  // Not the operator's switch-on: the schedule stood on since the last time handled.
-  watch_.Look(LookReason::Start);
-  LookAtFollowing(true);
-  LookAtWake();
+  files_.Set(policy_.Applied().files);
 }
 
 void BackupControl::Tick() {
   if (schedule_.On()) {
-    schedule_.Tick();
+    TickSchedule();
   } else if (followingTicks_) {
     runs_.Tick(clock_.Now());
   }
@@ -106,14 +128,14 @@ void BackupControl::LookAtFollowing(bool switched) {
 // After either, the system's idea of the local wake moment may have moved (a time zone, daylight
 // saving): the timer is set again even where the moment is the same.
 void BackupControl::Resumed() {
-  schedule_.Tick();
-  watch_.Look(LookReason::Resume);
+  TickSchedule();
+  Look(LookReason::Resume);
   LookAtWake(DailyWake::Force::Yes);
 }
 
 void BackupControl::ClockChanged() {
-  schedule_.Tick();
-  watch_.Look(LookReason::ClockChange);
+  TickSchedule();
+  Look(LookReason::ClockChange);
   LookAtWake(DailyWake::Force::Yes);
 }
 
@@ -123,7 +145,18 @@ void BackupControl::RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int
   LookAtFollowing();
 }
 
-void BackupControl::CatchUpTimerFired() { watch_.CatchUpTimer(); }
+void BackupControl::CatchUpTimerFired() { Act(watch_.CatchUpTimerFired()); }
+
+// A held end told may be the daily run the minute timer still ticked for.
+void BackupControl::FilesLooked(const LookAnswer& answer) {
+  files_.Answered(answer);
+  LookAtFollowing();
+}
+
+void BackupControl::FilesTimerFired() {
+  files_.TimerFired();
+  LookAtFollowing();
+}
 
 void BackupControl::StartButton() { runs_.StartButton(); }
 
@@ -147,30 +180,11 @@ void BackupControl::LookAtWake(DailyWake::Force force) {
   wake_.Update(clock_.Now(), schedule_.On() && target, hour, minute, force);
 }
 
-void BackupControl::SetDaily(bool on, int hour, int minute, bool catchUp) {
-  if (on) {
-    StartAt(hour, minute, catchUp);
-  } else if (schedule_.On()) {
-    // Not the operator's: no event, and no refusal under a policy.
-    schedule_.Toggle();
-    watch_.SwitchedOff();
-    LookAtFollowing(true);
-    LookAtWake();
-  }
-}
-
 bool BackupControl::NextDaily(LocalTime& next) {
   int hour = 0;
   int minute = 0;
   if (!schedule_.On() || !schedule_.Target(hour, minute)) return false;
-  LocalTime today = clock_.Now();
-  const std::int64_t now = WallSeconds(today);
-  today.hour = hour;
-  today.minute = minute;
-  today.second = 0;
-  std::int64_t target = WallSeconds(today);
-  if (target <= now) target += SecondsPerDay;
-  next = FromWallSeconds(target);
+  next = FromWallSeconds(DailyMinuteAfter(WallSeconds(clock_.Now()), hour, minute));
   return true;
 }
 

@@ -5,10 +5,18 @@
 // window, the clock, the launcher, the store of the last daily time, the reports and the
 // catch-up timer are the seams it is given, so the same wiring runs in the program and, with
 // fakes, in the unit tests.
+//
+// Data flows one way: a part asked what to do (the schedule's tick, the policy's reading, the
+// missed-day watch) returns its decision; this class acts on it (the runs start, a missed day is
+// reported) and then tells each record to whoever keeps or shows it: the watch, the wake, the
+// program's reporter. No part is called again while it is still deciding: only this class calls
+// the runs, each record is told as their last step of making it, and what it is told to calls no
+// part back (the runs are only asked how many they follow).
 
-#include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "backup/files_watch.h"
 #include "backup/launcher.h"
 #include "backup/missed_days.h"
 #include "backup/policy.h"
@@ -22,25 +30,19 @@
 
 namespace backup {
 
-// The one-shot timer of a missed day's catch-up; when it fires, CatchUpTimerFired is called.
-class CatchUpTimer {
- public:
-  virtual ~CatchUpTimer() = default;
-  // One shot, CatchUpDelaySeconds from now. False when the system refused the timer.
-  virtual bool Start() = 0;
-  virtual void Stop() = 0;
-};
-
 class BackupControl {
  public:
   // view: the toggle, the time boxes (read at every tick: they are the schedule), the minute
   // timer and the status clock. reporter: every run record, after the watch has taken what it
-  // tells of its daily time (tip, balloon, event). wakeTimer: the timer that wakes the computer
-  // for the daily time. autoBackupOff: the program's flag, 1 stopped, 0 running, set by this
-  // class only. events: the events that are no run's (the group policy's, the operator's
-  // switch, the wake timer's warnings).
+  // tells of its daily time and the wake whether a run goes (tip, balloon, event). wakeTimer:
+  // the timer that wakes the computer for the daily time. autoBackupOff: the program's flag, 1
+  // stopped, 0 running, set by this class only. events: the events that are no run's (the group
+  // policy's, the operator's switch, the wake timer's warnings). environment: the program's, in
+  // which the backup files' pattern is expanded (backup/backup_files.h). fileLook, filesReporter:
+  // the looks into the backup files' folder and what is said of them that is no run's end.
   BackupControl(ScheduleView& view, Clock& clock, Launcher& launcher, RunStore& store, RunReporter& reporter,
-                CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, std::int32_t& autoBackupOff, EventWriter& events);
+                CatchUpTimer& catchUpTimer, WakeTimer& wakeTimer, std::int32_t& autoBackupOff, EventWriter& events,
+                const Environment& environment, FileLook& fileLook, FilesReporter& filesReporter);
   BackupControl(const BackupControl&) = delete;
   BackupControl& operator=(const BackupControl&) = delete;
 
@@ -59,10 +61,10 @@ class BackupControl {
   AppliedDaily Start(const DailySetting& own, const PolicyReading& policy);
   // Windows announced that group policy was applied again: read now, it is applied.
   void PolicyChanged(const PolicyReading& policy);
-  // The start with the daily backup on at hour:minute (0-23, 0-59): the time in the boxes, then
-  // switched on unless it is on; catchUp: a missed daily time is caught up once. Then a daily
-  // time missed since the last one handled is looked for.
-  void StartAt(int hour, int minute, bool catchUp);
+  // What runs now: the daily backup, and where the backups land and what counts as one (the
+  // policy's values over /expect's pattern and the defaults), as the last Start, PolicyChanged or
+  // Toggle left it.
+  const AppliedDaily& Applied() const { return policy_.Applied(); }
   // The minute timer. It stops with the daily backup, unless a daily run is still followed (it
   // went on past a switch-off, or a start without the daily backup found an earlier copy's):
   // then it ticks on for that run until its end, so that a run still going after StuckHours is
@@ -76,6 +78,9 @@ class BackupControl {
   void RunEnded(std::uint32_t run, std::uint32_t exitCode, std::int64_t seconds, std::uint32_t leftProcessId = 0);
   // The one shot started through CatchUpTimer::Start has fired.
   void CatchUpTimerFired();
+  // A look into the backup files' folder (FileLook::Start) has answered; FileLook's timer fired.
+  void FilesLooked(const LookAnswer& answer);
+  void FilesTimerFired();
   // 立即备份.
   void StartButton();
   // The program ends (end: the operator's 退出 or Windows'): the wake timer is cancelled, and
@@ -83,88 +88,65 @@ class BackupControl {
   // the button, the menu and the session's end may each come before the program is gone.
   void Ending(ProgramEnd end);
 
-  // --- for what sets the schedule from outside, and what wakes the machine for it ---
-
-  // The daily backup on at hour:minute with catch-up as asked (exactly as StartAt), or off
-  // (as the toggle switching it off: a pending catch-up is dropped). Off when off does nothing.
-  // Neither is the operator's nor goes through the group policy: the program's start and the
-  // policy's changes come through Start and PolicyChanged.
-  void SetDaily(bool on, int hour, int minute, bool catchUp);
-  // The next daily moment after now (the first second of the target minute, today's if it has
-  // not begun yet, otherwise tomorrow's). False while the daily backup is off.
-  bool NextDaily(LocalTime& next);
-  // Wake the computer for the daily time, or not (Start and PolicyChanged set it from the
-  // policy's WakeToRun over /wake): while this is
-  // on and the daily backup is on, one timer is kept a minute before the next daily time (see
-  // DailyWake), looked at wherever the schedule is (the toggle, each tick with the time the boxes
-  // hold, a start, a resume, a clock change, SetDaily); off or switched off, it is cancelled.
-  // Before StartAt or SetDaily, or at any time.
-  void SetWake(bool wake);
-  // Whether the computer is to be woken for the daily time.
-  bool Wake() const { return wake_.Wanted(); }
-  // The moment the wake timer is set for (set false: none).
-  const WakeMoment& NextWake() const { return wake_.Armed(); }
-
-  // --- what it shows (the tip, the balloons and the events are the reporter's views of each
-  // record it is handed) ---
-
-  bool On() const { return schedule_.On(); }
-  // A group policy sets the time: the toggle and the boxes are the organisation's.
-  bool Managed() const { return policy_.Managed(); }
-  bool CatchUpPending() const { return watch_.CatchUpPending(); }
-  std::size_t Following() const { return runs_.Following(); }
-
  private:
-  // The records of the runs: the watch first (what came of a daily time, the run going), the
-  // wake (whether a run goes), then the program's reports.
-  class WatchingReporter : public RunReporter {
+  // The runs' records, told as the runs make them.
+  class RunsReporter : public RunReporter {
    public:
-    WatchingReporter(MissedDays& watch, RunReporter& reporter, Runs& runs, DailyWake& wake)
-        : watch_(watch), reporter_(reporter), runs_(runs), wake_(wake) {}
-    void Report(const RunRecord& record) override;
+    explicit RunsReporter(BackupControl& owner) : owner_(owner) {}
+    void Report(const RunRecord& record) override { owner_.Report(record); }
 
    private:
-    MissedDays& watch_;
-    RunReporter& reporter_;
-    // Every start and end passes here: the wake keeps the computer awake while a run goes.
-    Runs& runs_;
-    DailyWake& wake_;
+    BackupControl& owner_;
   };
-
-  // A missed day is a run record like the others; its catch-up is the daily run with the
-  // catch-up trigger.
-  class WatchView : public MissedDayView {
+  // The ends the backup files' watch held, told once checked.
+  class CheckedReporter : public RunReporter {
    public:
-    WatchView(Runs& runs, Clock& clock, RunReporter& reporter, CatchUpTimer& timer)
-        : runs_(runs), clock_(clock), reporter_(reporter), timer_(timer) {}
-    void ReportMissed(const LocalTime& day, const LocalTime& now, bool catchUpPlanned) override;
-    bool StartCatchUpTimer() override { return timer_.Start(); }
-    void StopCatchUpTimer() override { timer_.Stop(); }
-    void StartCatchUp(const LocalTime& day) override;
-    void ReportFutureRecord(const LocalTime& stored, const LocalTime& now) override;
-    FollowReport::Kind FollowAgain(const RunRecord& started) override;
+    explicit CheckedReporter(BackupControl& owner) : owner_(owner) {}
+    void Report(const RunRecord& record) override { owner_.Tell(record); }
 
    private:
-    Runs& runs_;
-    Clock& clock_;
-    RunReporter& reporter_;
-    CatchUpTimer& timer_;
+    BackupControl& owner_;
   };
 
   ScheduleView& view_;
   Clock& clock_;
-  WatchingReporter reporter_;
+  RunReporter& reporter_;
+  RunsReporter runsReporter_{*this};
+  CheckedReporter checkedReporter_{*this};
   Runs runs_;
   DailySchedule schedule_;
-  WatchView watchView_;
   MissedDays watch_;
   DailyWake wake_;
   PolicyControl policy_;
   EventWriter& events_;
+  FilesWatch files_;
   bool ended_ = false;
 
+  // Wake the computer for the daily time, or not (the policy's WakeToRun over /wake, after each
+  // reading): while this is on and the daily backup is on, one timer is kept a minute before the
+  // next daily time (see DailyWake), looked at wherever the schedule is (the toggle, each tick
+  // with the time the boxes hold, a start, a resume, a clock change, a policy's reading); off or
+  // switched off, it is cancelled.
+  void SetWake(bool wake);
+  // The schedule's tick, acted on: the runs look at its reading, then its minute's run starts,
+  // or a look finds what readings far apart left.
+  void TickSchedule();
+  // A look for a daily time due (why: none, no look): a kept record lying ahead is reported
+  // first (before the look keeps anything of it, as it always was), then what the watch decided
+  // is done.
+  void Look(std::optional<LookReason> why);
+  void Act(const WatchDecision& decision);
+  // A record, as the runs make it or as this class makes it: a 0-exit end waits for its file's
+  // check where a pattern is in force; a daily start has the free space looked at beside it.
+  void Report(const RunRecord& record);
+  // A record told: the watch (what came of a daily time, the run going), the wake (whether a run
+  // goes), then the program's reports.
+  void Tell(const RunRecord& record);
   // The wake timer follows the schedule as it stands now.
   void LookAtWake(DailyWake::Force force = DailyWake::Force::No);
+  // The next daily moment after now (the first second of the target minute, today's if it has
+  // not begun yet, otherwise tomorrow's). False while the daily backup is off.
+  bool NextDaily(LocalTime& next);
   // While the daily backup is off, the minute timer runs only while a daily run is followed.
   // switched: the schedule may have switched since, setting the timer itself.
   void LookAtFollowing(bool switched = false);

@@ -9,6 +9,7 @@
 namespace backup {
 
 using base::Clock;
+using base::DayNumber;
 using base::FromWallSeconds;
 using base::LocalTime;
 using base::SecondsPerDay;

@@ -85,6 +85,28 @@ StartRequest NotUnderstood(StartRequest::Problem problem, const std::string& tex
   return request;
 }
 
+// The word after /expect, which ends at `after`: a quoted one from its quote to the next, which
+// must end the word; else the word. Empty where there is none, or its quote is not closed so.
+Word PatternAfter(const std::string& text, std::size_t after) {
+  Word word = NextWord(text, after);
+  if (word.Size() == 0 || text[word.begin] != '"') return word;
+  const std::size_t close = text.find('"', word.begin + 1);
+  if (close == std::string::npos || (close + 1 < text.size() && !IsBlank(text[close + 1]))) return Word();
+  word.end = close + 1;
+  return word;
+}
+
+// The switch a word is, if any.
+enum class Switch { Auto, CatchUp, Wake, Expect, Usage, None };
+
+Switch SwitchOf(const std::string& text, const Word& word) {
+  static const char* const names[] = {"auto", "catchup", "wake", "expect", "?", "help"};
+  for (int i = 0; i < 6; ++i) {
+    if (IsSwitch(text, word, names[i])) return static_cast<Switch>(i < 5 ? i : 4);
+  }
+  return Switch::None;
+}
+
 // The whole line's problem, with the line shown from its first word to its last.
 StartRequest LineNotUnderstood(StartRequest::Problem problem, const std::string& text) {
   const Word first = NextWord(text, 0);
@@ -95,31 +117,46 @@ StartRequest LineNotUnderstood(StartRequest::Problem problem, const std::string&
 
 }  // namespace
 
-StartRequest ReadCommandLine(const std::string& commandLine) {
+StartRequest ReadCommandLine(const std::string& commandLine, const Environment* environment) {
   using Problem = StartRequest::Problem;
-  if (commandLine.size() > MaxCommandLineLength) return LineNotUnderstood(Problem::TooLong, commandLine);
-  for (char c : commandLine) {
+  // The first /expect's pattern: not counted in the line's length, and its quotes the only ones.
+  Word pattern;
+  for (Word word = NextWord(commandLine, 0); word.Size() != 0; word = NextWord(commandLine, word.end)) {
+    if (SwitchOf(commandLine, word) == Switch::Expect) {
+      pattern = PatternAfter(commandLine, word.end);
+      break;
+    }
+  }
+  if (commandLine.size() - pattern.Size() > MaxCommandLineLength) return LineNotUnderstood(Problem::TooLong, commandLine);
+  const bool quoted = pattern.Size() != 0 && commandLine[pattern.begin] == '"';
+  for (std::size_t at = 0; at < commandLine.size(); ++at) {
+    const char c = commandLine[at];
     const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"') return LineNotUnderstood(Problem::Quote, commandLine);
+    if (c == '"' && !(quoted && (at == pattern.begin || at + 1 == pattern.end))) {
+      return LineNotUnderstood(Problem::Quote, commandLine);
+    }
     if ((u < 0x20 && c != '\t') || u == 0x7F) return LineNotUnderstood(Problem::ControlCharacter, commandLine);
   }
 
   const Word first = NextWord(commandLine, 0);
-  if (IsSwitch(commandLine, first, "?") || IsSwitch(commandLine, first, "help")) {
+  if (SwitchOf(commandLine, first) == Switch::Usage) {
     StartRequest usage;
     usage.kind = StartRequest::Kind::Usage;
     return usage;
   }
 
-  // The switches in any order: /auto with its time, and /catchup and /wake beside it.
+  // The switches in any order: /auto with its time, /catchup and /wake beside it, /expect with
+  // its pattern.
   StartRequest request;
   bool autoSeen = false;
   Word catchUp;
   Word wake;
   for (Word word = first; word.Size() != 0; word = NextWord(commandLine, word.end)) {
-    if (!autoSeen && IsSwitch(commandLine, word, "auto")) {
+    const Switch named = SwitchOf(commandLine, word);
+    if (!autoSeen && named == Switch::Auto) {
       const Word time = NextWord(commandLine, word.end);
-      if (time.Size() == 0 || IsSwitch(commandLine, time, "catchup") || IsSwitch(commandLine, time, "wake")) {
+      const Switch instead = SwitchOf(commandLine, time);
+      if (time.Size() == 0 || instead == Switch::CatchUp || instead == Switch::Wake || instead == Switch::Expect) {
         return NotUnderstood(Problem::MissingTime, commandLine, word.begin, word.end);
       }
       const std::string written(commandLine, time.begin, time.Size());
@@ -133,15 +170,34 @@ StartRequest ReadCommandLine(const std::string& commandLine) {
       }
       autoSeen = true;
       word = time;
-    } else if (request.catchUp && IsSwitch(commandLine, word, "catchup")) {
-      return NotUnderstood(Problem::CatchUpTwice, commandLine, word.begin, word.end);
-    } else if (!request.catchUp && IsSwitch(commandLine, word, "catchup")) {
+    } else if (named == Switch::CatchUp) {
+      if (request.catchUp) return NotUnderstood(Problem::CatchUpTwice, commandLine, word.begin, word.end);
       request.catchUp = true;
       catchUp = word;
-    } else if (IsSwitch(commandLine, word, "wake")) {
+    } else if (named == Switch::Wake) {
       if (request.wake) return NotUnderstood(Problem::WakeTwice, commandLine, word.begin, word.end);
       request.wake = true;
       wake = word;
+    } else if (named == Switch::Expect) {
+      if (!request.expect.empty()) return NotUnderstood(Problem::ExpectTwice, commandLine, word.begin, word.end);
+      const Word next = PatternAfter(commandLine, word.end);
+      if (next.Size() == 0 || SwitchOf(commandLine, next) != Switch::None) {
+        return NotUnderstood(Problem::ExpectWithoutPattern, commandLine, word.begin, word.end);
+      }
+      // Inside its quotes, without the blanks around it.
+      const bool inQuotes = commandLine[next.begin] == '"';
+      std::size_t begin = next.begin + inQuotes;
+      std::size_t end = next.end - inQuotes;
+      while (begin < end && IsBlank(commandLine[begin])) ++begin;
+      while (end > begin && IsBlank(commandLine[end - 1])) --end;
+      request.expect.assign(commandLine, begin, end - begin);
+      const PatternProblem problem = CheckPattern(request.expect, TextEncoding::CodePage936, environment).problem;
+      if (problem != PatternProblem::None) {
+        StartRequest refused = NotUnderstood(Problem::ExpectBadPattern, commandLine, begin, end);
+        refused.pattern = problem;
+        return refused;
+      }
+      word = next;
     } else if (autoSeen) {
       // From this word to the end of the last one.
       std::size_t last = commandLine.size();
@@ -154,7 +210,7 @@ StartRequest ReadCommandLine(const std::string& commandLine) {
   if (!autoSeen) {
     if (request.catchUp) return NotUnderstood(Problem::CatchUpWithoutTime, commandLine, catchUp.begin, catchUp.end);
     if (request.wake) return NotUnderstood(Problem::WakeWithoutTime, commandLine, wake.begin, wake.end);
-    return StartRequest();
+    return request;  // plain, maybe with /expect
   }
   request.kind = StartRequest::Kind::AutoBackup;
   return request;
@@ -173,12 +229,19 @@ std::string StartsPlainly(const AppliedDaily& now) {
 
 std::string NotUnderstoodMessage(const StartRequest& request, const AppliedDaily& now) {
   using Problem = StartRequest::Problem;
-  if (request.problem == Problem::TimeNeverComes) {
-    // The time ... in the command line does not exist: hour 0-23, minute 00-59. It comes from the
-    // program's shortcut, which the system administrator has to correct: tell the administrator.
-    std::string message = "命令行中的时间“" + request.words +
-                          "”不存在：时只能是 0-23，分只能是 00-59。\r\n"
-                          "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n";
+  if (request.problem == Problem::TimeNeverComes || request.problem == Problem::ExpectBadPattern) {
+    const bool time = request.problem == Problem::TimeNeverComes;
+    // The time ... in the command line does not exist: hour 0-23, minute 00-59. Or: the backup
+    // files' place ... cannot be used: write a full path beginning with a drive letter or
+    // \\server\share, only the file name may hold * and ?, the environment variables must be
+    // set. It comes from the program's shortcut, which the system administrator has to correct:
+    // tell the administrator.
+    std::string message = time ? "命令行中的时间“" : "命令行中的备份文件位置“";
+    message += request.words;
+    message += time ? "”不存在：时只能是 0-23，分只能是 00-59。\r\n这个时间"
+                    : "”不能使用：要写成以盘符或 \\\\服务器\\共享 开头的完整路径，只有文件名可以用 * 和 ?，"
+                      "环境变量要已设置。\r\n这个位置";
+    message += "来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n";
     message += StartsPlainly(now);
     return message;
   }
@@ -211,19 +274,22 @@ std::string NotUnderstoodMessage(const StartRequest& request, const AppliedDaily
       before = "时间后面多了“";  // more words after the time
       break;
     case Problem::CatchUpWithoutTime:
+    case Problem::WakeWithoutTime:
       before = "“";
       after = "”只能和 /auto HH:MM 一起使用";  // only together with /auto HH:MM
       break;
     case Problem::CatchUpTwice:
     case Problem::WakeTwice:
+    case Problem::ExpectTwice:
       before = "“";
       after = "”写了两次，只能写一次";  // given twice; only once
       break;
-    case Problem::WakeWithoutTime:
+    case Problem::ExpectWithoutPattern:
       before = "“";
-      after = "”只能和 /auto HH:MM 一起使用";  // only together with /auto HH:MM
+      after = "”后面缺少备份文件的位置";  // no place of the backup files after /expect
       break;
     case Problem::TimeNeverComes:
+    case Problem::ExpectBadPattern:
     case Problem::None:
       after = "";
       break;
@@ -259,6 +325,9 @@ const char* ReasonWord(StartRequest::Problem problem) {
     case Problem::CatchUpTwice: return "catchup-twice";
     case Problem::WakeWithoutTime: return "wake-without-time";
     case Problem::WakeTwice: return "wake-twice";
+    case Problem::ExpectWithoutPattern: return "expect-without-pattern";
+    case Problem::ExpectTwice: return "expect-twice";
+    case Problem::ExpectBadPattern: return "expect-";  // and the pattern's word
     case Problem::None: break;
   }
   return "-";
@@ -270,21 +339,25 @@ Event RefusedEvent(const StartRequest& request, const AppliedDaily& now) {
   Event event;
   event.id = event_id::CommandLineRefused;
   event.level = EventLevel::Warning;
+  std::string reason = ReasonWord(request.problem);
+  if (request.problem == StartRequest::Problem::ExpectBadPattern) reason += WordOf(request.pattern);
   // "-" for nothing to show (a line of nothing but spaces, too long), as in the run events.
-  event.strings = {request.line.empty() ? "-" : request.line, request.words.empty() ? "-" : request.words,
-                   ReasonWord(request.problem), now.daily.on ? WrittenTime(now.daily.time) : "off"};
+  event.strings = {request.line.empty() ? "-" : request.line, request.words.empty() ? "-" : request.words, reason,
+                   now.daily.on ? WrittenTime(now.daily.time) : "off"};
   return event;
 }
 
 std::string UsageMessage(const AppliedDaily& now) {
   // How the program can be started: no argument, /auto HH:MM, /auto HH:MM /catchup, /auto HH:MM
-  // /wake, /? or /help.
+  // /wake, /expect "place" (checks that each backup made a backup file there; may stand alone),
+  // /? or /help.
   std::string message =
       "Veldrane-数据备份 可以这样启动：\r\n\r\n"
       "不带参数：照常启动，自动备份没有开启。\r\n"
       "/auto HH:MM：启动并开启每天的自动备份，例如 /auto 02:30；也可以写成 H:MM，数字和冒号用全角或半角都可以。\r\n"
       "/auto HH:MM /catchup：同上，程序没有运行时错过的自动备份补做一次。\r\n"
       "/auto HH:MM /wake：同上，电脑睡眠时到自动备份的时间唤醒电脑（可以和 /catchup 一起使用）。\r\n"
+      "/expect \"位置\"：检查每次备份是否在这个位置产生了备份文件，例如 /expect \"D:\\backup\\exp*.dmp\"；可以单独使用。\r\n"
       "/? 或 /help：显示这个说明。\r\n\r\n"
       "参数前的 / 也可以写成 -，大小写都可以。\r\n";
   message += StartsPlainly(now);

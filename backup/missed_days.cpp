@@ -1,19 +1,15 @@
 #include "backup/missed_days.h"
 
+#include "backup/daily_minute.h"
+
 namespace backup {
 
 namespace {
 
-std::int64_t DayNumber(const LocalTime& t) {
-  const std::int64_t s = WallSeconds(t);
-  return s >= 0 ? s / SecondsPerDay : (s - SecondsPerDay + 1) / SecondsPerDay;
-}
+std::int64_t DayOf(const LocalTime& t) { return DayNumber(WallSeconds(t)); }
 
-// The latest beginning of the daily minute at or before now.
-LocalTime LatestDailyTime(const LocalTime& now, int hour, int minute) {
-  const std::int64_t start = DayNumber(now) * SecondsPerDay + hour * 3600 + minute * 60;
-  return FromWallSeconds(start <= WallSeconds(now) ? start : start - SecondsPerDay);
-}
+// Whether day lies on a date after now's: a record there is no record.
+bool OnALaterDate(const LocalTime& day, const LocalTime& now) { return DayOf(day) > DayOf(now); }
 
 bool SameMinute(const LocalTime& a, const LocalTime& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute;
@@ -40,6 +36,9 @@ bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome) {
     case Outcome::Skipped: outcome = DailyOutcome::Skipped; return true;
     case Outcome::PossiblyStuck: outcome = DailyOutcome::PossiblyStuck; return true;
     case Outcome::CaughtUp: outcome = DailyOutcome::CaughtUp; return true;
+    // Its script ran for that minute and did not make a backup (run_store.h: why not a word of its own).
+    case Outcome::NoNewBackupFile:
+    case Outcome::BackupFolderUnreadable: outcome = NoNewBackupFileOutcome; return true;
     case Outcome::Missed:
     case Outcome::ResultUnknown:
     case Outcome::FutureRecord: return false;
@@ -49,9 +48,10 @@ bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome) {
 
 Due WhatIsDue(const DueInput& in) {
   Due due;
-  const LocalTime latest = LatestDailyTime(in.now, in.hour, in.minute);
+  // The latest beginning of the daily minute at or before now.
+  const LocalTime latest = FromWallSeconds(DailyMinuteAtOrBefore(WallSeconds(in.now), in.hour, in.minute));
   bool haveRecord = in.haveRecord;
-  if (haveRecord && DayNumber(in.last.scheduled) > DayNumber(in.now)) {
+  if (haveRecord && OnALaterDate(in.last.scheduled, in.now)) {
     haveRecord = false;
     due.recordInFuture = true;
   }
@@ -63,8 +63,8 @@ Due WhatIsDue(const DueInput& in) {
     due.day = latest;
     return due;
   }
-  const std::int64_t latestDay = DayNumber(latest);
-  const std::int64_t lastDay = DayNumber(in.last.scheduled);
+  const std::int64_t latestDay = DayOf(latest);
+  const std::int64_t lastDay = DayOf(in.last.scheduled);
   if (latestDay > lastDay) {
     due.day = latest;
     // Off until now: nothing of those days is the schedule's.
@@ -93,8 +93,8 @@ Due WhatIsDue(const DueInput& in) {
   return due;
 }
 
-MissedDays::MissedDays(DailySchedule& schedule, Clock& clock, RunStore& store, MissedDayView& view)
-    : schedule_(schedule), clock_(clock), store_(store), view_(view) {}
+MissedDays::MissedDays(DailySchedule& schedule, Clock& clock, RunStore& store, CatchUpTimer& timer)
+    : schedule_(schedule), clock_(clock), store_(store), timer_(timer) {}
 
 void MissedDays::LoadOnce() {
   if (loaded_) return;
@@ -112,77 +112,91 @@ void MissedDays::Keep(const LocalTime& day, DailyOutcome outcome) {
   store_.Save(last_);
 }
 
-void MissedDays::Look(LookReason why) {
-  if (!schedule_.On()) return;
+bool MissedDays::RecordAhead(const LocalTime& now, LocalTime& stored) {
+  if (!schedule_.On()) return false;
+  LoadOnce();
+  int hour = 0;
+  int minute = 0;
+  if (!schedule_.Target(hour, minute) || !haveRecord_ || !OnALaterDate(last_.scheduled, now)) return false;
+  stored = last_.scheduled;
+  return true;
+}
+
+WatchDecision MissedDays::Look(LookReason why, const LocalTime& now) {
+  WatchDecision decision;
+  if (!schedule_.On()) return decision;
   LoadOnce();
   DueInput in;
-  if (!schedule_.Target(in.hour, in.minute)) return;
+  if (!schedule_.Target(in.hour, in.minute)) return decision;
   in.haveRecord = haveRecord_;
   in.last = last_;
-  in.now = clock_.Now();
+  in.now = now;
   in.catchUp = catchUp_;
   in.why = why;
   in.lastCutOff = cutOff_ && haveRecord_ && SameMinute(last_.scheduled, cutOffDay_);
   const Due due = WhatIsDue(in);
-  if (due.recordInFuture) {
-    view_.ReportFutureRecord(last_.scheduled, in.now);
-    // Kept at once, so that it is reported once whatever comes of the minute.
-    Keep(due.day, DailyOutcome::Adopted);
-  }
+  // Reported before this look (RecordAhead); kept at once, so that it is reported once whatever
+  // comes of the minute.
+  if (due.recordInFuture) Keep(due.day, DailyOutcome::Adopted);
+  decision.day = due.day;
+  decision.now = now;
   switch (due.action) {
     case Due::Action::Nothing:
-      return;
+      break;
     case Due::Action::RunNow:
-      schedule_.StartMinuteNow(due.day);
-      return;
+      decision.what = WatchDecision::Do::StartMinute;
+      break;
     case Due::Action::Adopt:
       Keep(due.day, DailyOutcome::Adopted);
-      return;
+      break;
     case Due::Action::RecordMissed:
       Keep(due.day, DailyOutcome::Missed);
-      view_.ReportMissed(due.day, in.now, false);
-      return;
-    case Due::Action::RecordMissedAndCatchUp: {
+      decision.what = WatchDecision::Do::ReportMissed;
+      break;
+    case Due::Action::RecordMissedAndCatchUp:
       Keep(due.day, DailyOutcome::Missed);
-      const bool planned = PlanCatchUp(due.day);
-      view_.ReportMissed(due.day, in.now, planned);
-      return;
-    }
+      decision.catchUpPlanned = PlanCatchUp(due.day);
+      decision.what = WatchDecision::Do::ReportMissed;
+      break;
     case Due::Action::CatchUp:
       // A cut-off run's day becomes missed: the catch-up (now or after a restart) runs it.
       if (last_.outcome != DailyOutcome::Missed) Keep(due.day, DailyOutcome::Missed);
       cutOff_ = false;
       PlanCatchUp(due.day);
-      return;
+      break;
   }
+  return decision;
 }
 
 bool MissedDays::PlanCatchUp(const LocalTime& day) {
   if (!pending_) {
-    if (!view_.StartCatchUpTimer()) return false;
+    if (!timer_.Start()) return false;
     pending_ = true;
   }
   pendingDay_ = day;
   return true;
 }
 
-void MissedDays::CatchUpTimer() {
-  view_.StopCatchUpTimer();
-  if (!pending_) return;
+WatchDecision MissedDays::CatchUpTimerFired() {
+  WatchDecision decision;
+  timer_.Stop();
+  if (!pending_) return decision;
   pending_ = false;
   // Still the day reported and nothing handled since (a daily minute that came during the delay
   // ran that day's backup itself).
   if (!schedule_.On() || !haveRecord_ || last_.outcome != DailyOutcome::Missed ||
       !SameMinute(last_.scheduled, pendingDay_)) {
-    return;
+    return decision;
   }
   Keep(pendingDay_, DailyOutcome::CaughtUp);
   schedule_.MarkStarted(pendingDay_);
-  view_.StartCatchUp(pendingDay_);
+  decision.what = WatchDecision::Do::StartCatchUp;
+  decision.day = pendingDay_;
+  return decision;
 }
 
 void MissedDays::SwitchedOff() {
-  if (pending_) view_.StopCatchUpTimer();
+  if (pending_) timer_.Stop();
   pending_ = false;
 }
 
@@ -197,7 +211,7 @@ void MissedDays::Handled(const LocalTime& day, DailyOutcome outcome) {
   minute.second = 0;
   // A run started while the clock stood ahead, ending once it is corrected, would put the record
   // after today again, to be reported again.
-  if (DayNumber(minute) > DayNumber(clock_.Now())) return;
+  if (OnALaterDate(minute, clock_.Now())) return;
   // The end of a run for an earlier daily time (a long catch-up) does not take the place of a
   // later one handled meanwhile. What happens at a start is kept even when it lies earlier: the
   // clock has been set back, and the start is what the clock says now.
@@ -208,7 +222,7 @@ void MissedDays::Handled(const LocalTime& day, DailyOutcome outcome) {
 void MissedDays::Reported(const RunRecord& record) {
   if (record.kind == RunKind::Daily) {
     const bool started = record.outcome == Outcome::Running || record.outcome == Outcome::CaughtUp;
-    const bool ended = record.outcome == Outcome::Succeeded || record.outcome == Outcome::Failed;
+    const bool ended = Ended(record);
     if (started && schedule_.On()) {
       going_.processId = record.processId;
       going_.created = record.processCreated;
@@ -228,20 +242,20 @@ void MissedDays::Reported(const RunRecord& record) {
   if (DailyOutcomeOf(record, outcome)) Handled(record.scheduled, outcome);
 }
 
-void MissedDays::Recover() {
-  GoingRun going;
-  if (!store_.LoadGoing(going)) return;
-  RunRecord started = StartedRun(RunKind::Daily, going.trigger, going.scheduled, clock_.Now(), going.processId);
-  started.processCreated = going.created;
+bool MissedDays::Recover(GoingRun& going) {
+  if (!store_.LoadGoing(going)) return false;
   going_ = going;
   haveGoing_ = true;
-  const FollowReport::Kind found = view_.FollowAgain(started);
+  return true;
+}
+
+void MissedDays::FollowedAgain(FollowReport::Kind found) {
   if (found == FollowReport::Kind::Following) return;  // its end is reported, and clears the value
   haveGoing_ = false;
   store_.ClearGoing();
   if (found == FollowReport::Kind::EndedSinceRestart) {
     cutOff_ = true;
-    cutOffDay_ = going.scheduled;
+    cutOffDay_ = going_.scheduled;
   }
 }
 

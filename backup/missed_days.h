@@ -66,40 +66,52 @@ struct Due {
 // passed today, before today's daily backup ran, is today's missed day.
 Due WhatIsDue(const DueInput& in);
 
-// What the watch needs of the program: the reports and the one-shot catch-up timer.
-class MissedDayView {
+// The one-shot timer of a missed day's catch-up; when it fires, the owner hands it to
+// MissedDays::CatchUpTimerFired.
+class CatchUpTimer {
  public:
-  virtual ~MissedDayView() = default;
-  // A daily time that passed unhandled (event, tip, balloon); catchUpPlanned: its catch-up run
-  // follows after the delay.
-  virtual void ReportMissed(const LocalTime& day, const LocalTime& now, bool catchUpPlanned) = 0;
+  virtual ~CatchUpTimer() = default;
   // One shot, CatchUpDelaySeconds from now. False when the system refused the timer.
-  virtual bool StartCatchUpTimer() = 0;
-  virtual void StopCatchUpTimer() = 0;
-  // Starts the daily script as the catch-up run of day.
-  virtual void StartCatchUp(const LocalTime& day) = 0;
-  // The last daily time kept, stored, lies on a date after now's: it counts as no record.
-  virtual void ReportFutureRecord(const LocalTime& stored, const LocalTime& now) = 0;
-  // An earlier copy's daily run, its end unseen: followed on, or reported as a result unknown.
-  virtual FollowReport::Kind FollowAgain(const RunRecord& started) = 0;
+  virtual bool Start() = 0;
+  virtual void Stop() = 0;
+};
+
+// What the owner is to do after a look or the catch-up timer, the watch having kept what it
+// decided (the day adopted or missed, the catch-up planned): report day missed at now
+// (catchUpPlanned: its catch-up run follows after the delay), start the run of day's minute (it
+// is now; unless the schedule started that minute before), or start day's catch-up run.
+struct WatchDecision {
+  enum class Do { Nothing, ReportMissed, StartMinute, StartCatchUp };
+  Do what = Do::Nothing;
+  LocalTime day;
+  LocalTime now;
+  bool catchUpPlanned = false;
 };
 
 // What a run record tells of its daily time: false for the button's runs, and for a missed day,
 // which the watch itself keeps.
 bool DailyOutcomeOf(const RunRecord& record, DailyOutcome& outcome);
 
-class MissedDays : public ScheduleObserver {
+// The watch starts and reports nothing itself: each call returns what the owner is to do, and the
+// owner tells it every run record (Reported) once it is made.
+class MissedDays {
  public:
-  MissedDays(DailySchedule& schedule, Clock& clock, RunStore& store, MissedDayView& view);
+  MissedDays(DailySchedule& schedule, Clock& clock, RunStore& store, CatchUpTimer& timer);
   MissedDays(const MissedDays&) = delete;
   MissedDays& operator=(const MissedDays&) = delete;
 
   // /catchup, as the start request gave it.
   void SetCatchUp(bool on) { catchUp_ = on; }
-  // Looks for a daily time due; nothing while the daily backup is off.
-  void Look(LookReason why);
-  // The catch-up timer fired: runs the missed day unless something handled a daily time since.
-  void CatchUpTimer();
+  // The last daily time kept lies on a date after now's (a clock that stood ahead, a foreign
+  // value): stored, to be reported; the look at now that follows takes it as no record and keeps
+  // today's latest daily time at once, so that it is reported once. False while the daily backup
+  // is off or its boxes hold no time, as the look then does nothing.
+  bool RecordAhead(const LocalTime& now, LocalTime& stored);
+  // Looks for a daily time due at now; nothing while the daily backup is off.
+  WatchDecision Look(LookReason why, const LocalTime& now);
+  // The catch-up timer fired: the missed day's catch-up, unless something handled a daily time
+  // since.
+  WatchDecision CatchUpTimerFired();
   // The daily backup was switched off: a pending catch-up is dropped.
   void SwitchedOff();
   // What came of a daily time (a start, a skip: while the daily backup is on; a run's end or its
@@ -109,14 +121,12 @@ class MissedDays : public ScheduleObserver {
   // A run's record as the program reports it: what it tells of its daily time is handled, and
   // the daily run going is kept (from its start, while the daily backup is on, until its end).
   void Reported(const RunRecord& record);
-  // At the program's start: a daily run an earlier copy left going is followed again, or its
-  // unseen end reported; cut off by a restart of the system, its day counts as not done for
-  // catch-up.
-  void Recover();
+  // At the program's start: true when an earlier copy left a daily run going (going), to be
+  // followed again or its unseen end reported; FollowedAgain then takes what the launcher found.
+  // Cut off by a restart of the system, its day counts as not done for catch-up.
+  bool Recover(GoingRun& going);
+  void FollowedAgain(FollowReport::Kind found);
 
-  void ReadingsApart() override { Look(LookReason::Tick); }
-
-  bool CatchUpPending() const { return pending_; }
   // A daily run is followed: from its start (or from being found again at the program's start)
   // until its end, also after the daily backup was switched off.
   bool DailyRunGoing() const { return haveGoing_; }
@@ -129,7 +139,7 @@ class MissedDays : public ScheduleObserver {
   DailySchedule& schedule_;
   Clock& clock_;
   RunStore& store_;
-  MissedDayView& view_;
+  CatchUpTimer& timer_;
   bool catchUp_ = false;
   bool loaded_ = false;
   bool haveRecord_ = false;

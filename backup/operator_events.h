@@ -7,7 +7,7 @@
 //   1301 SwitchedOnByOperator (Information): %1 the daily time (HH:MM)
 //   1302 SwitchedOffByOperator (Warning): %1 the daily time it was on at (HH:MM)
 
-#include "backup/run_record.h"
+#include "backup/event.h"
 #include "backup/time_of_day.h"
 
 namespace backup {

@@ -8,33 +8,51 @@
 namespace backup {
 
 const char* NameOf(PolicyName name) {
-  switch (name) {
-    case PolicyName::AutoTime: return AutoTimeValueName;
-    case PolicyName::CatchUp: return CatchUpValueName;
-    case PolicyName::WakeToRun: return WakeToRunValueName;
-  }
-  return "-";
+  static const char* const names[PolicyNameCount] = {AutoTimeValueName,   CatchUpValueName,           WakeToRunValueName,
+                                                     BackupFilesValueName, MinBackupKBValueName,
+                                                     MaxBackupAgeHoursValueName, MinFreeMBValueName};
+  return names[static_cast<int>(name)];
 }
 
 bool operator==(const PolicySetting& a, const PolicySetting& b) {
   if (a.set != b.set) return false;
   if (!a.set) return true;
-  return a.hive == b.hive && a.on == b.on && (!a.on || (a.time.hour == b.time.hour && a.time.minute == b.time.minute));
+  return a.hive == b.hive && a.on == b.on && a.number == b.number &&
+         (!a.on || (a.time.hour == b.time.hour && a.time.minute == b.time.minute));
 }
 
 namespace {
 
-bool SameValues(const EffectivePolicy& a, const EffectivePolicy& b) {
-  return a.autoTime == b.autoTime && a.catchUp == b.catchUp && a.wakeToRun == b.wakeToRun;
+PolicySetting EffectivePolicy::* const kSettings[PolicyNameCount] = {
+    &EffectivePolicy::autoTime,    &EffectivePolicy::catchUp,           &EffectivePolicy::wakeToRun,
+    &EffectivePolicy::backupFiles, &EffectivePolicy::minBackupKB,       &EffectivePolicy::maxBackupAgeHours,
+    &EffectivePolicy::minFreeMB};
+
+PolicySetting& SettingOf(EffectivePolicy& policy, PolicyName name) { return policy.*kSettings[static_cast<int>(name)]; }
+
+const PolicySetting& SettingOf(const EffectivePolicy& policy, PolicyName name) {
+  return policy.*kSettings[static_cast<int>(name)];
 }
+
+// The values from..to (names in PolicyName's order) alike.
+bool SameValues(const EffectivePolicy& a, const EffectivePolicy& b, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    if (!(SettingOf(a, static_cast<PolicyName>(i)) == SettingOf(b, static_cast<PolicyName>(i)))) return false;
+  }
+  return true;
+}
+
+// A number the policy sets, else the program's own.
+std::uint32_t NumberOr(const PolicySetting& setting, std::uint32_t own) { return setting.set ? setting.number : own; }
 
 }  // namespace
 
 bool operator==(const EffectivePolicy& a, const EffectivePolicy& b) {
-  return SameValues(a, b) && a.autoTimeGiven == b.autoTimeGiven;
+  return SameValues(a, b, 0, PolicyNameCount) && a.autoTimeGiven == b.autoTimeGiven &&
+         (!a.backupFiles.on || a.backupFilesPattern == b.backupFilesPattern);
 }
 
-AppliedDaily Resolve(const EffectivePolicy& policy, const DailySetting& own) {
+AppliedDaily Resolve(const EffectivePolicy& policy, const DailySetting& own, const Environment* environment) {
   AppliedDaily applied;
   applied.daily = own;
   applied.managed = policy.autoTimeGiven || policy.autoTime.set;
@@ -44,6 +62,20 @@ AppliedDaily Resolve(const EffectivePolicy& policy, const DailySetting& own) {
   }
   if (policy.catchUp.set) applied.daily.catchUp = policy.catchUp.on;
   if (policy.wakeToRun.set) applied.daily.wake = policy.wakeToRun.on;
+  BackupFilesSetting& files = applied.files;
+  files.byPolicy = policy.backupFiles.set;
+  if (!files.byPolicy) {
+    files.written = own.expect;
+  } else if (policy.backupFiles.on) {
+    files.written = policy.backupFilesPattern;
+  }
+  if (!files.written.empty()) {
+    files.pattern = CheckPattern(files.written, TextEncoding::CodePage936, environment);
+    files.set = files.pattern.problem == PatternProblem::None;
+  }
+  files.minBackupKB = NumberOr(policy.minBackupKB, DefaultMinBackupKB);
+  files.maxBackupAgeHours = NumberOr(policy.maxBackupAgeHours, DefaultMaxBackupAgeHours);
+  files.minFreeMB = NumberOr(policy.minFreeMB, 0);
   return applied;
 }
 
@@ -154,6 +186,8 @@ const char* ReasonWord(RefusalReason reason) {
     case RefusalReason::BadTime: return "bad-time";
     case RefusalReason::TimeNeverComes: return "time-never-comes";
     case RefusalReason::NotZeroOrOne: return "not-0-or-1";
+    case RefusalReason::OutOfRange: return "out-of-range";
+    case RefusalReason::BadPattern: break;
   }
   return "-";
 }
@@ -194,7 +228,12 @@ bool ReadAutoTime(const RawValue& value, PolicySetting& setting, RefusalReason& 
   return false;
 }
 
-bool ReadSwitch(const RawValue& value, PolicySetting& setting, RefusalReason& reason) {
+// The DWORDs: CatchUp and WakeToRun 0 or 1 (on: 1), the others in their range.
+bool ReadNumber(const RawValue& value, PolicyName name, PolicySetting& setting, RefusalReason& reason) {
+  // Both ends taken, in PolicyName's order from CatchUp.
+  static const std::uint32_t lowest[] = {0, 0, 0, 1, 0, 0};
+  static const std::uint32_t highest[] = {1, 1, 0, MinBackupKBHighest, MaxBackupAgeHoursHighest, MinFreeMBHighest};
+  const int at = static_cast<int>(name) - 1;
   if (value.type != registry_type::Dword) {
     reason = RefusalReason::WrongType;
     return false;
@@ -204,20 +243,32 @@ bool ReadSwitch(const RawValue& value, PolicySetting& setting, RefusalReason& re
     return false;
   }
   const std::uint64_t number = LittleEndian(value.data);
-  if (number > 1) {
-    reason = RefusalReason::NotZeroOrOne;
+  if (number < lowest[at] || number > highest[at]) {
+    reason = name <= PolicyName::WakeToRun ? RefusalReason::NotZeroOrOne : RefusalReason::OutOfRange;
     return false;
   }
+  setting.number = static_cast<std::uint32_t>(number);
   setting.on = number == 1;
   return true;
 }
 
-PolicySetting& SettingOf(EffectivePolicy& policy, PolicyName name) {
-  return name == PolicyName::AutoTime ? policy.autoTime : name == PolicyName::CatchUp ? policy.catchUp : policy.wakeToRun;
-}
-
-const PolicySetting& SettingOf(const EffectivePolicy& policy, PolicyName name) {
-  return name == PolicyName::AutoTime ? policy.autoTime : name == PolicyName::CatchUp ? policy.catchUp : policy.wakeToRun;
+// BackupFiles: a pattern as /expect takes it, checked in the program's environment, or off.
+bool ReadPattern(const RawValue& value, const Environment* environment, PolicySetting& setting, std::string& pattern,
+                 Refusal& refusal) {
+  if (value.type != registry_type::String && value.type != registry_type::ExpandString) {
+    refusal.reason = RefusalReason::WrongType;
+    return false;
+  }
+  if (value.tooLong) {
+    refusal.reason = RefusalReason::TooLong;
+    return false;
+  }
+  pattern = Trimmed(TextOf(value.data));
+  setting.on = !SameWord(pattern, "off");
+  if (!setting.on) return true;
+  refusal.pattern = CheckPattern(pattern, TextEncoding::CodePage936, environment).problem;
+  refusal.reason = RefusalReason::BadPattern;
+  return refusal.pattern == PatternProblem::None;
 }
 
 const char* OnOff(bool on) { return on ? "on" : "off"; }
@@ -242,6 +293,7 @@ GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailyS
   Refusal refused[PolicyNameCount];
   int refusedCount = 0;
   EffectivePolicy next = effective_;
+  std::string pattern;  // BackupFiles, as read
   for (int i = 0; i < PolicyNameCount; ++i) {
     const PolicyName name = static_cast<PolicyName>(i);
     PolicySetting& setting = SettingOf(next, name);
@@ -257,11 +309,13 @@ GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailyS
     PolicySetting read;
     read.set = true;
     read.hive = hive;
-    RefusalReason reason = RefusalReason::WrongType;
-    const bool good =
-        name == PolicyName::AutoTime ? ReadAutoTime(value, read, reason) : ReadSwitch(value, read, reason);
+    Refusal& refusal = refused[refusedCount];
+    const bool good = name == PolicyName::AutoTime      ? ReadAutoTime(value, read, refusal.reason)
+                      : name == PolicyName::BackupFiles ? ReadPattern(value, environment_, read, pattern, refusal)
+                                                        : ReadNumber(value, name, read, refusal.reason);
     if (good) {
       setting = read;
+      if (name == PolicyName::BackupFiles) next.backupFilesPattern.swap(pattern);
       reported = Reported();
       continue;
     }
@@ -275,18 +329,17 @@ GroupPolicy::Result GroupPolicy::Read(const PolicyReading& reading, const DailyS
     reported.type = value.type;
     reported.tooLong = value.tooLong;
     reported.data = value.data;
-    Refusal& refusal = refused[refusedCount++];
+    ++refusedCount;
     refusal.hive = hive;
     refusal.name = name;
     refusal.type = value.type;
-    refusal.reason = reason;
     refusal.shown = Shown(value);
   }
-  result.changed = !SameValues(next, effective_);
+  result.changed = !SameValues(next, effective_, 0, DailyPolicyNameCount);
   // A refused AutoTime gone gives the toggle back, also where no value of it was ever in force.
   const bool released = effective_.autoTimeGiven && !next.autoTimeGiven;
   effective_ = next;
-  result.applied = backup::Resolve(effective_, own);
+  result.applied = backup::Resolve(effective_, own, environment_);
   if (result.changed || released) {
     const bool left = effective_.Any() || effective_.autoTimeGiven;
     result.events.push_back(left ? PolicyAppliedEvent(effective_, result.applied) : PolicyRemovedEvent(result.applied));
@@ -299,7 +352,7 @@ Event PolicyAppliedEvent(const EffectivePolicy& policy, const AppliedDaily& appl
   Event event;
   event.id = event_id::PolicyApplied;
   event.level = EventLevel::Information;
-  for (int i = 0; i < PolicyNameCount; ++i) {
+  for (int i = 0; i < DailyPolicyNameCount; ++i) {
     const PolicyName name = static_cast<PolicyName>(i);
     const PolicySetting& setting = SettingOf(policy, name);
     std::string word = "-";
@@ -315,19 +368,33 @@ Event PolicyRefusedEvent(const Refusal& refusal, const EffectivePolicy& policy, 
   Event event;
   event.id = event_id::PolicyValueRefused;
   event.level = EventLevel::Warning;
+  const BackupFilesSetting& files = applied.files;
   std::string kept;
+  // Where what is kept comes from without a policy value: the daily backup's own, /expect's, or the
+  // program's default.
+  const char* from = OriginWord(applied.daily.origin);
   switch (refusal.name) {
     case PolicyName::AutoTime: kept = DailyWord(applied.daily); break;
     case PolicyName::CatchUp: kept = OnOff(applied.daily.catchUp); break;
     case PolicyName::WakeToRun: kept = OnOff(applied.daily.wake); break;
+    case PolicyName::BackupFiles:
+      kept = files.set ? files.written : "off";
+      from = files.set ? "command-line" : "default";
+      break;
+    default: {
+      static std::uint32_t BackupFilesSetting::* const numbers[] = {
+          &BackupFilesSetting::minBackupKB, &BackupFilesSetting::maxBackupAgeHours, &BackupFilesSetting::minFreeMB};
+      kept = Decimal(files.*numbers[static_cast<int>(refusal.name) - static_cast<int>(PolicyName::MinBackupKB)]);
+      from = "default";
+    }
   }
   event.strings = {HiveWord(refusal.hive),
                    NameOf(refusal.name),
                    refusal.shown,
                    TypeName(refusal.type),
-                   ReasonWord(refusal.reason),
+                   refusal.reason == RefusalReason::BadPattern ? WordOf(refusal.pattern) : ReasonWord(refusal.reason),
                    kept,
-                   SettingOf(policy, refusal.name).set ? "policy" : OriginWord(applied.daily.origin)};
+                   SettingOf(policy, refusal.name).set ? "policy" : from};
   return event;
 }
 

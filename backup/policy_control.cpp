@@ -14,30 +14,32 @@ bool SameSchedule(const AppliedDaily& a, const AppliedDaily& b) {
 
 }  // namespace
 
-PolicyControl::PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events)
-    : schedule_(schedule), watch_(watch), view_(view), events_(events) {}
+PolicyControl::PolicyControl(DailySchedule& schedule, MissedDays& watch, ScheduleView& view, EventWriter& events,
+                             const Environment& environment)
+    : schedule_(schedule), watch_(watch), view_(view), events_(events), policy_(&environment) {}
 
-const AppliedDaily& PolicyControl::Start(const DailySetting& own, const PolicyReading& reading) {
+std::optional<LookReason> PolicyControl::Start(const DailySetting& own, const PolicyReading& reading) {
   own_ = own;
   // Not the operator's switch-on: the schedule stood on since the last time handled.
-  Read(reading, LookReason::Start);
-  return last_;
+  return Read(reading, LookReason::Start);
 }
 
-void PolicyControl::PolicyChanged(const PolicyReading& reading) { Read(reading, LookReason::SwitchOn); }
+std::optional<LookReason> PolicyControl::PolicyChanged(const PolicyReading& reading) {
+  return Read(reading, LookReason::SwitchOn);
+}
 
-void PolicyControl::Read(const PolicyReading& reading, LookReason why) {
+std::optional<LookReason> PolicyControl::Read(const PolicyReading& reading, LookReason why) {
   const GroupPolicy::Result result = policy_.Read(reading, own_);
   for (const Event& event : result.events) events_.Write(event);
-  Apply(result.applied, why);
+  return Apply(result.applied, why);
 }
 
-void PolicyControl::Apply(const AppliedDaily& applied, LookReason why) {
+std::optional<LookReason> PolicyControl::Apply(const AppliedDaily& applied, LookReason why) {
   watch_.SetCatchUp(applied.daily.catchUp);
   const bool same = applied_ && SameSchedule(applied, last_);
   last_ = applied;
   applied_ = true;
-  if (same) return;
+  if (same) return std::nullopt;
   const std::string hour = TwoDigits(applied.daily.time.hour);
   const std::string minute = TwoDigits(applied.daily.time.minute);
   const bool moved = view_.BoxText(TimeBox::Hour) != hour || view_.BoxText(TimeBox::Minute) != minute;
@@ -45,24 +47,27 @@ void PolicyControl::Apply(const AppliedDaily& applied, LookReason why) {
     view_.SetBoxText(TimeBox::Hour, hour);
     view_.SetBoxText(TimeBox::Minute, minute);
   }
+  std::optional<LookReason> look;
   if (applied.daily.on) {
     const bool wasOn = schedule_.On();
     if (!wasOn) schedule_.Toggle();
     // Switched on, it adopts what has passed; moved while on, today's daily backup is still owed.
-    if (!wasOn || moved) watch_.Look(wasOn ? LookReason::PolicyMoved : why);
+    if (!wasOn || moved) look = wasOn ? LookReason::PolicyMoved : why;
   } else if (schedule_.On()) {
     schedule_.Toggle();
     watch_.SwitchedOff();
   }
   schedule_.SetManaged(applied.managed);
+  return look;
 }
 
-void PolicyControl::Toggle() {
+std::optional<LookReason> PolicyControl::Toggle() {
   // The organisation's, also for a click that reaches a disabled button.
-  if (schedule_.Managed()) return;
+  if (schedule_.Managed()) return std::nullopt;
   const bool wasOn = schedule_.On();
   schedule_.Toggle();
-  if (schedule_.On() == wasOn) return;  // a time that can never come: refused with a message
+  // A time that can never come: refused with a message.
+  if (schedule_.On() == wasOn) return std::nullopt;
   own_.on = schedule_.On();
   own_.origin = DailySetting::Origin::Window;
   int hour = 0;
@@ -72,11 +77,11 @@ void PolicyControl::Toggle() {
   applied_ = true;
   if (own_.on) {
     events_.Write(SwitchedOnEvent(own_.time));
-    watch_.Look(LookReason::SwitchOn);
-  } else {
-    events_.Write(SwitchedOffEvent(own_.time));
-    watch_.SwitchedOff();
+    return LookReason::SwitchOn;
   }
+  events_.Write(SwitchedOffEvent(own_.time));
+  watch_.SwitchedOff();
+  return std::nullopt;
 }
 
 }  // namespace backup

@@ -13,7 +13,7 @@
 
 #include "backup/clock.h"
 #include "backup/policy.h"
-#include "backup/run_record.h"
+#include "backup/event.h"
 
 namespace backup {
 

@@ -9,7 +9,7 @@ namespace backup {
 
 const char* const IdleTip = "Veldrane-数据备份";
 
-namespace {
+RunRecord::RunRecord(const RunRecord&) = default;  // the one copy (run_record.h: why)
 
 // Joined in one go: the program's link-time build must not instantiate string + string of two
 // temporaries here as well as in the framework (the linker would find it defined twice).
@@ -19,26 +19,17 @@ std::string Cat(std::initializer_list<std::string_view> parts) {
   return out;
 }
 
+std::string MonthDayTime(const LocalTime& t) { return TimeText(t, TimeField::Month, TimeField::Minute); }
+
+std::string CutGbk(const std::string& text, std::size_t maxBytes) { return text.substr(0, base::GbkCutLength(text, maxBytes)); }
+
+namespace {
+
 std::string Hex(std::uint32_t value) {
   std::string out = "0x";
   for (int shift = 28; shift >= 0; shift -= 4) out += "0123456789ABCDEF"[(value >> shift) & 0xF];
   return out;
 }
-
-// At least width digits, with leading zeros.
-std::string Padded(int value, int width) {
-  std::string digits = Decimal(static_cast<std::uint32_t>(value < 0 ? 0 : value));
-  while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), '0');
-  return digits;
-}
-
-// "12-19 02:30", as the tip and the balloons show a time.
-std::string MonthDayTime(const LocalTime& t) {
-  return Cat({Padded(t.month, 2), "-", Padded(t.day, 2), " ", Padded(t.hour, 2), ":", Padded(t.minute, 2)});
-}
-
-// Cut to at most maxBytes of code page 936 without splitting a double-byte character.
-std::string CutGbk(const std::string& text, std::size_t maxBytes) { return text.substr(0, base::GbkCutLength(text, maxBytes)); }
 
 RunRecord Base(RunKind kind, Trigger trigger, Outcome outcome, const LocalTime& scheduled, const LocalTime& now) {
   RunRecord r;
@@ -70,6 +61,11 @@ std::string RunName(const RunRecord& r) {
 bool Going(const RunRecord& record) {
   return record.outcome == Outcome::Running || record.outcome == Outcome::CaughtUp ||
          record.outcome == Outcome::PossiblyStuck;
+}
+
+bool Ended(const RunRecord& record) {
+  return record.outcome == Outcome::Succeeded || record.outcome == Outcome::Failed ||
+         record.outcome == Outcome::NoNewBackupFile || record.outcome == Outcome::BackupFolderUnreadable;
 }
 
 const char* ScriptOf(RunKind kind) { return kind == RunKind::Button ? "expdata.cmd" : "autoexpdata.cmd"; }
@@ -123,6 +119,20 @@ RunRecord StuckRun(const RunRecord& started, std::int64_t seconds) {
   return r;
 }
 
+RunRecord CheckedRun(const RunRecord& ended, const CheckedPattern& pattern, const RunFileCheck& check,
+                     const LocalTime& fileTime) {
+  RunRecord r = ended;
+  r.outcome = check.kind == RunFileCheck::Kind::Found      ? Outcome::Succeeded
+              : check.kind == RunFileCheck::Kind::NotFound ? Outcome::NoNewBackupFile
+                                                            : Outcome::BackupFolderUnreadable;
+  r.windowsError = check.windowsError;
+  r.folder = pattern.path;
+  r.checked = true;
+  r.fileCheck = check;
+  r.fileTime = fileTime;
+  return r;
+}
+
 RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned) {
   RunRecord r = Base(RunKind::Daily, Trigger::Daily, Outcome::Missed, scheduled, now);
   r.catchUpPlanned = catchUpPlanned;
@@ -160,17 +170,11 @@ std::string ExitCodeNameEnglish(std::uint32_t exitCode) {
   return std::string();
 }
 
-namespace {
-
-// The facts a tip or balloon can name, by the control characters that stand for them in the
-// texts below (code page 936 never uses bytes under 0x40 inside a character).
-enum Fact { When = 1, Name, Script, ExitCode, ExitName, WindowsError, Hours, ProcessId, Folder, FactCount = Folder };
-
-std::string Expand(const char* pattern, const std::string (&facts)[FactCount + 1]) {
+std::string Expand(const char* pattern, const TextFacts& facts) {
   std::string out;
   for (const char* p = pattern; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= When && c <= FactCount) {
+    if (c >= 1 && c <= TextFactCount) {
       out += facts[c];
     } else {
       out += *p;
@@ -179,7 +183,13 @@ std::string Expand(const char* pattern, const std::string (&facts)[FactCount + 1
   return out;
 }
 
-void FactsOf(const RunRecord& r, std::string (&facts)[FactCount + 1]) {
+namespace {
+
+// The facts a tip or balloon of a run can name, by the control characters that stand for them
+// in the texts below.
+enum Fact { When = 1, Name, Script, ExitCode, ExitName, WindowsError, Hours, ProcessId, Folder, FactCount = Folder };
+
+void FactsOf(const RunRecord& r, TextFacts& facts) {
   facts[When] = MonthDayTime(r.kind == RunKind::Button ? r.started : r.scheduled);
   facts[Name] = RunName(r);
   facts[Script] = ScriptOf(r.kind);
@@ -221,6 +231,12 @@ const Texts kTexts[] = {
      "\1：无法读取工作文件夹 (Windows 错误 \6)，没有启动任何备份。\r\n请通知系统管理员。\r\n工作文件夹：\11"},
     /* ResultUnknown */ {"结果未知", nullptr, nullptr},
     /* FutureRecord */ {"", nullptr, nullptr},
+    /* NoNewBackupFile */
+    {"无新备份文件", "\2没有产生新的备份文件",
+     "\1 的\2 (\3) 以退出码 0 结束，但没有产生新的备份文件。\r\n请检查脚本的导出步骤和备份文件夹；请通知系统管理员。\r\n备份文件：\11"},
+    /* BackupFolderUnreadable */
+    {"备份文件夹无法读取 (错误 \6)", "\2无法检查备份文件",
+     "\1 的\2 (\3) 以退出码 0 结束，但无法读取备份文件夹 (Windows 错误 \6)。\r\n请检查备份文件夹或网络共享；请通知系统管理员。\r\n备份文件：\11"},
 };
 // The variants of three of them.
 const char kButtonFailedText[] =
@@ -243,21 +259,45 @@ const Texts& TextsOf(const RunRecord& r) { return kTexts[static_cast<int>(r.outc
 
 std::string TipText(const RunRecord& d) {
   if (d.outcome == Outcome::FutureRecord) return std::string();
-  std::string facts[FactCount + 1];
+  TextFacts facts;
   FactsOf(d, facts);
   const char* state = d.outcome == Outcome::Missed && d.catchUpPlanned ? kMissedCatchUpTip : TextsOf(d).tip;
   const bool catchUp = d.trigger == Trigger::CatchUp && d.outcome != Outcome::CaughtUp;
   const bool beside = d.lockOverridden && (d.outcome == Outcome::Running || d.outcome == Outcome::CaughtUp);
+  // A success whose file was found says how large it is.
+  const bool sized = d.outcome == Outcome::Succeeded && d.checked;
   return CutGbk(Cat({"上次自动备份 ", facts[When], catchUp ? " 补做, " : " ", Expand(state, facts),
-                     beside ? kBesideEarlierTip : ""}),
+                     sized ? Cat({" (", SizeText(d.fileCheck.file.size), ")"}) : "", beside ? kBesideEarlierTip : ""}),
                 TipBytes);
+}
+
+std::string TipWithLine(const std::string& tip, const std::string& line) {
+  return line.empty() ? tip : CutGbk(Cat({tip, "\n", line}), TipBytes);
+}
+
+std::string SizeText(std::uint64_t bytes) {
+  int unit = 0;  // B, KB, MB, GB, TB
+  std::uint64_t scale = 1;
+  while (unit < 4 && bytes / scale >= 1024) {
+    scale *= 1024;
+    ++unit;
+  }
+  std::string text = Decimal(bytes / scale);
+  if (unit != 0) {
+    text += '.';
+    text += static_cast<char>('0' + static_cast<std::uint32_t>(bytes * 10 / scale) % 10);
+  }
+  text += ' ';
+  if (unit != 0) text += " KMGT"[unit];
+  text += 'B';
+  return text;
 }
 
 Balloon BalloonFor(const RunRecord& r) {
   Balloon b;
   const Texts& texts = TextsOf(r);
   if (!texts.title) return b;
-  std::string facts[FactCount + 1];
+  TextFacts facts;
   FactsOf(r, facts);
   const char* text = texts.text;
   if (r.outcome == Outcome::Failed && r.kind == RunKind::Button) text = kButtonFailedText;
@@ -270,26 +310,9 @@ Balloon BalloonFor(const RunRecord& r) {
   return b;
 }
 
-// Digits by hand: the C library's formatted printing would add more to the program than
-// everything else here.
-std::string Decimal(std::uint64_t value) {
-  char buffer[24];
-  char* p = buffer + sizeof buffer;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return std::string(p, buffer + sizeof buffer);
-}
-
-std::string EventTime(const LocalTime& t) {
-  return Cat({Padded(t.year, 4), "-", Padded(t.month, 2), "-", Padded(t.day, 2), " ", Padded(t.hour, 2), ":",
-              Padded(t.minute, 2), ":", Padded(t.second, 2)});
-}
-
 Event EventFor(const RunRecord& r) {
   Event e;
-  const bool ended = r.outcome == Outcome::Succeeded || r.outcome == Outcome::Failed;
+  const bool ended = Ended(r);
   const bool started = ended || Going(r);
   std::string extra = "-";
   switch (r.outcome) {
@@ -339,6 +362,14 @@ Event EventFor(const RunRecord& r) {
       e.id = event_id::FutureRecord;
       e.level = EventLevel::Warning;
       break;
+    case Outcome::NoNewBackupFile:
+      e.id = event_id::NoNewBackupFile;
+      e.level = EventLevel::Error;
+      break;
+    case Outcome::BackupFolderUnreadable:
+      e.id = event_id::BackupFolderUnreadable;
+      e.level = EventLevel::Error;
+      break;
   }
   // Only the start says so: the run's other events keep their own words.
   if (r.lockOverridden && (r.outcome == Outcome::Running || r.outcome == Outcome::CaughtUp)) extra = "lock-overridden";
@@ -360,9 +391,23 @@ Event EventFor(const RunRecord& r) {
   v.push_back(ended ? Hex(r.exitCode) : none);
   // Seconds past 32 bits would be 136 years.
   v.push_back(timed ? Decimal(static_cast<std::uint32_t>(r.seconds)) : none);
-  const bool refused = r.outcome == Outcome::NotStarted || r.outcome == Outcome::FolderUnreadable;
+  const bool refused = r.outcome == Outcome::NotStarted || r.outcome == Outcome::FolderUnreadable ||
+                       r.outcome == Outcome::BackupFolderUnreadable;
   v.push_back(refused ? Decimal(r.windowsError) : none);
   v.push_back(extra);
+  if (r.checked) {
+    const RunFileCheck& c = r.fileCheck;
+    const bool file = c.kind == RunFileCheck::Kind::Found ||
+                      (c.kind == RunFileCheck::Kind::NotFound && c.instead != RunFileCheck::Instead::Nothing);
+    static const char* const found[] = {"nothing", "empty-file", "older-file", "smaller-file"};
+    v.push_back(r.folder);
+    v.push_back(c.kind == RunFileCheck::Kind::Found      ? "found"
+                : c.kind == RunFileCheck::Kind::NotFound ? found[static_cast<int>(c.instead)]
+                                                          : "folder-unreadable");
+    v.push_back(file ? c.file.name : none);
+    v.push_back(file ? Decimal(c.file.size) : none);
+    v.push_back(file ? EventTime(r.fileTime) : none);
+  }
   return e;
 }
 

@@ -6,10 +6,13 @@
 // never disagree.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
-#include <vector>
+#include <string_view>
 
+#include "backup/backup_files.h"
 #include "backup/clock.h"
+#include "backup/event.h"
 
 namespace backup {
 
@@ -32,6 +35,11 @@ enum class Outcome {
   FolderUnreadable,  // the working folder could not be read (windowsError, folder): nothing was started
   ResultUnknown,   // a daily run whose end no copy of the program saw (ended, killed, machine down)
   FutureRecord,    // the last daily time kept lies after today: taken as no record
+  // With a pattern in force, a run whose script ended with 0: no new backup file of the minimum
+  // size where the backups land (fileCheck says what there is instead); or that folder could not
+  // be read (windowsError; ERROR_TIMEOUT for a look that did not answer in LookBoundSeconds).
+  NoNewBackupFile,
+  BackupFolderUnreadable,
 };
 
 
@@ -48,6 +56,14 @@ enum class SkipReason {
 constexpr int StuckHours = 6;
 
 struct RunRecord {
+  // Copied by one function (run_record.cpp): left inline, its 300 bytes were made again in
+  // several places of the program's link-time optimised code. Moved as the members move.
+  RunRecord() = default;
+  RunRecord(const RunRecord&);
+  RunRecord(RunRecord&&) = default;
+  RunRecord& operator=(const RunRecord&) = default;
+  RunRecord& operator=(RunRecord&&) = default;
+
   RunKind kind = RunKind::Daily;
   Trigger trigger = Trigger::Daily;
   Outcome outcome = Outcome::Running;
@@ -64,11 +80,21 @@ struct RunRecord {
   bool lockOverridden = false;     // started while an earlier daily run or another holder of the object still went
   std::uint32_t leftProcessId = 0;  // ended: a process the script started that still goes (0: none)
   bool systemRestarted = false;    // ResultUnknown: the system started after the run did
-  std::string folder;              // FolderUnreadable: the working folder, code page 936
+  // FolderUnreadable: the working folder; checked: the pattern looked for (code page 936).
+  std::string folder;
+  std::uint32_t run = 0;           // the launcher's number for it (0: nothing started)
+  // A 0-exit end with a pattern in force, its file checked (Succeeded, NoNewBackupFile,
+  // BackupFolderUnreadable): what the look found and the file's time as the workstation's clock
+  // showed it.
+  bool checked = false;
+  RunFileCheck fileCheck;
+  LocalTime fileTime;
 };
 
 // Started and not ended: Running, or CaughtUp for a catch-up run.
 bool Going(const RunRecord& record);
+// A run's end: its interpreter's exit code read (and, with a pattern, its file checked).
+bool Ended(const RunRecord& record);
 
 // The script a run's kind starts, as the command line names it.
 const char* ScriptOf(RunKind kind);
@@ -87,6 +113,9 @@ RunRecord SkippedRun(const LocalTime& scheduled, const LocalTime& now, SkipReaso
 // A started run's end: exit code and how long it ran.
 RunRecord EndedRun(const RunRecord& started, const LocalTime& now, std::uint32_t exitCode, std::int64_t seconds);
 RunRecord StuckRun(const RunRecord& started, std::int64_t seconds);
+// A 0-exit end, its backup file checked in folder for pattern (fileTime: the file's time shown).
+RunRecord CheckedRun(const RunRecord& ended, const CheckedPattern& pattern, const RunFileCheck& check,
+                     const LocalTime& fileTime);
 RunRecord MissedRun(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
 // An earlier copy's daily run (or catch-up) for scheduled that is no longer going, its end unseen;
 // noticed at now.
@@ -100,11 +129,27 @@ RunRecord FutureRecordRun(const LocalTime& stored, const LocalTime& now);
 std::string ExitCodeName(std::uint32_t exitCode);         // code page 936
 std::string ExitCodeNameEnglish(std::uint32_t exitCode);
 
+// What the views share: texts joined in one go, "12-19 02:30" as the tip and the balloons show a
+// time, and a text cut to at most maxBytes of code page 936 without splitting a character.
+std::string Cat(std::initializer_list<std::string_view> parts);
+std::string MonthDayTime(const LocalTime& t);
+std::string CutGbk(const std::string& text, std::size_t maxBytes);
+// A text with its facts put in: a byte 1..9 of pattern stands for facts[that byte] (code page 936
+// never uses bytes under 0x40 inside a character, and 10 and 13 are the line's end).
+constexpr int TextFactCount = 9;
+using TextFacts = std::string[TextFactCount + 1];
+std::string Expand(const char* pattern, const TextFacts& facts);
+
 // The tip of the tray icon (at most TipBytes bytes of code page 936): the last daily run.
 constexpr std::size_t TipBytes = 63;
 extern const char* const IdleTip;  // before the first daily run: "Veldrane-数据备份"
 // Empty for a record that changes no tip (a record in the future).
 std::string TipText(const RunRecord& daily);
+// The tip with a second line (none: the tip alone), cut to TipBytes at a character.
+std::string TipWithLine(const std::string& tip, const std::string& line);
+// A file's size as the tip and the balloons show it: "512 B", "1.0 KB", "2.1 GB" (units of 1024,
+// as Explorer counts them; one decimal, cut, never rounded up to a unit it has not reached).
+std::string SizeText(std::uint64_t bytes);
 
 // A balloon: what happened, when, and what to do (code page 936). shown false: no balloon.
 struct Balloon {
@@ -114,43 +159,7 @@ struct Balloon {
 };
 Balloon BalloonFor(const RunRecord& record);
 
-// An event of the Application log. IDs never change meaning and are never reused; the message
-// table (res/messages.mc) holds their texts with the insertion strings below.
-enum class EventLevel { Information, Warning, Error };
-
-namespace event_id {
-constexpr std::uint32_t ButtonRunStarted = 1000;
-constexpr std::uint32_t DailyRunStarted = 1001;
-constexpr std::uint32_t RunSucceeded = 1100;
-constexpr std::uint32_t RunFailed = 1101;
-constexpr std::uint32_t ScriptNotFound = 1102;
-constexpr std::uint32_t RunNotStarted = 1103;
-constexpr std::uint32_t WorkingFolderUnreadable = 1104;
-constexpr std::uint32_t DailyRunSkipped = 1200;
-constexpr std::uint32_t DailyRunPossiblyStuck = 1201;
-constexpr std::uint32_t DailyRunMissed = 1202;
-constexpr std::uint32_t MissedDayCaughtUp = 1203;
-constexpr std::uint32_t DailyRunResultUnknown = 1204;
-constexpr std::uint32_t FutureRecord = 1205;
-// Not a run's: a command line that was not understood (its own strings, backup/command_line.h).
-constexpr std::uint32_t CommandLineRefused = 1300;
-// Not a run's: waking the computer for the daily backup (their own strings, backup/wake.h).
-constexpr std::uint32_t WakeNotSupported = 1500;
-constexpr std::uint32_t WakeTimerRefused = 1501;
-// The operator's switch on and off (their own strings, backup/operator_events.h).
-constexpr std::uint32_t SwitchedOnByOperator = 1301;
-constexpr std::uint32_t SwitchedOffByOperator = 1302;
-// The program ended with the daily backup on: by the operator's 退出, by Windows (their own
-// strings, backup/program_end.h).
-constexpr std::uint32_t EndedByOperator = 1303;
-constexpr std::uint32_t EndedByWindows = 1304;
-// The site's group policy: applied, a value refused, removed (their own strings, backup/policy.h).
-constexpr std::uint32_t PolicyApplied = 1400;
-constexpr std::uint32_t PolicyValueRefused = 1401;
-constexpr std::uint32_t PolicyRemoved = 1402;
-}  // namespace event_id
-
-// Every event has the same insertion strings, "-" where a fact does not apply:
+// Every run's event has the same insertion strings, "-" where a fact does not apply:
 //   %1 script  %2 trigger (button, daily, catchup)  %3 scheduled time  %4 started  %5 ended
 //   %6 process id  %7 exit code (decimal)  %8 exit code (hex, 0x........)  %9 seconds
 //   %10 Windows error (decimal)  %11 what else: why skipped (previous-run, other-session),
@@ -160,27 +169,13 @@ constexpr std::uint32_t PolicyRemoved = 1402;
 //   on a start's event only, lock-overridden (started while an earlier daily run or a holder
 //   of the machine-wide object still went), or system-restarted (a result unknown: the system
 //   started after the run did)
+// A 0-exit end checked for its file (a pattern in force: 1100, 1105, 1106) has five more:
+//   %12 the pattern looked for  %13 what was found (found, nothing, empty-file, older-file,
+//   smaller-file, folder-unreadable)  %14 that file's name (in the pattern's folder)  %15 its size in bytes
+//   %16 its last write, as the workstation's clock showed it
 constexpr int EventStringCount = 11;
-
-struct Event {
-  std::uint32_t id = 0;
-  EventLevel level = EventLevel::Information;
-  std::vector<std::string> strings;  // ASCII, or code page 936 where a folder or a command line is named
-};
-
-// Where the events that are no run's go (the event log).
-class EventWriter {
- public:
-  virtual ~EventWriter() = default;
-  virtual void Write(const Event& event) = 0;
-};
+constexpr int CheckedEventStringCount = 16;
 
 Event EventFor(const RunRecord& record);
-
-// An event's number in decimal digits ("9009").
-std::string Decimal(std::uint64_t value);
-
-// "2026-12-19 02:30:00", the events' time form.
-std::string EventTime(const LocalTime& t);
 
 }  // namespace backup

@@ -1,5 +1,6 @@
 #include "backup/run_store.h"
 
+#include "base/local_time.h"
 
 namespace backup {
 
@@ -31,21 +32,6 @@ bool Digits(const std::string& text, std::size_t at, std::size_t count, int& val
   return true;
 }
 
-void Append(std::string& text, int value, int digits) {
-  char buffer[4];
-  for (int i = digits - 1; i >= 0; --i) {
-    buffer[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  text.append(buffer, static_cast<std::size_t>(digits));
-}
-
-int DaysInMonth(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return month == 2 && leap ? 29 : days[month - 1];
-}
-
 // "YYYY-MM-DD HH:MM" at text[at..], a real date and time.
 bool ParseMinute(const std::string& text, std::size_t at, LocalTime& t) {
   if (!Digits(text, at, 4, t.year) || text[at + 4] != '-' || !Digits(text, at + 5, 2, t.month) ||
@@ -54,31 +40,12 @@ bool ParseMinute(const std::string& text, std::size_t at, LocalTime& t) {
     return false;
   }
   t.second = 0;
-  return t.year >= 1970 && t.month >= 1 && t.month <= 12 && t.day >= 1 && t.day <= DaysInMonth(t.year, t.month) &&
-         t.hour <= 23 && t.minute <= 59;
+  return t.year >= 1970 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
+         t.day <= base::DaysInMonth(t.year, t.month) && t.hour <= 23 && t.minute <= 59;
 }
 
-void AppendMinute(std::string& text, const LocalTime& t) {
-  Append(text, t.year < 0 ? 0 : t.year, 4);
-  text += '-';
-  Append(text, t.month < 0 ? 0 : t.month, 2);
-  text += '-';
-  Append(text, t.day < 0 ? 0 : t.day, 2);
-  text += ' ';
-  Append(text, t.hour < 0 ? 0 : t.hour, 2);
-  text += ':';
-  Append(text, t.minute < 0 ? 0 : t.minute, 2);
-}
-
-void AppendNumber(std::string& text, std::uint64_t value) {
-  char buffer[24];
-  char* p = buffer + sizeof buffer;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  text.append(p, buffer + sizeof buffer);
-}
+// "YYYY-MM-DD HH:MM", the stored form of a daily time.
+std::string MinuteText(const LocalTime& t) { return TimeText(t, TimeField::Year, TimeField::Minute); }
 
 // Decimal digits from text[at] up to the next space, no leading zero, at most max; at moves past them.
 bool ReadNumber(const std::string& text, std::size_t& at, std::uint64_t max, std::uint64_t& value) {
@@ -100,9 +67,7 @@ std::string FormatHandledDaily(const HandledDaily& record) {
   for (const Word& w : Words) {
     if (w.outcome == record.outcome) word = w.text;
   }
-  std::string text;
-  text.reserve(HandledDailyMaxLength);
-  AppendMinute(text, record.scheduled);
+  std::string text = MinuteText(record.scheduled);
   text += ' ';
   text += word;
   return text;
@@ -125,13 +90,11 @@ bool ParseHandledDaily(const std::string& text, HandledDaily& record) {
 }
 
 std::string FormatGoingRun(const GoingRun& run) {
-  std::string text;
-  text.reserve(GoingRunMaxLength);
-  AppendNumber(text, run.processId);
+  std::string text = Decimal(run.processId);
   text += ' ';
-  AppendNumber(text, run.created);
+  text += Decimal(run.created);
   text += ' ';
-  AppendMinute(text, run.scheduled);
+  text += MinuteText(run.scheduled);
   text += run.trigger == Trigger::CatchUp ? " catchup" : " daily";
   return text;
 }
@@ -157,14 +120,7 @@ bool ParseGoingRun(const std::string& text, GoingRun& run) {
   return true;
 }
 
-std::string FormatHeldSince(const LocalTime& since) {
-  std::string text;
-  text.reserve(HeldSinceMaxLength);
-  AppendMinute(text, since);
-  text += ':';
-  Append(text, since.second < 0 ? 0 : since.second, 2);
-  return text;
-}
+std::string FormatHeldSince(const LocalTime& since) { return TimeText(since, TimeField::Year, TimeField::Second); }
 
 bool ParseHeldSince(const std::string& text, LocalTime& since) {
   // "YYYY-MM-DD HH:MM:SS"

@@ -27,6 +27,15 @@ enum class DailyOutcome {
   CaughtUp,       // "caughtup": the missed day's catch-up run was started
 };
 
+// A daily run whose script ended with 0 but left no new backup file, or whose backup folder could
+// not be read, is stored as "failed", not as a word of its own: a copy of the program that does
+// not know a word reads the whole value as no record, and would then run that daily time again
+// when started inside its minute, and take the next daily time it sees passed as handled, never
+// as missed. "failed" tells every copy what the days need: the script was started for that
+// minute, so it is neither run again nor caught up, and it did not succeed. What the look found
+// is in the run's event.
+constexpr DailyOutcome NoNewBackupFileOutcome = DailyOutcome::Failed;
+
 struct HandledDaily {
   LocalTime scheduled;  // the daily time: its date, hour and minute (second 0)
   DailyOutcome outcome = DailyOutcome::Adopted;

@@ -67,6 +67,7 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   }
   RunRecord record = StartedRun(kind, trigger, scheduled, now, report.processId);
   record.processCreated = report.created;
+  record.run = report.run;
   if (daily) {
     record.lockOverridden = overriding;
     lastDailyStart_ = wall;
@@ -80,16 +81,17 @@ void Runs::Start(RunKind kind, Trigger trigger, const LocalTime& scheduled, cons
   reporter_.Report(record);
 }
 
-FollowReport::Kind Runs::FollowAgain(const RunRecord& started, const LocalTime& now) {
-  const FollowReport found = launcher_.FollowAgain(started.processId, started.processCreated);
+FollowReport::Kind Runs::FollowAgain(const GoingRun& going, const LocalTime& now) {
+  const FollowReport found = launcher_.FollowAgain(going.processId, going.created);
   if (found.kind != FollowReport::Kind::Following) {
-    reporter_.Report(ResultUnknownRun(started.trigger, started.scheduled, now, started.processId,
+    reporter_.Report(ResultUnknownRun(going.trigger, going.scheduled, now, going.processId,
                                       found.kind == FollowReport::Kind::EndedSinceRestart));
     return found.kind;
   }
   const std::int64_t wall = WallSeconds(now) - (found.seconds < 0 ? 0 : found.seconds);
-  RunRecord record = started;
-  record.started = FromWallSeconds(wall);
+  RunRecord record = StartedRun(RunKind::Daily, going.trigger, going.scheduled, FromWallSeconds(wall), going.processId);
+  record.processCreated = going.created;
+  record.run = found.run;
   // Not this copy's daily run for the minute's rule: it still holds the machine-wide object it
   // inherited, which keeps the next daily minute from starting as any earlier start's run does.
   active_.push_back(Active{found.run, record, wall, false});

@@ -40,7 +40,7 @@ class Runs {
   // still goes (stuck report and end as any run's; the machine-wide object it holds keeps a daily
   // minute from starting meanwhile); otherwise reported as a result unknown. What the launcher
   // found is returned.
-  FollowReport::Kind FollowAgain(const RunRecord& started, const LocalTime& now);
+  FollowReport::Kind FollowAgain(const GoingRun& going, const LocalTime& now);
   // A daily time that passed unhandled (the missed-day check decides when).
   void Missed(const LocalTime& scheduled, const LocalTime& now, bool catchUpPlanned);
   // The launcher's report of a run's end: its interpreter's; leftProcessId, a process the script

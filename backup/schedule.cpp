@@ -1,6 +1,6 @@
 #include "backup/schedule.h"
 
-#include "backup/runs.h"
+#include "backup/daily_minute.h"
 #include "backup/time_of_day.h"
 
 namespace backup {
@@ -48,8 +48,8 @@ bool NormalizeTimeBoxes(std::string& hour, std::string& minute) {
   return true;
 }
 
-DailySchedule::DailySchedule(ScheduleView& view, Clock& clock, Runs& runs, std::int32_t& autoBackupOff)
-    : view_(view), clock_(clock), runs_(runs), autoBackupOff_(autoBackupOff) {}
+DailySchedule::DailySchedule(ScheduleView& view, Clock& clock, std::int32_t& autoBackupOff)
+    : view_(view), clock_(clock), autoBackupOff_(autoBackupOff) {}
 
 void DailySchedule::Toggle() {
   if (autoBackupOff_ == 1) {
@@ -91,35 +91,34 @@ void DailySchedule::SwitchOff() {
   view_.SetTimerEnabled(false);
 }
 
-void DailySchedule::Tick() {
-  if (autoBackupOff_ == 1) return;  // a tick left in the queue after the switch-off
+ScheduleTick DailySchedule::Tick() {
+  ScheduleTick tick;
+  if (autoBackupOff_ == 1) return tick;  // a tick left in the queue after the switch-off
   WriteStatusClock();
-  const LocalTime reading = clock_.Now();
-  runs_.Tick(reading);
-  const std::int64_t now = WallSeconds(reading);
+  tick.ticked = true;
+  tick.reading = clock_.Now();
+  const std::int64_t now = WallSeconds(tick.reading);
   const std::int64_t previous = previousReading_;
   previousReading_ = now;
 
   int h = 0;
   int m = 0;
-  if (!ParseTarget(view_.BoxText(TimeBox::Hour), view_.BoxText(TimeBox::Minute), h, m)) return;
+  if (!ParseTarget(view_.BoxText(TimeBox::Hour), view_.BoxText(TimeBox::Minute), h, m)) return tick;
   // A clock set back, or readings too far apart, catch nothing up.
   if (now <= previous || now - previous >= CatchUpLimit) {
-    if (observer_ && now != previous) observer_->ReadingsApart();
-    return;
+    if (now != previous) tick.due = ScheduleTick::Due::ReadingsApart;
+    return tick;
   }
 
   // The latest beginning of the target minute at or before now; the gap is under a day, so it
   // is the only one that can lie after the previous reading.
-  const std::int64_t offset = h * 3600 + m * 60;
-  std::int64_t day = now / SecondsPerDay;
-  if (now % SecondsPerDay < 0) --day;  // before 1970
-  std::int64_t targetStart = day * SecondsPerDay + offset;
-  if (targetStart > now) targetStart -= SecondsPerDay;
-  if (targetStart <= previous || StartedBefore(targetStart)) return;
+  const std::int64_t targetStart = DailyMinuteAtOrBefore(now, h, m);
+  if (targetStart <= previous || StartedBefore(targetStart)) return tick;
 
   RememberStart(targetStart);
-  runs_.StartDaily(FromWallSeconds(targetStart), reading);
+  tick.due = ScheduleTick::Due::Start;
+  tick.scheduled = FromWallSeconds(targetStart);
+  return tick;
 }
 
 bool DailySchedule::Target(int& hour, int& minute) {
@@ -133,14 +132,14 @@ void DailySchedule::MarkStarted(const LocalTime& scheduled) {
   if (!StartedBefore(start)) RememberStart(start);
 }
 
-void DailySchedule::StartMinuteNow(const LocalTime& scheduled) {
-  if (!On()) return;
+bool DailySchedule::TakeMinuteNow(const LocalTime& scheduled) {
+  if (!On()) return false;
   LocalTime minuteStart = scheduled;
   minuteStart.second = 0;
   const std::int64_t start = WallSeconds(minuteStart);
-  if (StartedBefore(start)) return;
+  if (StartedBefore(start)) return false;
   RememberStart(start);
-  runs_.StartDaily(minuteStart, clock_.Now());
+  return true;
 }
 
 void DailySchedule::WriteStatusClock() {

@@ -7,8 +7,6 @@
 
 namespace backup {
 
-class Runs;
-
 enum class TimeBox { Hour, Minute };
 
 // What the daily schedule needs of the main window, and nothing more.
@@ -47,25 +45,31 @@ void FilterTimeKey(char& key);
 // returned.
 bool NormalizeTimeBoxes(std::string& hour, std::string& minute);
 
-// What the daily schedule tells about its ticks; the missed-day watch listens.
-class ScheduleObserver {
- public:
-  virtual ~ScheduleObserver() = default;
-  // Two readings a large clock change or a sleep apart (the clock set back, or as far apart as
-  // catches nothing up): the tick started nothing for what lies between them.
-  virtual void ReadingsApart() = 0;
+// What a tick found, for the owner to act on. ticked false: the daily backup is off (a tick left
+// in the queue after the switch-off), nothing was read. Otherwise the reading it took, and at
+// most one of: the target minute's run is due now (scheduled: the minute's first second; the
+// schedule has taken it, it never comes again), or the two readings lay a large clock change or a
+// sleep apart (the clock set back, or as far apart as catches nothing up) and the tick took
+// nothing for what lies between them.
+struct ScheduleTick {
+  enum class Due { Nothing, Start, ReadingsApart };
+  bool ticked = false;
+  LocalTime reading;
+  Due due = Due::Nothing;
+  LocalTime scheduled;
 };
 
-// The daily automatic backup: the toggle and the minute tick.
+// The daily automatic backup: the toggle and the minute tick. It starts nothing itself: the tick
+// says what is due, and the owner (backup_control.h) starts it.
 // autoBackupOff is the program's flag: 1 stopped, 0 running.
 class DailySchedule {
  public:
-  DailySchedule(ScheduleView& view, Clock& clock, Runs& runs, std::int32_t& autoBackupOff);
+  DailySchedule(ScheduleView& view, Clock& clock, std::int32_t& autoBackupOff);
   DailySchedule(const DailySchedule&) = delete;
   DailySchedule& operator=(const DailySchedule&) = delete;
 
   void Toggle();         // the toggle button
-  void Tick();           // the minute timer
+  ScheduleTick Tick();   // the minute timer
   void WriteStatusClock();  // "当前时间:" + the time now, and ManagedHint while managed
 
   // While a group policy sets the daily time the toggle and the boxes are the organisation's:
@@ -74,7 +78,6 @@ class DailySchedule {
   void SetManaged(bool managed);
   bool Managed() const { return managed_; }
 
-  void SetObserver(ScheduleObserver* observer) { observer_ = observer; }
   bool On() const { return autoBackupOff_ == 0; }
   // The target as the tick reads it from the boxes; false when they hold no valid time.
   bool Target(int& hour, int& minute);
@@ -82,8 +85,9 @@ class DailySchedule {
   // copy of the program: the tick never starts that minute again.
   void MarkStarted(const LocalTime& scheduled);
   // The target minute of scheduled is now (a start, a resume, a tick after a gap inside it, as
-  // the missed-day watch finds): its run starts, unless that minute started before.
-  void StartMinuteNow(const LocalTime& scheduled);
+  // the missed-day watch finds): true when its run is to start now, the minute taken so that the
+  // tick never starts it again; false when that minute started before, or the daily backup is off.
+  bool TakeMinuteNow(const LocalTime& scheduled);
 
  private:
   void SwitchOn();
@@ -94,9 +98,7 @@ class DailySchedule {
 
   ScheduleView& view_;
   Clock& clock_;
-  Runs& runs_;
   std::int32_t& autoBackupOff_;
-  ScheduleObserver* observer_ = nullptr;
   bool managed_ = false;
 
   // Wall-clock seconds of the previous reading: the last tick or the switch-on.

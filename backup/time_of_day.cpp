@@ -1,5 +1,6 @@
 #include "backup/time_of_day.h"
 
+#include "backup/digits.h"
 #include "base/code_page_936.h"
 
 namespace backup {
@@ -80,15 +81,13 @@ TimeReading ReadWrittenTime(std::string_view text, TextEncoding encoding, TimeOf
   return TimeReading::NotATime;
 }
 
-std::string TwoDigits(int value) {
-  const char digits[2] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
-  return std::string(digits, 2);
-}
+std::string TwoDigits(int value) { return Padded(value, 2); }
 
 std::string WrittenTime(const TimeOfDay& time) {
-  const char text[5] = {static_cast<char>('0' + time.hour / 10 % 10), static_cast<char>('0' + time.hour % 10), ':',
-                        static_cast<char>('0' + time.minute / 10 % 10), static_cast<char>('0' + time.minute % 10)};
-  return std::string(text, 5);
+  LocalTime t;
+  t.hour = time.hour;
+  t.minute = time.minute;
+  return TimeText(t, TimeField::Hour, TimeField::Minute);
 }
 
 }  // namespace backup

@@ -1,5 +1,6 @@
 #include "backup/wake.h"
 
+#include "backup/daily_minute.h"
 #include "backup/time_of_day.h"
 
 namespace backup {
@@ -13,17 +14,10 @@ bool SameMoment(const LocalTime& a, const LocalTime& b) { return WallSeconds(a) 
 WakeMoment NextWakeMoment(const LocalTime& now, bool on, int hour, int minute) {
   WakeMoment wake;
   if (!on) return wake;
-  LocalTime daily = now;
-  daily.hour = hour;
-  daily.minute = minute;
-  daily.second = 0;
-  const std::int64_t nowSeconds = WallSeconds(now);
-  std::int64_t at = WallSeconds(daily) - WakeLeadSeconds;
-  // Today's moment, or the next day's once it is no longer ahead; a day in wall-clock seconds is
-  // a calendar day, whatever the month or year.
-  while (at <= nowSeconds) at += SecondsPerDay;
+  // The first daily minute whose moment a minute before it is still ahead of now.
+  const std::int64_t daily = DailyMinuteAfter(WallSeconds(now) + WakeLeadSeconds, hour, minute);
   wake.set = true;
-  wake.at = FromWallSeconds(at);
+  wake.at = FromWallSeconds(daily - WakeLeadSeconds);
   return wake;
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "backup/clock.h"
-#include "backup/run_record.h"
+#include "backup/event.h"
 
 namespace backup {
 
@@ -62,7 +62,6 @@ class DailyWake {
 
   // No longer wanted: the computer is no longer kept awake (the timer goes at the next Update).
   void SetWanted(bool wanted);
-  bool Wanted() const { return wanted_; }
 
   enum class Force { No, Yes };
   // scheduleOn: the daily backup is on and hour:minute is a time that comes.

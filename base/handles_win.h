@@ -1,9 +1,12 @@
 #pragma once
 
-// The Win32 handles the program, its tests and its benchmarks own, each kind with what "none"
-// is for it and how it is given back: every release call of the program is here.
+// The Win32 handles the program, its installer's custom action, its tests and its benchmarks
+// own, each kind with what "none" is for it and how it is given back: every release call of
+// the program is here.
 
 #include <windows.h>
+
+#include <msi.h>
 
 #include "base/unique_handle.h"
 
@@ -78,6 +81,27 @@ struct Icon {
   static void Release(Type h) { DestroyIcon(h); }
 };
 
+// A window's device context with the window it came from: ReleaseDC wants both. None is no DC.
+struct WindowDCHandle {
+  HWND window;
+  HDC dc;
+  bool operator!=(const WindowDCHandle& other) const { return dc != other.dc; }
+};
+struct WindowDC {
+  using Type = WindowDCHandle;
+  static Type Invalid() { return {nullptr, nullptr}; }
+  static void Release(Type h) { ReleaseDC(h.window, h.dc); }
+};
+
+// Windows Installer's records (and views, databases) the custom action makes: 0 means none. The
+// install session's handle is the installer's own, never released by the action. Only the
+// custom action, which links msi, owns one.
+struct Msi {
+  using Type = MSIHANDLE;
+  static Type Invalid() { return 0; }
+  static void Release(Type h) { MsiCloseHandle(h); }
+};
+
 }  // namespace handle_traits
 
 using UniqueKernelHandle = UniqueHandle<handle_traits::Kernel>;
@@ -91,6 +115,7 @@ using UniqueWait = UniqueHandle<handle_traits::Wait>;
 using UniqueFont = UniqueHandle<handle_traits::Font>;
 using UniqueMenu = UniqueHandle<handle_traits::Menu>;
 using UniqueIcon = UniqueHandle<handle_traits::Icon>;
+using UniqueMsiHandle = UniqueHandle<handle_traits::Msi>;
 
 // CreateProcess's two handles, each released with the struct.
 struct UniqueProcessInformation {
@@ -108,20 +133,16 @@ struct UniqueProcessInformation {
   }
 };
 
-// A window's device context, released to that window.
+// A window's device context (null: the screen's), released to that window; moved as the other
+// owned handles are.
 class WindowDC {
  public:
-  explicit WindowDC(HWND window) : window_(window), dc_(GetDC(window)) {}
-  WindowDC(const WindowDC&) = delete;
-  WindowDC& operator=(const WindowDC&) = delete;
-  ~WindowDC() {
-    if (dc_) ReleaseDC(window_, dc_);
-  }
-  HDC Get() const { return dc_; }
+  explicit WindowDC(HWND window) : owned_(handle_traits::WindowDCHandle{window, GetDC(window)}) {}
+  HDC Get() const { return owned_.Get().dc; }
+  explicit operator bool() const { return static_cast<bool>(owned_); }
 
  private:
-  HWND window_;
-  HDC dc_;
+  UniqueHandle<handle_traits::WindowDC> owned_;
 };
 
 }  // namespace base

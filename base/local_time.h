@@ -21,5 +21,12 @@ constexpr std::int64_t SecondsPerDay = 24 * 60 * 60;
 
 std::int64_t WallSeconds(const LocalTime& t);
 LocalTime FromWallSeconds(std::int64_t seconds);
+// The calendar day of a wall-clock second, as days since 1970-01-01 (negative before it): the
+// one floor division of wall-clock seconds by SecondsPerDay.
+std::int64_t DayNumber(std::int64_t seconds);
+
+// 28 to 31 for month 1..12, by the same calendar WallSeconds counts in: the one leap-year rule
+// (every fourth year, but not the hundredth unless it is also the four hundredth).
+int DaysInMonth(int year, int month);
 
 }  // namespace base

@@ -308,8 +308,11 @@ bool RunOnce(const std::string& exe, const std::string& workDir, bool full, bool
              Result& result) {
   const std::string responseLog = workDir + "\\" + kResponseLog;
 
-  // Start-up: from just before the process is created to its main window being visible.
+  // Start-up: from just before the process is created to its main window being visible. The
+  // program's own arguments, where given (BENCH_PROGRAM_ARGS): the floor takes none.
   std::string commandLine = "\"" + exe + "\"";
+  const char* arguments = secondStart ? std::getenv("BENCH_PROGRAM_ARGS") : nullptr;
+  if (arguments && *arguments) commandLine += std::string(" ") + arguments;
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started = {};

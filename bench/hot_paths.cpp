@@ -63,11 +63,14 @@ void BM_ScheduleTick(benchmark::State& state) {
   backup_test::FakeReporter reporter;
   backup::Runs runs(launcher, clock, reporter);
   std::int32_t autoBackupOff = 1;
-  backup::DailySchedule schedule(view, clock, runs, autoBackupOff);
+  backup::DailySchedule schedule(view, clock, autoBackupOff);
   schedule.Toggle();
   for (auto _ : state) {
     ++clock.minutes;
-    schedule.Tick();
+    // As the owner acts on it: the runs look at the reading, then the minute's run starts.
+    const backup::ScheduleTick tick = schedule.Tick();
+    runs.Tick(tick.reading);
+    if (tick.due == backup::ScheduleTick::Due::Start) runs.StartDaily(tick.scheduled, tick.reading);
     benchmark::DoNotOptimize(view.status.data());
   }
   state.counters["starts"] = static_cast<double>(launcher.started.size());

@@ -1,13 +1,28 @@
 # How the program's parts are built for Windows. Included by the top-level CMakeLists.txt.
 
 # veldrane_small_win32(TARGET [PUBLIC] [RTTI] [LTO])
-# The one home of the MinGW size flags: nothing throws and nothing asks for run-time types (RTTI
-# keeps them), no unwind tables, every function and object in a section of its own. An exe or a
-# DLL is linked self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections
-# dropped. PUBLIC gives the code flags to what links TARGET as well: the framework's inline code
-# is compiled into its users the same way. LTO: optimised at link time with the rest of the
-# program, every part of which says so (the custom action's DLL needs it too, since it links the
-# backup library's link-time objects). Other compilers keep their defaults.
+# The one home of the MinGW size flags, each measured on the program (GCC 12):
+#   -Oz                  code chosen for its size even where it runs a little slower (constants
+#                        pushed and popped, not moved): 1 KiB below the build type's -Os
+#   -fno-exceptions, -fno-rtti, -fno-asynchronous-unwind-tables
+#                        nothing throws and nothing asks for run-time types (RTTI keeps them), no
+#                        unwind tables
+#   -ffunction-sections, -fdata-sections
+#                        every function and object in a section of its own, the unused dropped
+#   -fno-inline-functions-called-once
+#                        a function called once not inlined into its caller for that alone: 0.5 KiB
+#   -fomit-frame-pointer, -mpreferred-stack-boundary=2
+#                        the stack as 32-bit Windows has it: no frame pointer, aligned to 4 bytes,
+#                        not kept at 16 for SSE code the program does not have: 1 KiB together,
+#                        either alone at most half of it
+#   -malign-data=abi     data aligned as the ABI asks, not arrays and large objects to 32 bytes for
+#                        vector code: 0.3 KiB
+# The options of each object's compilation hold at its link-time optimisation too. An exe or a DLL
+# is linked self-contained (no C++ runtime DLLs beside it), stripped, with the unused sections
+# dropped. PUBLIC gives the code flags to what links TARGET as well: the framework's inline code is
+# compiled into its users the same way. LTO: optimised at link time with the rest of the program,
+# every part of which says so (the custom action's DLL needs it too, since it links the backup
+# library's link-time objects). Other compilers keep their defaults.
 function(veldrane_small_win32 target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "PUBLIC;RTTI;LTO" "" "")
   if(NOT MINGW)
@@ -17,7 +32,9 @@ function(veldrane_small_win32 target)
   if(arg_PUBLIC)
     set(scope PUBLIC)
   endif()
-  set(flags -fno-exceptions -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections)
+  set(flags -Oz -fno-exceptions -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
+            -fno-inline-functions-called-once -fomit-frame-pointer -mpreferred-stack-boundary=2
+            -malign-data=abi)
   if(NOT arg_RTTI)
     list(INSERT flags 1 -fno-rtti)
   endif()
@@ -71,5 +88,14 @@ function(veldrane_program target version generated)
     # One link-time partition: GCC 12 for MinGW can stop with an internal error
     # (binds_to_current_def_p) when it splits the program's link-time code into several.
     target_link_options(${target} PRIVATE -flto-partition=one)
+    # The program's own entry (runtime/startup_win.cpp) instead of the toolchain's start-up
+    # objects; without their relocation of imported data, no data may be imported unseen. And
+    # the 64-bit divisions around libgcc's one (runtime/division_win.cpp).
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:runtime_startup> $<TARGET_OBJECTS:runtime_division>)
+    target_link_options(${target} PRIVATE -nostartfiles -Wl,--disable-auto-import)
+    # The toolchain objects' unwind tables left out (cmake/program_sections.ld: why).
+    set(sections ${PROJECT_SOURCE_DIR}/cmake/program_sections.ld)
+    target_link_options(${target} PRIVATE -Wl,-T,${sections})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${sections})
   endif()
 endfunction()

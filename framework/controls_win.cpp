@@ -12,7 +12,7 @@ TControl::~TControl() {
 }
 
 RECT TControl::DesignRect() const {
-  RECT r = {left_, top_, left_ + width_, top_ + height_};
+  RECT r = {bounds_.left, bounds_.top, bounds_.left + bounds_.width, bounds_.top + bounds_.height};
   return r;
 }
 
@@ -22,10 +22,7 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 bool TControl::SetProperty(PropertyReader& r) {
-  if (r.Is("Left")) return r.Int(left_);
-  if (r.Is("Top")) return r.Int(top_);
-  if (r.Is("Width")) return r.Int(width_);
-  if (r.Is("Height")) return r.Int(height_);
+  if (int* field = bounds_.Field(r)) return r.Int(*field);
   if (r.Is("Caption")) return r.Text(caption_);
   if (r.Is("TabOrder")) return r.Int(tabOrder_);
   if (r.Is("Enabled")) return r.Bool(enabled_);
@@ -75,8 +72,8 @@ bool TControl::CreateHandle(HWND parent, TFormHost& host, std::string& error) {
   if (!enabled_) style |= WS_DISABLED;
   if (TakesFocus()) style |= WS_TABSTOP;
   const int id = host.NextId();
-  handle_ = CreateWindowExA(ExStyle(), WindowClass(), caption_.c_str(), style, host.Scale(left_), host.Scale(top_),
-                            host.Scale(width_), host.Scale(height_), parent,
+  handle_ = CreateWindowExA(ExStyle(), WindowClass(), caption_.c_str(), style, host.Scale(bounds_.left),
+                            host.Scale(bounds_.top), host.Scale(bounds_.width), host.Scale(bounds_.height), parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
   if (!handle_) {
     error = "cannot create the window of " + Name() + " (" + WindowClass() + ")";

@@ -77,7 +77,7 @@ class TControl : public TComponent {
 
   HWND handle_ = nullptr;
   WNDPROC original_ = nullptr;
-  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  DesignBounds bounds_;
   int tabOrder_ = -1;
   bool enabled_ = true;
   bool visible_ = true;

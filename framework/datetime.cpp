@@ -1,6 +1,7 @@
 #include "framework/datetime.h"
 
 #include "base/code_page_936.h"
+#include "base/digits.h"
 
 namespace fw {
 namespace {
@@ -12,10 +13,8 @@ bool IsOneCharacter(std::string_view s) {
          base::IsGbkTrailByte(static_cast<unsigned char>(s[1]));
 }
 
-void AppendNumber(std::string& out, int value, bool twoDigits) {
-  if (twoDigits && value >= 0 && value < 10) out += '0';
-  out += std::to_string(value);
-}
+// At least two digits where doubled (a value below 0, which no clock gives, as 0).
+void AppendNumber(std::string& out, int value, bool twoDigits) { out += base::Padded(value, twoDigits ? 2 : 1); }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "framework/application_win.h"
@@ -16,20 +17,24 @@ namespace {
 const int kTextId = 1000;
 
 // The texts and the font are set when the dialog starts, so the template only needs the window
-// classes and the styles.
+// classes and the styles. In a buffer of its own size: the message's template has two items.
 class DialogTemplate {
  public:
+  static const WORD kMaxItems = 2;
+
   DialogTemplate(DWORD style, WORD itemCount) {
     Align();
     DLGTEMPLATE dialog = {};
     dialog.style = style;
-    dialog.cdit = itemCount;
+    dialog.cdit = itemCount < kMaxItems ? itemCount : kMaxItems;
     Append(&dialog, sizeof(dialog));
     Word(0);  // no menu
     Word(0);  // the standard dialog class
     Word(0);  // no title
   }
   void Item(DWORD style, WORD id, WORD classAtom) {
+    if (items_ == kMaxItems) return;
+    ++items_;
     Align();
     DLGITEMTEMPLATE item = {};
     item.style = style | WS_CHILD | WS_VISIBLE;
@@ -42,18 +47,26 @@ class DialogTemplate {
     Word(0);  // no text
     Word(0);  // no creation data
   }
-  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_); }
 
  private:
+  // The header and each item, in WORDs, with the WORD that may align the next to a DWORD.
+  static const size_t kHeaderWords = (sizeof(DLGTEMPLATE) + 1) / sizeof(WORD) + 3 + 1;
+  static const size_t kItemWords = (sizeof(DLGITEMTEMPLATE) + 1) / sizeof(WORD) + 4 + 1;
+
+  // Copied as bytes: read as WORDs, the structure's DWORD fields would be read through another
+  // type, and the optimiser may then drop the stores that set them (the styles were lost so).
   void Append(const void* data, size_t size) {
-    const WORD* w = static_cast<const WORD*>(data);
-    words_.insert(words_.end(), w, w + size / sizeof(WORD));
+    std::memcpy(words_ + size_, data, size);
+    size_ += size / sizeof(WORD);
   }
-  void Word(WORD w) { words_.push_back(w); }
+  void Word(WORD w) { words_[size_++] = w; }
   void Align() {
-    if (words_.size() % 2) words_.push_back(0);
+    if (size_ % 2) Word(0);
   }
-  std::vector<WORD> words_;  // std::vector's storage is aligned for DWORD
+  alignas(DWORD) WORD words_[kHeaderWords + kMaxItems * kItemWords] = {};
+  size_t size_ = 0;
+  WORD items_ = 0;
 };
 
 struct MessageDialog {

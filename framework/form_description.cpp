@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "base/digits.h"
+
 namespace fw {
 namespace {
 
@@ -265,7 +267,7 @@ class Parser {
   bool Fail(const std::string& expected) {
     error_.line = token_.line;
     const std::string what = token_.kind == Tok::Error ? token_.text : "expected " + expected + ", found " + Describe();
-    error_.message = "line " + std::to_string(token_.line) + ": " + what;
+    error_.message = "line " + base::Decimal(token_.line) + ": " + what;
     return false;
   }
 
@@ -278,7 +280,7 @@ class Parser {
   bool CheckDepth(int depth) {
     if (depth <= kMaxDepth) return true;
     error_.line = token_.line;
-    error_.message = "line " + std::to_string(token_.line) + ": nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+    error_.message = "line " + base::Decimal(token_.line) + ": nesting deeper than " + base::Decimal(kMaxDepth) + " levels";
     return false;
   }
 
@@ -305,7 +307,7 @@ class Parser {
       } else if (IsName()) {
         if (!ParseProperty(object.properties, depth)) return false;
       } else {
-        return Fail("property, 'object' or 'end' of " + object.name + " (line " + std::to_string(object.line) + ")");
+        return Fail("property, 'object' or 'end' of " + object.name + " (line " + base::Decimal(object.line) + ")");
       }
     }
   }

@@ -68,10 +68,7 @@ bool TForm::Load(TFormOwner& owner, std::string& error) {
 }
 
 bool TForm::SetProperty(PropertyReader& r) {
-  if (r.Is("Left")) return r.Int(left_);
-  if (r.Is("Top")) return r.Int(top_);
-  if (r.Is("Width")) return r.Int(width_);
-  if (r.Is("Height")) return r.Int(height_);
+  if (int* field = bounds_.Field(r)) return r.Int(*field);
   if (r.Is("ClientWidth")) return r.Int(clientWidth_);
   if (r.Is("ClientHeight")) return r.Int(clientHeight_);
   if (r.Is("Caption")) return r.Text(caption_);
@@ -145,7 +142,7 @@ bool TForm::CreateWindowAndControls(std::string& error) {
     fittedWidth_ = size.cx;
     fittedHeight_ = size.cy;
   }
-  if (!Create(kFormExStyle, className_, caption_.c_str(), kFormStyle, left_, top_, size.cx, size.cy,
+  if (!Create(kFormExStyle, className_, caption_.c_str(), kFormStyle, bounds_.left, bounds_.top, size.cx, size.cy,
               owner_->OwnerWindow())) {
     error = std::string("cannot create the window of ") + Name();
     return false;
@@ -170,7 +167,7 @@ SIZE TForm::DesignedSize() const {
     frame.right = Scale(clientWidth_);
     frame.bottom = Scale(clientHeight_);
   } else {
-    return {Scale(width_), Scale(height_)};
+    return {Scale(bounds_.width), Scale(bounds_.height)};
   }
   AdjustWindowRectEx(&frame, kFormStyle, FALSE, kFormExStyle);
   return {frame.right - frame.left, frame.bottom - frame.top};

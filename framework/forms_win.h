@@ -116,7 +116,7 @@ class TForm : public TComponent, public TWindow, private TFormHost {
   bool activated_ = false;
 
   // Values from the description, in design pixels.
-  int left_ = CW_USEDEFAULT, top_ = CW_USEDEFAULT, width_ = 0, height_ = 0;
+  DesignBounds bounds_ = {CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
   int clientWidth_ = 0, clientHeight_ = 0;
   std::string caption_;
   bool autoSize_ = false;

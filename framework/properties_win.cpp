@@ -2,12 +2,21 @@
 
 #include <algorithm>
 
+#include "base/digits.h"
 #include "framework/text_win.h"
 
 namespace fw {
 
 std::string LineError(int line, const std::string& message) {
-  return "line " + std::to_string(line) + ": " + message;
+  return "line " + base::Decimal(line) + ": " + message;
+}
+
+int* DesignBounds::Field(const PropertyReader& reader) {
+  if (reader.Is("Left")) return &left;
+  if (reader.Is("Top")) return &top;
+  if (reader.Is("Width")) return &width;
+  if (reader.Is("Height")) return &height;
+  return nullptr;
 }
 
 bool PropertyReader::Int(int& value) {

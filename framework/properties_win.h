@@ -77,6 +77,17 @@ class PropertyReader {
   std::string error_;
 };
 
+// Where a form or a control stands, in design pixels, as the description's Left, Top, Width and
+// Height give it: the four are read here for both.
+struct DesignBounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  // The field the property names; null for any other property.
+  int* Field(const PropertyReader& reader);
+};
+
 // "line 12: ..." for the start-up error.
 std::string LineError(int line, const std::string& message);
 

@@ -1,7 +1,8 @@
 // The package's one custom action, CheckProperties: a DLL in the Binary table, run at once in both
 // sequences after AppSearch has read the remembered values and before LaunchConditions. It reads
-// AUTOTIME, CATCHUP, WAKE and WORKDIR as given, sets what the tables use (AutoTimeSetting,
-// CatchUpSetting and WakeSetting for the registry, ShortcutArguments for both shortcuts, WORKDIR
+// AUTOTIME, CATCHUP, WAKE, WORKDIR and BACKUPFILES as given, sets what the tables use
+// (AutoTimeSetting, CatchUpSetting, WakeSetting and BackupFilesSetting for the registry,
+// ShortcutArguments for both shortcuts, WORKDIR
 // itself trimmed or remembered), and, for a value that cannot work, PropertyProblems: the launch
 // condition shows it and ends the installation with 1603 before anything is changed. Windows Installer's conditions
 // cannot read a time, and the rule for one is the program's own.
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/handles_win.h"
 #include "installer/property_checks.h"
 
 namespace {
@@ -40,20 +42,6 @@ WideText Wide(const std::string& text) {
   if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
   return out;
 }
-
-class Record {
- public:
-  explicit Record(UINT fields) : handle_(MsiCreateRecord(fields)) {}
-  Record(const Record&) = delete;
-  Record& operator=(const Record&) = delete;
-  ~Record() {
-    if (handle_) MsiCloseHandle(handle_);
-  }
-  MSIHANDLE get() const { return handle_; }
-
- private:
-  MSIHANDLE handle_;
-};
 
 // An unset property reads as empty.
 bool GetProperty(MSIHANDLE install, const wchar_t* name, std::string& value) {
@@ -81,11 +69,11 @@ bool SetProperty(MSIHANDLE install, const wchar_t* name, const std::string& valu
 // A line in the installation's log. The text goes in as a field, not as the template, so that
 // brackets in a given value are not read as formatting.
 void Log(MSIHANDLE install, const std::string& text) {
-  Record record(1);
-  if (!record.get()) return;
-  MsiRecordSetStringW(record.get(), 0, L"CheckProperties: [1]");
-  MsiRecordSetStringW(record.get(), 1, Wide(text).data());
-  MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.get());
+  const base::UniqueMsiHandle record(MsiCreateRecord(1));
+  if (!record) return;
+  MsiRecordSetStringW(record.Get(), 0, L"CheckProperties: [1]");
+  MsiRecordSetStringW(record.Get(), 1, Wide(text).data());
+  MsiProcessMessage(install, INSTALLMESSAGE_INFO, record.Get());
 }
 
 // The drive as this process sees it: in the execute sequence that is the installer's service,
@@ -111,6 +99,8 @@ UINT Check(MSIHANDLE install) {
       !GetProperty(install, L"REMEMBERED_CATCHUP", given.rememberedCatchUp) ||
       !GetProperty(install, L"WAKE", given.wake) ||
       !GetProperty(install, L"REMEMBERED_WAKE", given.rememberedWake) ||
+      !GetProperty(install, L"BACKUPFILES", given.backupFiles) ||
+      !GetProperty(install, L"REMEMBERED_BACKUPFILES", given.rememberedBackupFiles) ||
       !GetProperty(install, L"REMOVE", given.remove)) {
     Log(install, "the properties could not be read");
     return ERROR_INSTALL_FAILURE;
@@ -121,9 +111,11 @@ UINT Check(MSIHANDLE install) {
     set = SetProperty(install, L"AutoTimeSetting", checked.autoTime) && set;
     set = SetProperty(install, L"CatchUpSetting", checked.catchUp) && set;
     set = SetProperty(install, L"WakeSetting", checked.wake) && set;
+    set = SetProperty(install, L"BackupFilesSetting", checked.backupFiles) && set;
     set = SetProperty(install, L"ShortcutArguments", checked.arguments) && set;
     if (checked.workDir != given.workDir) set = SetProperty(install, L"WORKDIR", checked.workDir) && set;
     Log(install, "AUTOTIME " + checked.autoTime + ", CATCHUP " + checked.catchUp + ", WAKE " + checked.wake +
+                     ", BACKUPFILES " + checked.backupFiles +
                      ", shortcut arguments \"" + checked.arguments + "\", WORKDIR " +
                      (checked.workDir.empty() ? std::string("the install folder") : checked.workDir));
   } else {

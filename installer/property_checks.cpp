@@ -1,6 +1,7 @@
 #include "installer/property_checks.h"
 
 #include "backup/ascii.h"
+#include "backup/backup_files.h"
 #include "backup/time_of_day.h"
 
 namespace installer {
@@ -217,6 +218,52 @@ void CheckWorkDir(const GivenProperties& given, DriveQuery drives, CheckedProper
   }
 }
 
+void CheckBackupFiles(const GivenProperties& given, CheckedProperties& checked) {
+  const Chosen chosen = Choose(given.backupFiles, given.rememberedBackupFiles);
+  checked.backupFiles = AutoTimeOff;
+  if (chosen.value.empty() || SameWord(chosen.value, AutoTimeOff)) return;
+  // The program's one rule for the form, on the text as written: the variables are the user's.
+  const backup::CheckedPattern pattern = backup::CheckPattern(chosen.value, backup::TextEncoding::Utf8, nullptr);
+  // Write a full path that begins with a drive letter or \\server\share; only the file name may hold
+  // * and ?, e.g. BACKUPFILES="D:\backup\exp*.dmp"; BACKUPFILES=off for no check of the backup files.
+  const char* const accepted =
+      u8"请写成以盘符或 \\\\服务器\\共享 开头的完整路径，只有文件名可以用 * 和 ?，例如 "
+      u8"BACKUPFILES=\"D:\\backup\\exp*.dmp\"；BACKUPFILES=off 表示不检查备份文件。";
+  static_assert(backup::MaxPatternLength == 259, "the message below names the limit");
+  const char* why = nullptr;
+  switch (pattern.problem) {
+    case backup::PatternProblem::None:
+      checked.backupFiles = pattern.path;
+      if (!checked.arguments.empty()) checked.arguments += ' ';
+      // Quoted: a folder may have spaces, and a pattern never holds a quote nor ends with a backslash.
+      checked.arguments += "/expect \"" + pattern.path + "\"";
+      return;
+    case backup::PatternProblem::Empty:  // not given: handled above
+    case backup::PatternProblem::UndefinedVariable:  // not asked: no environment
+    case backup::PatternProblem::Relative:
+      why = u8"不是完整路径。";  // ... is not a full path.
+      break;
+    case backup::PatternProblem::NoFileName:
+      // ... has no file name: after the last backslash comes the backup file's name.
+      why = u8"没有文件名：最后一个反斜杠后面应该是备份文件的名称。";
+      break;
+    case backup::PatternProblem::WildcardInFolder:
+      // ... has * or ? in a folder: only the file name, after the last backslash, may hold them.
+      why = u8"的文件夹部分里有 * 或 ?：通配符只能用在最后一个反斜杠后面的文件名中。";
+      break;
+    case backup::PatternProblem::ForbiddenCharacter:
+      // ... has characters that Windows does not allow in a name: < > " | and invisible (control)
+      // characters; a colon only right after the drive letter.
+      why = u8"里有 Windows 文件名中不允许的字符。不能使用 < > \" | 和看不见的字符（显示为 ?），冒号只能紧跟在盘符后面。";
+      break;
+    case backup::PatternProblem::TooLong:
+      // ... is too long: at most 259 characters, the longest path Windows allows (260 with its end).
+      why = u8"太长：最多只能有 259 个字符，这是 Windows 允许的路径长度。";
+      break;
+  }
+  AddProblem(checked, Subject("BACKUPFILES", chosen) + why + accepted);
+}
+
 }  // namespace
 
 CheckedProperties CheckProperties(const GivenProperties& given, DriveQuery drives) {
@@ -226,6 +273,7 @@ CheckedProperties CheckProperties(const GivenProperties& given, DriveQuery drive
   CheckSwitch(CatchUpSwitch, given.catchUp, given.rememberedCatchUp, timeRefused, checked, checked.catchUp);
   CheckSwitch(WakeSwitch, given.wake, given.rememberedWake, timeRefused, checked, checked.wake);
   CheckWorkDir(given, drives, checked);
+  CheckBackupFiles(given, checked);
   if (SameWord(Trimmed(given.remove), "all")) {
     checked.problems.clear();
   } else if (!checked.problems.empty()) {

@@ -11,7 +11,12 @@
 //   WORKDIR   the shortcuts' "Start in": a full path on a local drive that exists, without the
 //             characters Windows forbids in names, at most MaxWorkDirLength characters. Not
 //             given: the remembered one, or else the install folder.
-// Spaces and tabs around either value are ignored. Texts are UTF-8: Windows Installer's
+//   BACKUPFILES  where the backups land, as the program checks them after each run: one full
+//             path on a drive or a share whose last part alone may hold * and ?, by the program's
+//             own rule for its form (backup/backup_files.h; %NAME% variables are left to the
+//             program, which expands them in the user's environment); "off" (any case) for none.
+//             Passed to the shortcuts as /expect "PATTERN", last. Not given: the remembered one.
+// Spaces and tabs around each value are ignored. Texts are UTF-8: Windows Installer's
 // properties are Unicode, and a working folder may hold any character.
 
 #include <cstddef>
@@ -29,11 +34,13 @@ struct GivenProperties {
   std::string rememberedCatchUp;
   std::string wake;
   std::string rememberedWake;
+  std::string backupFiles;
+  std::string rememberedBackupFiles;
   // REMOVE: "ALL" (any case) for an uninstall, which no value may hold up.
   std::string remove;
 };
 
-// What AUTOTIME is remembered as when there is no time.
+// What AUTOTIME is remembered as when there is no time, and BACKUPFILES when there is no pattern.
 extern const char* const AutoTimeOff;  // "off"
 // What CATCHUP and WAKE are remembered as.
 extern const char* const CatchUpOn;   // "on"
@@ -51,8 +58,9 @@ struct CheckedProperties {
   std::string autoTime;   // to remember: "HH:MM", or AutoTimeOff
   std::string catchUp;    // to remember: CatchUpOn or CatchUpOff
   std::string wake;       // to remember: CatchUpOn or CatchUpOff
-  // The shortcuts' arguments: "/auto HH:MM", then " /catchup", then " /wake" where asked for; or
-  // empty.
+  std::string backupFiles;  // to remember: the pattern (backslashes only), or AutoTimeOff
+  // The shortcuts' arguments: "/auto HH:MM", then " /catchup", then " /wake" where asked for,
+  // then /expect "PATTERN" (quoted: it may hold spaces); or empty.
   std::string arguments;
   std::string workDir;    // to install with (backslashes only); empty for the install folder
   // Why the installation is refused, for the administrator (Chinese, one paragraph per

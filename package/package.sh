@@ -78,7 +78,7 @@ build_msi() {
   # With UAC only secure public properties pass from the user's msiexec to the installer service.
   local secure
   secure=$(property "$msi" SecureCustomProperties)
-  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR;AUTOTIME;REMEMBERED_AUTOTIME;CATCHUP;REMEMBERED_CATCHUP;WAKE;REMEMBERED_WAKE' WHERE Property='SecureCustomProperties'"
+  msibuild "$msi" -q "UPDATE Property SET Value='$secure;WORKDIR;REMEMBERED_WORKDIR;AUTOTIME;REMEMBERED_AUTOTIME;CATCHUP;REMEMBERED_CATCHUP;WAKE;REMEMBERED_WAKE;BACKUPFILES;REMEMBERED_BACKUPFILES' WHERE Property='SecureCustomProperties'"
 
   # A package of the same version with another product code (those built before the product
   # code followed from the version) is replaced rather than joined: the upgrade row takes its

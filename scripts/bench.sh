@@ -6,6 +6,7 @@
 #   BENCH_STARTUP_PAIRS=14   further pairs that measure only start-up and memory (a few seconds each)
 #   BENCH_IDLE_SECONDS=120   length of the idle window with the automatic backup on (0 skips it)
 #   BENCH_PROGRAM=PATH       the exe to measure (default BUILD/win32/app/VeldraneBackup.exe)
+#   BENCH_PROGRAM_ARGS=ARGS  its command line (none by default), e.g. /expect "Z:\backup\exp*.dmp"
 #   BENCH_WIN32=DIR          the Win32 build to take the floor and the driver from (BUILD/win32)
 #   BENCH_NATIVE=0           skip the Google Benchmark of the hot paths
 # Writes BUILD/bench/results.txt (one line per run), then scripts/bench-report.sh makes the table

@@ -11,10 +11,12 @@
 #include "backup/run_record.h"
 #include "backup/schedule.h"
 #include "backup/time_of_day.h"
+#include "base/file_time_win.h"
 #include "base/local_time_win.h"
 #include "framework/datetime_win.h"
 #include "framework/dialogs_win.h"
 #include "framework/event_log_win.h"
+#include "framework/file_look_win.h"
 #include "framework/instance_win.h"
 #include "framework/registry_values_win.h"
 #include "framework/tray_icon_win.h"
@@ -62,14 +64,19 @@ class FormScheduleView : public backup::ScheduleView, public backup::Clock {
 };
 
 // Each run's record, shown: the tip names the last daily run, a balloon what needs the operator,
-// and the event log gets every record, and every event that is no run's.
-class TrayRunReporter : public backup::RunReporter, public backup::EventWriter {
+// and the event log gets every record, and every event that is no run's. What is said of the
+// backup files adds the tip's second line.
+class TrayRunReporter : public backup::RunReporter, public backup::EventWriter, public backup::FilesReporter {
  public:
   void Report(const backup::RunRecord& record) override;
+  void Report(const backup::FilesNotice& notice) override;
   void Write(const backup::Event& event) override;
 
  private:
+  void Show(const backup::Balloon& balloon, backup::EventLevel level);
   fw::TEventLog eventLog_{kEventSource};
+  std::string tip_ = backup::IdleTip;
+  std::string line_;
 };
 
 // The last daily time handled, the daily run going and since when the machine-wide object has
@@ -140,14 +147,45 @@ class FormWakeTimer : public backup::WakeTimer {
   fw::TWakeTimer timer_;
 };
 
+// The looks into the backup files' folder, on the system's thread pool, and their timer.
+class FormFileLook : public backup::FileLook {
+ public:
+  std::uint32_t Start(const backup::CheckedPattern& pattern, std::uint64_t minimumSize, bool freeSpace) override {
+    return look_.Start(Form1->Handle(), WM_FILESLOOKED, pattern.folder, pattern.name, minimumSize, freeSpace)
+               ? 0
+               : GetLastError();
+  }
+  void SetTimer(std::uint32_t seconds) override { Form1->FilesTimer->SetInterval(seconds * 1000u); }
+  backup::LocalTime Shown(backup::FileTime written) override {
+    base::LocalTime local;
+    base::LocalFromFileTime(written, local);
+    return local;
+  }
+  bool Take(backup::LookAnswer& answer) { return look_.Take(answer); }
+
+ private:
+  fw::TFileLook look_;
+};
+
+class WindowsEnvironment : public backup::Environment {
+ public:
+  std::string Expanded(const std::string& text) const override {
+    std::string expanded;
+    return fw::ExpandEnvironment(text, expanded) ? expanded : text;
+  }
+};
+
+const WindowsEnvironment windowsEnvironment;
+
 FormScheduleView scheduleView;
 backup::ProcessLauncher launcher;
 TrayRunReporter runReporter;
 RegistryRunStore runStore;
 FormCatchUpTimer catchUpTimer;
 FormWakeTimer wakeTimer;
+FormFileLook fileLook;
 backup::BackupControl backupControl(scheduleView, scheduleView, launcher, runStore, runReporter, catchUpTimer,
-                                    wakeTimer, AutoBackupOff, runReporter);
+                                    wakeTimer, AutoBackupOff, runReporter, windowsEnvironment, fileLook, runReporter);
 
 // The group policy's values of both hives, as the registry holds them.
 backup::PolicyReading ReadPolicy() {
@@ -192,13 +230,26 @@ void TrayRunReporter::Write(const backup::Event& event) {
   eventLog_.Write(LogLevelOf(event.level), event.id, event.strings);
 }
 
+void TrayRunReporter::Show(const backup::Balloon& balloon, backup::EventLevel level) {
+  if (balloon.shown) trayIcon.ShowBalloon(balloon.title, balloon.text, BalloonIconOf(level));
+}
+
 void TrayRunReporter::Report(const backup::RunRecord& record) {
   const backup::Event event = backup::EventFor(record);
   Write(event);
   const std::string text = record.kind == backup::RunKind::Daily ? backup::TipText(record) : std::string();
-  if (!text.empty()) trayIcon.SetTip(text);
-  const backup::Balloon balloon = backup::BalloonFor(record);
-  if (balloon.shown) trayIcon.ShowBalloon(balloon.title, balloon.text, BalloonIconOf(event.level));
+  if (!text.empty()) {
+    tip_ = text;
+    trayIcon.SetTip(backup::TipWithLine(tip_, line_));
+  }
+  Show(backup::BalloonFor(record), event.level);
+}
+
+void TrayRunReporter::Report(const backup::FilesNotice& notice) {
+  if (notice.event.id != 0) Write(notice.event);
+  line_ = notice.tipLine;
+  trayIcon.SetTip(backup::TipWithLine(tip_, line_));
+  Show(notice.balloon, notice.event.level);
 }
 
 void FillTrayIconData(const char (&tip)[64]) {
@@ -258,6 +309,8 @@ void ExitOperation(backup::ProgramEnd end) {
 
 }  // namespace
 
+const backup::Environment& ProgramEnvironment = windowsEnvironment;
+
 // The window class and the description resource are named after the class.
 TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Field("StatusBar1", StatusBar1);
@@ -276,6 +329,7 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Field("N2", N2);
   Field("N3", N3);
   Field("CatchUpTimer", CatchUpTimer);
+  Field("FilesTimer", FilesTimer);
   Handler("EhourKeyPress", &TForm1::EhourKeyPress);
   Handler("Button1Click", &TForm1::Button1Click);
   Handler("Timer2Timer", &TForm1::Timer2Timer);
@@ -287,11 +341,13 @@ TForm1::TForm1(fw::TComponent* Owner) : fw::TForm(Owner, FormClassName) {
   Handler("N2Click", &TForm1::N2Click);
   Handler("N3Click", &TForm1::N3Click);
   Handler("CatchUpTimerTimer", &TForm1::CatchUpTimerTimer);
+  Handler("FilesTimerTimer", &TForm1::FilesTimerTimer);
   Message(WM_TRAYICON, &TForm1::TrayIconMessage);
   Message(WM_ADDTRAYICON, &TForm1::AddTrayIconMessage);
   Message(WM_TASKBARCREATED, &TForm1::TaskbarCreatedMessage);
   Message(WM_BRINGTOFRONT, &TForm1::BringToFrontMessage);
   Message(WM_RUNENDED, &TForm1::RunEndedMessage);
+  Message(WM_FILESLOOKED, &TForm1::FilesLookedMessage);
   Message(WM_POWERBROADCAST, &TForm1::PowerBroadcastMessage);
   Message(WM_TIMECHANGE, &TForm1::TimeChangeMessage);
   Message(WM_SETTINGCHANGE, &TForm1::SettingChangeMessage);
@@ -307,6 +363,8 @@ void TForm1::Timer2Timer(fw::TObject*) { backupControl.Tick(); }
 void TForm1::Button2Click(fw::TObject*) { backupControl.Toggle(); }
 
 void TForm1::CatchUpTimerTimer(fw::TObject*) { backupControl.CatchUpTimerFired(); }
+
+void TForm1::FilesTimerTimer(fw::TObject*) { backupControl.FilesTimerFired(); }
 
 backup::AppliedDaily TForm1::StartDaily(const backup::DailySetting& own) {
   return backupControl.Start(own, ReadPolicy());
@@ -400,5 +458,11 @@ void TForm1::RunEndedMessage(fw::TMessage& Message) {
   const std::uint32_t run = static_cast<std::uint32_t>(Message.WParam);
   backup::EndReport end;
   if (launcher.TakeEnd(run, end)) backupControl.RunEnded(run, end.exitCode, end.seconds, end.leftProcessId);
+  Message.Result = 0;
+}
+
+void TForm1::FilesLookedMessage(fw::TMessage& Message) {
+  backup::LookAnswer answer;
+  if (fileLook.Take(answer)) backupControl.FilesLooked(answer);
   Message.Result = 0;
 }

@@ -123,6 +123,12 @@ object Form1: TForm1
     Left = 184
     Top = 8
   end
+  object FilesTimer: TTimer
+    Interval = 0
+    OnTimer = FilesTimerTimer
+    Left = 216
+    Top = 8
+  end
   object PopupMenu1: TPopupMenu
     Left = 152
     Top = 40

@@ -19,12 +19,16 @@ const UINT WM_TRAYICON = WM_USER + 1;
 // Posted to itself at creation: the icon is added once the window is shown, as adding it waits
 // for the shell.
 const UINT WM_ADDTRAYICON = WM_APP + 1;
+// Posted by the look into the backup files' folder when it has answered.
+const UINT WM_FILESLOOKED = WM_APP + 2;
 const UINT TRAY_ICON_ID = 100;
 
 // One copy per log-on session: the name of its session objects and request, and the window
 // class by which a later start finds the running copy's form (with the copy's process id).
 extern const char* const InstanceName;
 extern const char* const FormClassName;
+// The program's environment variables, as Windows expands them: for the backup files' pattern.
+extern const backup::Environment& ProgramEnvironment;
 
 class TForm1 : public fw::TForm {
  public:
@@ -45,6 +49,8 @@ class TForm1 : public fw::TForm {
   fw::TMenuItem* N3 = nullptr;
   // One shot: the catch-up of a missed day, a short while after it was noticed.
   fw::TTimer* CatchUpTimer = nullptr;
+  // One shot, set anew each time: the looks at the backup files (the hour's, a look's bound).
+  fw::TTimer* FilesTimer = nullptr;
 
   void EhourKeyPress(fw::TObject* Sender, char& Key);
   void Button1Click(fw::TObject* Sender);
@@ -57,6 +63,7 @@ class TForm1 : public fw::TForm {
   void N2Click(fw::TObject* Sender);
   void N3Click(fw::TObject* Sender);
   void CatchUpTimerTimer(fw::TObject* Sender);
+  void FilesTimerTimer(fw::TObject* Sender);
 
   void TrayIconMessage(fw::TMessage& Message);
   void AddTrayIconMessage(fw::TMessage& Message);
@@ -71,6 +78,8 @@ class TForm1 : public fw::TForm {
   void SettingChangeMessage(fw::TMessage& Message);
   // A backup run's interpreter has ended: its result is read and shown.
   void RunEndedMessage(fw::TMessage& Message);
+  // A look into the backup files' folder has answered: its answer is taken and judged.
+  void FilesLookedMessage(fw::TMessage& Message);
   // Windows ends the session (log-off, shut-down) or an installer closes the program.
   void EndSessionMessage(fw::TMessage& Message);
 

@@ -262,6 +262,8 @@ void SuiteWake(const Setup& setup, Report& report);
 void SuitePolicy(const Setup& setup, Report& report);
 // The program's end (退出, the end of the session) with the daily backup on and off, as events.
 void SuiteExit(const Setup& setup, Report& report);
+// The backup files checked after each run, their age and the free space, on the real clock.
+void SuiteFiles(const Setup& setup, Report& report);
 
 // Texts of the program (code page 936: the compiler emits GBK).
 extern const char* const AppTitle;      // "Veldrane-数据备份"

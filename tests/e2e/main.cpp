@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   const std::string suite = argc > 1 ? argv[1] : "";
   const bool atDpi = suite == "dpi" || suite == "pictures";
   if (argc != (atDpi ? 6 : 5)) {
-    fprintf(stderr, "usage: e2e_driver window|tray|tray-late|schedule|schedule-dot|faults|soak|instance|results|results-soak|missed|locale|days|cutoff|policy|exit EXE WORKDIR SHOTDIR\n"
+    fprintf(stderr, "usage: e2e_driver window|tray|tray-late|schedule|schedule-dot|faults|soak|instance|results|results-soak|missed|locale|days|cutoff|policy|exit|files EXE WORKDIR SHOTDIR\n"
                     "       e2e_driver dpi|pictures EXE WORKDIR SHOTDIR DPI\n");
     return 2;
   }
@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
     SuitePolicy(setup, report);
   } else if (setup.suite == "exit") {
     SuiteExit(setup, report);
+  } else if (setup.suite == "files") {
+    SuiteFiles(setup, report);
   } else {
     report.Check(false, "known suite", setup.suite);
   }

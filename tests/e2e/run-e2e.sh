@@ -53,6 +53,8 @@ flock -w "$limit" 9 || fail "another run of $suite kept $base busy"
 
 work=$base/work-$suite
 shots=$base/screenshots
+# A share left mounted by a run that was killed would hold the folder's removal.
+if mountpoint -q "$work/slow-share" 2>/dev/null; then umount -l "$work/slow-share" 2>/dev/null; fi
 rm -rf "$work"
 mkdir -p "$work" "$shots"
 # The sample scripts: one line per run, then a moment's pause so a console window can be seen.
@@ -90,6 +92,29 @@ if [ "$suite" = locale ]; then
   wine_end_session
 fi
 
+# The files suite: a share that does not answer, where FUSE can be had (python3-fusepy, /dev/fuse,
+# root): every look below \\slow\share waits until the working folder's slow-share-release
+# exists (bench/slow_share.py); the driver finds slow-share-ready once it is mounted.
+fuse_pid=
+if [ "$suite" = files ] && /usr/bin/python3 -c 'import fusepy' 2>/dev/null && [ -c /dev/fuse ]; then
+  mkdir -p "$work/slow-share"
+  /usr/bin/python3 "$root/bench/slow_share.py" "$work/slow-share" "$work/slow-share-release" >"$work/fuse.log" 2>&1 &
+  fuse_pid=$!
+  for _ in $(seq 100); do mountpoint -q "$work/slow-share" && break; sleep 0.1; done
+  if mountpoint -q "$work/slow-share"; then
+    mkdir -p "$prefix/dosdevices/unc/slow"
+    ln -sfn "$work/slow-share" "$prefix/dosdevices/unc/slow/share"
+    : >"$work/slow-share-ready"
+  fi
+fi
+release_share() {
+  [ -n "$fuse_pid" ] || return 0
+  : >"$work/slow-share-release"
+  fusermount -u "$work/slow-share" 2>/dev/null || umount "$work/slow-share" 2>/dev/null || umount -l "$work/slow-share" 2>/dev/null
+  kill "$fuse_pid" 2>/dev/null
+  fuse_pid=
+}
+
 # Our own X server, never the user's display: real clicks must not land on the user's desktop,
 # and a desktop of the screen's size sits at the screen's origin.
 unset DISPLAY
@@ -98,6 +123,7 @@ wine_display 1024x768 || fail "no X server"
 # The prefix goes with a suite that passed (the next run copies a fresh one); a failed suite's
 # stays for a look at its registry.
 cleanup() {
+  release_share
   wine_end_session
   wine_display_stop
   if [ "$failed" = 0 ]; then rm -rf -- "$prefix"; fi

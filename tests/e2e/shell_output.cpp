@@ -38,6 +38,7 @@ std::vector<LoggedEvent> WineLog::Events() const {
         e.type = static_cast<unsigned>(strtoul(fields[1].c_str(), nullptr, 16));
         e.id = static_cast<unsigned>(strtoul(fields[3].c_str(), nullptr, 16));
         expected = strtoul(fields[5].c_str(), nullptr, 16);
+        e.count = expected;
         events.push_back(e);
         open = &events.back();
         continue;
@@ -59,7 +60,7 @@ int WineLog::WaitForEvent(unsigned id, size_t after, DWORD timeoutMs, LoggedEven
           const std::vector<LoggedEvent> events = Events();
           for (size_t i = after; i < events.size(); ++i) {
             // Complete: every string has arrived.
-            if (events[i].id == id && events[i].strings.size() == kStrings) {
+            if (events[i].id == id && events[i].strings.size() == events[i].count) {
               index = static_cast<int>(i);
               if (found) *found = events[i];
               return true;

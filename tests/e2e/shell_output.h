@@ -17,6 +17,7 @@ struct LoggedEvent {
   unsigned id = 0;
   unsigned type = 0;  // EVENTLOG_INFORMATION_TYPE 4, WARNING 2, ERROR 1
   std::vector<std::string> strings;
+  size_t count = 0;  // the strings it was logged with (all of them are in once strings has as many)
 };
 
 std::string EventText(const LoggedEvent& e);
@@ -29,11 +30,12 @@ class WineLog {
   explicit WineLog(const Setup& setup) : path_(setup.workWin + "\\wine-stderr.txt") {}
 
   static constexpr const char* Debug = "-all,+eventlog,fixme+advapi";
-  static constexpr size_t kStrings = 11;
+  static constexpr size_t kStrings = 11;  // a run's event; 16 for an end checked for its file
 
   // The events logged since the start, in order.
   std::vector<LoggedEvent> Events() const;
-  // Waits for an event of that ID after the first `after` events; its index, or -1.
+  // Waits for an event of that ID after the first `after` events, with all its strings; its
+  // index, or -1.
   int WaitForEvent(unsigned id, size_t after, DWORD timeoutMs, LoggedEvent* found = nullptr) const;
   size_t Count() const { return Events().size(); }
 

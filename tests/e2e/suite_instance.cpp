@@ -20,6 +20,7 @@ const char* const kUsage =
     "/auto HH:MM：启动并开启每天的自动备份，例如 /auto 02:30；也可以写成 H:MM，数字和冒号用全角或半角都可以。\r\n"
     "/auto HH:MM /catchup：同上，程序没有运行时错过的自动备份补做一次。\r\n"
     "/auto HH:MM /wake：同上，电脑睡眠时到自动备份的时间唤醒电脑（可以和 /catchup 一起使用）。\r\n"
+    "/expect \"位置\"：检查每次备份是否在这个位置产生了备份文件，例如 /expect \"D:\\backup\\exp*.dmp\"；可以单独使用。\r\n"
     "/? 或 /help：显示这个说明。\r\n\r\n"
     "参数前的 / 也可以写成 -，大小写都可以。\r\n程序照常启动，自动备份没有开启。";
 const char* const kNotAnsweringText =
@@ -135,6 +136,16 @@ void CheckBadCommandLines(const Setup& setup, Report& r) {
       {"/catchup /catchup", head + "“/catchup”写了两次，只能写一次" + NotUnderstoodTail,
        {"/catchup /catchup", "/catchup", "catchup-twice"}},
       {"/wake", head + "“/wake”只能和 /auto HH:MM 一起使用" + NotUnderstoodTail, {"/wake", "/wake", "wake-without-time"}},
+      {"/auto 02:30 /expect", head + "“/expect”后面缺少备份文件的位置" + NotUnderstoodTail,
+       {"/auto 02:30 /expect", "/expect", "expect-without-pattern"}},
+      // A pattern of the shortcut's that is none once the program's environment expands it (the
+      // variable is not set): its own message, to tell the administrator; the daily backup off.
+      {"/auto 02:30 /expect \"C:\\my backups\\%VELDRANE_E2E_NOT_SET%-*.dmp\"",
+       "命令行中的备份文件位置“C:\\my backups\\%VELDRANE_...”不能使用：要写成以盘符或 \\\\服务器\\共享 开头的完整路径，"
+       "只有文件名可以用 * 和 ?，环境变量要已设置。\r\n这个位置来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。"
+       "\r\n\r\n程序照常启动，自动备份没有开启。",
+       {"/auto 02:30 /expect \\\"C:\\\\my backups\\\\%VELDRANE_E2E_NOT_SET%-*.dmp\\\"",
+        "C:\\\\my backups\\\\%VELDRANE_...", "expect-undefined-variable"}},
       // Full-width digits and colon are read as a time (this one never comes) and shown as typed.
       {"/auto \xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0",
        std::string(NeverComesHead) + "\xa3\xb2\xa3\xb5\xa3\xba\xa3\xb0\xa3\xb0" + NeverComesTail,

@@ -46,7 +46,10 @@ bool SetPolicyNumber(HKEY root, const char* name, DWORD n) {
 void ClearPolicy(HKEY root) {
   HKEY key = nullptr;
   if (RegOpenKeyExA(root, kPolicyKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) return;
-  for (const char* name : {"AutoTime", "CatchUp", "WakeToRun"}) RegDeleteValueA(key, name);
+  for (const char* name :
+       {"AutoTime", "CatchUp", "WakeToRun", "BackupFiles", "MinBackupKB", "MaxBackupAgeHours", "MinFreeMB"}) {
+    RegDeleteValueA(key, name);
+  }
   RegCloseKey(key);
 }
 
@@ -66,6 +69,16 @@ bool Announce() {
                              SMTO_ABORTIFHUNG, HangMs(), &result) != 0;
 }
 
+// A text as Wine's eventlog channel prints it: a backslash doubled, a quote after one.
+std::string AsLogged(const std::string& text) {
+  std::string logged;
+  for (char c : text) {
+    if (c == '\\' || c == '"') logged += '\\';
+    logged += c;
+  }
+  return logged;
+}
+
 std::string Joined(const std::vector<std::string>& strings) {
   std::string text;
   for (const std::string& s : strings) text += (text.empty() ? "" : " | ") + s;
@@ -82,6 +95,7 @@ class PolicySuite {
   void BadAtStart();
   void SameTimeLater();
   void RefusedUnderPolicy();
+  void BackupFiles();
   // The first event of that ID after the first `after`, waited for; id 0 when none came.
   LoggedEvent WaitEvent(unsigned id, size_t after);
   size_t CountSince(size_t from, unsigned id) const;
@@ -362,12 +376,103 @@ void PolicySuite::RefusedUnderPolicy() {
   ClearPolicy(HKEY_LOCAL_MACHINE);
 }
 
+// The backup files' values, as the program reads them from the registry: a refused one at start
+// and later ones announced, each reported once as 1401 with what it keeps (the command line's
+// /expect, the last good policy value, the default), expanded in the program's own environment;
+// none of them a 1400, none of them touching the daily backup.
+void PolicySuite::BackupFiles() {
+  if (p_.Running()) p_.Kill();
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+  ClearPolicy(HKEY_CURRENT_USER);
+  ForgetRecord();
+  const std::string expect = "C:\\my backups\\exp*.dmp";
+  // The machine's refused pattern is in force, refused: the user's good one is not taken instead.
+  const bool set = SetPolicyText(HKEY_LOCAL_MACHINE, "BackupFiles", "backup\\exp*.dmp") &&
+                   SetPolicyText(HKEY_CURRENT_USER, "BackupFiles", "C:\\user\\exp*.dmp");
+  if (!r_.Check(set, "BackupFiles written into HKLM (relative) and HKCU before the start")) return;
+  size_t before = log_.Count();
+  Program p;
+  const std::string arguments = "/auto 01:15 /expect \"" + expect + "\"";
+  if (!r_.Check(p.Start(setup_, -1, arguments.c_str()), "started with " + arguments)) return;
+  c_ = FindControls(p.form, "01", "15", StopCaption);
+  if (!r_.Check(c_.Complete(), "the quoted /expect is understood: 01:15, the daily backup on, no message")) return;
+  CheckEvent(WaitEvent(1401, before), 1401, kWarning,
+             {"HKLM", "BackupFiles", AsLogged("backup\\exp*.dmp"), "REG_SZ", "relative", AsLogged(expect), "command-line"},
+             "1401 names the machine's relative pattern and the /expect pattern it keeps");
+  r_.Check(CountSince(before, 1400) + CountSince(before, 1300) == 0, "no 1400, no 1300");
+  Drain(c_.emin);
+  CheckWindow(StopCaption, false, false, "the daily backup untouched: the toggle is the operator's");
+
+  // While it runs: a good age, a refused minimum, a text for a number, a variable this user lacks.
+  before = log_.Count();
+  const bool values = SetPolicyNumber(HKEY_LOCAL_MACHINE, "MaxBackupAgeHours", 48) &&
+                      SetPolicyNumber(HKEY_LOCAL_MACHINE, "MinBackupKB", 0) &&
+                      SetPolicyText(HKEY_CURRENT_USER, "MinFreeMB", "100") &&
+                      SetPolicyText(HKEY_LOCAL_MACHINE, "BackupFiles", "C:\\%VELDRANE_E2E_NOT_SET%\\exp*.dmp");
+  r_.Check(values && Announce(), "MaxBackupAgeHours 48, MinBackupKB 0, MinFreeMB \"100\", an unset variable; announced");
+  std::vector<std::vector<std::string>> refused;
+  WaitUntil("three 1401", [&] {
+    refused.clear();
+    const std::vector<LoggedEvent> events = log_.Events();
+    for (size_t i = before; i < events.size(); ++i) {
+      if (events[i].id == 1401 && events[i].strings.size() == 7) refused.push_back(events[i].strings);
+    }
+    return refused.size() >= 3;
+  });
+  const std::vector<std::vector<std::string>> expected = {
+      {"HKLM", "BackupFiles", AsLogged("C:\\%VELDRANE_E2E_NOT_SET%\\exp*.dmp"), "REG_SZ", "undefined-variable",
+       AsLogged(expect), "command-line"},
+      {"HKLM", "MinBackupKB", "0", "REG_DWORD", "out-of-range", "1", "default"},
+      {"HKCU", "MinFreeMB", "100", "REG_SZ", "wrong-type", "0", "default"}};
+  std::string seen;
+  for (const std::vector<std::string>& e : refused) seen += Joined(e) + "; ";
+  r_.Check(refused == expected, "one 1401 for each refused value, in the order of the key's names, none for 48", seen);
+  r_.Check(Announce(), "announced again");
+  Drain(c_.emin);
+  r_.Check(CountSince(before, 1401) == 3 && CountSince(before, 1400) == 0,
+           "read again, nothing new: each refusal once, and never a 1400",
+           Format("%u warnings 1401", static_cast<unsigned>(CountSince(before, 1401))));
+
+  // A pattern whose variable the program's environment has: taken, so a refusal keeps it, by policy.
+  before = log_.Count();
+  r_.Check(SetPolicyText(HKEY_LOCAL_MACHINE, "BackupFiles", "C:\\%USERNAME%\\exp*.dmp") && Announce(),
+           "BackupFiles C:\\%USERNAME%\\exp*.dmp, announced");
+  Drain(c_.emin);
+  r_.Check(CountSince(before, 1401) == 0, "a variable the user has is expanded and taken: no 1401");
+  r_.Check(SetPolicyText(HKEY_LOCAL_MACHINE, "BackupFiles", "C:\\b*\\exp.dmp") && Announce(),
+           "BackupFiles C:\\b*\\exp.dmp, announced");
+  CheckEvent(WaitEvent(1401, before), 1401, kWarning,
+             {"HKLM", "BackupFiles", AsLogged("C:\\b*\\exp.dmp"), "REG_SZ", "wildcard-in-folder",
+              AsLogged("C:\\%USERNAME%\\exp*.dmp"), "policy"},
+             "1401 keeps the last good pattern, as written, from the policy");
+
+  // The refused minimum removed and set again: reported again.
+  HKEY key = nullptr;
+  const bool removed = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPolicyKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, &key) ==
+                           ERROR_SUCCESS &&
+                       RegDeleteValueA(key, "MinBackupKB") == ERROR_SUCCESS;
+  if (key) RegCloseKey(key);
+  r_.Check(removed && Announce(), "MinBackupKB removed, announced");
+  Drain(c_.emin);
+  before = log_.Count();
+  r_.Check(SetPolicyNumber(HKEY_LOCAL_MACHINE, "MinBackupKB", 0) && Announce(), "MinBackupKB 0 again, announced");
+  CheckEvent(WaitEvent(1401, before), 1401, kWarning, {"HKLM", "MinBackupKB", "0", "REG_DWORD", "out-of-range", "1", "default"},
+             "back after it was gone, the refusal is reported again");
+  Drain(c_.emin);
+  CheckWindow(StopCaption, false, false, "the daily backup still on at 01:15, the operator's");
+  r_.Check(BoxesShow("01", "15"), "the boxes keep 01:15", TextOf(c_.ehour) + ":" + TextOf(c_.emin));
+  r_.Check(ExitByButton(p, c_), "退出 ends it");
+  ClearPolicy(HKEY_LOCAL_MACHINE);
+  ClearPolicy(HKEY_CURRENT_USER);
+}
+
 void PolicySuite::Run() {
   SetEnvironmentVariableA("WINEDEBUG", WineLog::Debug);
   Managed();
   BadAtStart();
   SameTimeLater();
   RefusedUnderPolicy();
+  BackupFiles();
 }
 
 }  // namespace

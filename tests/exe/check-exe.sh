@@ -9,8 +9,12 @@
 #   check-exe.sh version EXE VERSION
 #                                   EXE's version information gives VERSION (as VERSION.0) for the
 #                                   file and the product, and flags it neither pre-release nor debug
-#   check-exe.sh imports EXE LIST   EXE (or DLL) imports nothing that LIST does not name, and
-#                                   Windows 2000's loader takes it (subsystem version at most 5.0)
+#   check-exe.sh imports EXE LIST [ENTRY]
+#                                   EXE (or DLL) imports nothing that LIST does not name, and
+#                                   Windows 2000's loader takes it (subsystem version at most 5.0);
+#                                   with ENTRY, the object of the program's entry, that object names
+#                                   every C runtime function EXE imports (runtime/startup_win.cpp:
+#                                   why)
 #   check-exe.sh messages EXE MC    EXE's message tables hold every text of MC: the English as
 #                                   ANSI entries, all ASCII (alike in every code page), the
 #                                   Chinese as UTF-16 entries
@@ -171,6 +175,15 @@ check_imports() {
   dropped=$(comm -13 <(echo "$imports") <(echo "$known") | tr '\n' ',' | sed 's/,$//; s/,/, /g')
   [ -z "$dropped" ] || echo "      no longer imported (may leave the list): $dropped"
 
+  if [ -n "${3:-}" ]; then
+    local named unnamed
+    named=$(i686-w64-mingw32-nm -u "$3" | awk '{ sub(/^_/, "", $2); print $2 }' | sort -u)
+    unnamed=$(awk '$1 == "MSVCRT.DLL" { print $2 }' <<<"$imports" | comm -23 - <(echo "$named") |
+              tr '\n' ',' | sed 's/,$//; s/,/, /g')
+    [ -z "$unnamed" ]
+    check $? "every C runtime function imported is named in $(basename "$3")" "${unnamed:+not named: $unnamed}"
+  fi
+
   major=$(awk '$1 == "MajorSubsystemVersion" { print $2 }' <<<"$dump")
   minor=$(awk '$1 == "MinorSubsystemVersion" { print $2 }' <<<"$dump")
   [ -n "$major" ] && [ $((major * 100 + minor)) -le 500 ]
@@ -233,8 +246,9 @@ case "${1:-} $#" in
   "manifest 3") check_manifest "$2" "$3" ;;
   "version 3") check_version "$2" "$3" ;;
   "imports 3") check_imports "$2" "$3" ;;
+  "imports 4") check_imports "$2" "$3" "$4" ;;
   "messages 3") check_messages "$2" "$3" ;;
-  *) echo "usage: $0 icon ICO EXE | manifest EXE VERSION | version EXE VERSION | imports EXE LIST | messages EXE MC" >&2
+  *) echo "usage: $0 icon ICO EXE | manifest EXE VERSION | version EXE VERSION | imports EXE LIST [ENTRY] | messages EXE MC" >&2
      exit 2 ;;
 esac
 finish

@@ -1,5 +1,6 @@
 // The command line reader on any bytes: it never fails, what it accepts is exactly the accepted
-// forms written plainly, and what it shows back of the input is printable code page 936.
+// forms written plainly, and what it shows back of the input is printable code page 936. Whether
+// a pattern is one is the pattern's own rule (CheckPattern, without an environment here).
 
 #include <cstddef>
 #include <cstdint>
@@ -72,31 +73,91 @@ bool Time(const std::string& word, int& hour, int& minute) {
   return hour <= 23 && minute <= 59;
 }
 
-// The accepted forms, written plainly: /auto TIME, with /catchup and /wake each at most once before
-// or after it, in at most MaxCommandLineLength bytes without quotes or control characters but tabs.
-bool Accepted(const std::string& text, int& hour, int& minute, bool& catchUp, bool& wake) {
-  if (text.size() > backup::MaxCommandLineLength) return false;
-  for (char c : text) {
-    if (c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return false;
+bool AnySwitch(const std::string& word) {
+  for (const char* name : {"auto", "catchup", "wake", "expect", "?", "help"}) {
+    if (Named(word, name)) return true;
   }
-  const std::vector<std::string> w = Words(text);
+  return false;
+}
+
+// The words as the accepted forms have them: split at blanks, a word that begins with a quote
+// running to the next quote, which ends it. False for a quote anywhere else.
+bool Tokens(const std::string& text, std::vector<std::string>& tokens, std::vector<bool>& quoted) {
+  for (std::size_t at = 0; at < text.size();) {
+    if (IsSpace(text[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    if (text[at] == '"') {
+      end = text.find('"', at + 1);
+      if (end == std::string::npos || (end + 1 < text.size() && !IsSpace(text[end + 1]))) return false;
+      ++end;
+    } else {
+      while (end < text.size() && !IsSpace(text[end])) {
+        if (text[end] == '"') return false;
+        ++end;
+      }
+    }
+    tokens.push_back(text.substr(at, end - at));
+    quoted.push_back(text[at] == '"');
+    at = end;
+  }
+  return true;
+}
+
+std::string Trim(const std::string& text) {
+  std::size_t from = 0;
+  std::size_t to = text.size();
+  while (from < to && IsSpace(text[from])) ++from;
+  while (to > from && IsSpace(text[to - 1])) --to;
+  return text.substr(from, to - from);
+}
+
+// The accepted forms, written plainly: /auto TIME, with /catchup and /wake each at most once before
+// or after it, and /expect PATTERN or /expect "PATTERN" once anywhere (also alone), in at most
+// MaxCommandLineLength bytes besides the pattern, without control characters but tabs, and without
+// quotes but around the pattern.
+bool Accepted(const std::string& text, int& hour, int& minute, bool& catchUp, bool& wake, bool& timeSeen,
+              std::string& expect) {
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return false;
+  }
+  std::vector<std::string> w;
+  std::vector<bool> quoted;
+  if (!Tokens(text, w, quoted)) return false;
   catchUp = false;
   wake = false;
-  bool timeSeen = false;
+  timeSeen = false;
+  expect.clear();
+  bool expectSeen = false;
+  std::size_t patternBytes = 0;
   for (std::size_t i = 0; i < w.size(); ++i) {
+    if (quoted[i]) return false;
     if (!timeSeen && Named(w[i], "auto")) {
-      if (i + 1 >= w.size() || !Time(w[i + 1], hour, minute)) return false;
+      if (i + 1 >= w.size() || quoted[i + 1] || !Time(w[i + 1], hour, minute)) return false;
       timeSeen = true;
       ++i;
     } else if (!catchUp && Named(w[i], "catchup")) {
       catchUp = true;
     } else if (!wake && Named(w[i], "wake")) {
       wake = true;
+    } else if (!expectSeen && Named(w[i], "expect")) {
+      if (i + 1 >= w.size() || (!quoted[i + 1] && AnySwitch(w[i + 1]))) return false;
+      const std::string& next = w[++i];
+      patternBytes = next.size();
+      expect = Trim(quoted[i] ? next.substr(1, next.size() - 2) : next);
+      if (backup::CheckPattern(expect, backup::TextEncoding::CodePage936, nullptr).problem !=
+          backup::PatternProblem::None) {
+        return false;
+      }
+      expectSeen = true;
     } else {
       return false;
     }
   }
-  return timeSeen;
+  if (text.size() - patternBytes > backup::MaxCommandLineLength) return false;
+  return timeSeen || (expectSeen && !catchUp && !wake);
 }
 
 // Printable code page 936: ASCII from space to '~', and whole two-byte characters.
@@ -124,11 +185,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int hour = 0, minute = 0;
   bool catchUp = false;
   bool wake = false;
-  const bool accepted = Accepted(text, hour, minute, catchUp, wake);
-  Check((request.kind == Kind::AutoBackup) == accepted);
+  bool timeSeen = false;
+  std::string expect;
+  const bool accepted = Accepted(text, hour, minute, catchUp, wake, timeSeen, expect);
+  Check((request.kind == Kind::AutoBackup) == (accepted && timeSeen));
   const std::vector<std::string> words = Words(text);
-  Check((request.kind == Kind::Plain) == (words.empty() && text.size() <= backup::MaxCommandLineLength));
+  Check((request.kind == Kind::Plain) ==
+        ((words.empty() && text.size() <= backup::MaxCommandLineLength) || (accepted && !timeSeen)));
   if (accepted) {
+    Check(request.expect == expect);
+    // As the installer writes it, quoted, the pattern is read the same.
+    if (!expect.empty()) Check(backup::ReadCommandLine("/expect \"" + expect + "\"").expect == expect);
+  } else {
+    Check(request.expect.empty());
+  }
+  if (accepted && timeSeen) {
     Check(request.time.hour == hour && request.time.minute == minute && request.catchUp == catchUp &&
           request.wake == wake);
     // A time as the program reads it is one it also reads when written out again, as the

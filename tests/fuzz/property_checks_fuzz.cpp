@@ -1,15 +1,18 @@
-// The package's checks of AUTOTIME, CATCHUP, WAKE and WORKDIR on any bytes (the input's lines:
-// AUTOTIME, WORKDIR, the remembered AUTOTIME and WORKDIR, REMOVE, CATCHUP, the remembered
-// CATCHUP, WAKE, the remembered WAKE): they never fail, and what they let through is only ever a
-// time the program reads after /auto or "off", catch-up and wake only beside a time, and a full path on a drive without the
-// characters Windows forbids, short enough for the scripts' paths. The shortcuts' arguments never
-// carry anything of the given text but that time.
+// The package's checks of AUTOTIME, CATCHUP, WAKE, WORKDIR and BACKUPFILES on any bytes (the
+// input's lines: AUTOTIME, WORKDIR, the remembered AUTOTIME and WORKDIR, REMOVE, CATCHUP, the
+// remembered CATCHUP, WAKE, the remembered WAKE, BACKUPFILES, the remembered BACKUPFILES): they
+// never fail, and what they let through is only ever a time the program reads after /auto or
+// "off", catch-up and wake only beside a time, a full path on a drive without the characters
+// Windows forbids, short enough for the scripts' paths, and a pattern the program's rule takes
+// as it stands. The shortcuts' arguments never carry anything of the given text but that time
+// and that pattern, quoted.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "backup/backup_files.h"
 #include "backup/command_line.h"
 #include "installer/property_checks.h"
 
@@ -44,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   given.rememberedCatchUp = Line(text, at);
   given.wake = Line(text, at);
   given.rememberedWake = Line(text, at);
+  given.backupFiles = Line(text, at);
+  given.rememberedBackupFiles = Line(text, at);
   // Every drive local: the drive's kind is the custom action's question to Windows.
   const installer::CheckedProperties checked = installer::CheckProperties(given, nullptr);
 
@@ -58,8 +63,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : checked.problems) Check(static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n');
     return 0;
   }
+  // The pattern last, whole and quoted, as the program's rule takes it; or none.
+  std::string arguments = checked.arguments;
+  if (checked.backupFiles == installer::AutoTimeOff) {
+    Check(arguments.find("/expect") == std::string::npos);
+  } else {
+    const backup::CheckedPattern pattern =
+        backup::CheckPattern(checked.backupFiles, backup::TextEncoding::Utf8, nullptr);
+    Check(pattern.problem == backup::PatternProblem::None && pattern.path == checked.backupFiles);
+    Check(checked.backupFiles.find('"') == std::string::npos && checked.backupFiles.back() != '\\');
+    const std::string expect = "/expect \"" + checked.backupFiles + "\"";
+    Check(arguments.size() >= expect.size() && arguments.compare(arguments.size() - expect.size(), expect.size(), expect) == 0);
+    arguments.erase(arguments.size() - expect.size());
+    if (!arguments.empty()) {
+      Check(arguments.back() == ' ');
+      arguments.pop_back();
+    }
+  }
   if (checked.autoTime == installer::AutoTimeOff) {
-    Check(checked.arguments.empty());
+    Check(arguments.empty());
   } else {
     // "HH:MM" that can come, passed on as the program reads it.
     const std::string& t = checked.autoTime;
@@ -67,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool catchUp = checked.catchUp == installer::CatchUpOn;
     const bool wake = checked.wake == installer::CatchUpOn;
     const std::string withoutWake = "/auto " + t + (catchUp ? " /catchup" : "");
-    Check(checked.arguments == withoutWake + (wake ? " /wake" : ""));
+    Check(arguments == withoutWake + (wake ? " /wake" : ""));
     const backup::StartRequest request = backup::ReadCommandLine(withoutWake);
     Check(request.kind == backup::StartRequest::Kind::AutoBackup && request.catchUp == catchUp);
     Check(backup::WrittenTime(request.time) == t);

@@ -6,10 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "backup/runs.h"
 #include "backup/schedule.h"
 #include "backup/time_of_day.h"
-#include "tests/unit/backup/fakes.h"
 
 namespace {
 
@@ -101,12 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   View view;
   Clock clock;
-  // Every start succeeds and ends at once.
-  backup_test::FakeLauncher launcher;
-  backup_test::FakeReporter reporter;
-  backup::Runs runs(launcher, clock, reporter);
   std::int32_t flag = 1;
-  backup::DailySchedule schedule(view, clock, runs, flag);
+  backup::DailySchedule schedule(view, clock, flag);
   view.hour = hourTyped;
   view.minute = minuteTyped;
   view.refuseTimer = refuseTimer;
@@ -117,12 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(view.messages == (valid ? 0 : 1));
   Check(view.timer == (flag == 0));
   // Two hours of ticks on time from 12:00: a target in them starts exactly once.
+  std::size_t starts = 0;
   for (int m = 0; m < 120; ++m) {
     clock.now.hour = 12 + m / 60;
     clock.now.minute = m % 60;
-    schedule.Tick();
+    if (schedule.Tick().due == backup::ScheduleTick::Due::Start) ++starts;
   }
   const bool due = flag == 0 && (h == 12 || h == 13);
-  Check(launcher.started.size() == (due ? 1u : 0u));
+  Check(starts == (due ? 1u : 0u));
   return 0;
 }

@@ -41,6 +41,7 @@ void FlowRefused(Report& report, const Args& args) {
   const std::string unmade = "C:\\VeldraneRefused";
   const std::string drive = MissingDrive();
   const std::string tooLong = "C:\\" + std::string(241, 'x');
+  const std::string longPattern = "D:\\" + std::string(257, 'x');
   struct Refusal {
     const char* what;
     std::string properties;
@@ -63,6 +64,13 @@ void FlowRefused(Report& report, const Args& args) {
        "WORKDIR 的值“C:\\bad|name?*”里有 Windows 文件夹名中不允许的字符"},
       {"a WORKDIR too long for the scripts' paths", "WORKDIR=" + tooLong,
        "WORKDIR 的值“" + tooLong.substr(0, 60) + "…”太长：最多只能有 243 个字符"},
+      {"a relative BACKUPFILES", "BACKUPFILES=backup\\exp*.dmp", "BACKUPFILES 的值“backup\\exp*.dmp”不是完整路径"},
+      {"a BACKUPFILES with a wildcard in a folder", "BACKUPFILES=D:\\back*\\exp.dmp",
+       "BACKUPFILES 的值“D:\\back*\\exp.dmp”的文件夹部分里有 * 或 ?"},
+      {"a BACKUPFILES with characters Windows forbids", "BACKUPFILES=\"D:\\backup\\exp|<>.dmp\"",
+       "BACKUPFILES 的值“D:\\backup\\exp|<>.dmp”里有 Windows 文件名中不允许的字符"},
+      {"a BACKUPFILES too long for Windows", "BACKUPFILES=" + longPattern,
+       "BACKUPFILES 的值“" + longPattern.substr(0, 60) + "…”太长：最多只能有 259 个字符"},
   };
   int n = 0;
   for (const Refusal& refusal : refusals) {

@@ -1,6 +1,7 @@
-// A lower version with a working folder that already holds the site's scripts and a time, this
-// version over it (refused with a bad time, then without one), the lower one again, the time
-// taken off and given again, and catch-up and wake taken off.
+// A lower version with a working folder that already holds the site's scripts, a time and the
+// backup files' pattern, this version over it (refused with a bad time, then without one), a
+// repair, the lower one again, the time taken off and given again, another pattern, and
+// catch-up, wake and the pattern taken off.
 
 #include "tests/package/package_flow.h"
 
@@ -12,8 +13,20 @@ namespace {
 
 // The first sentence of the package's downgrade refusal, as msiexec shows it.
 const char kDowngradeMessage[] = "已经安装了更新版本的 Veldrane-数据备份。";
-// The shortcuts' arguments with AUTOTIME=02:30, CATCHUP=on and WAKE=on: /wake comes last.
-const char kCatchUpWakeArguments[] = "/auto 02:30 /catchup /wake";
+// The backup files as the first install is given them: on a share, with a variable the program
+// expands in each user's environment.
+const char kPattern[] = "\\\\server\\backup\\%COMPUTERNAME%-*.dmp";
+// Given to the installed version: a folder with a space and Chinese characters, quoted.
+const char kSpacedPattern[] = "D:\\站点 备份\\exp*.dmp";
+// The shortcuts' arguments with AUTOTIME=02:30, CATCHUP=on, WAKE=on and BACKUPFILES: /wake
+// after the time's switches, the pattern last.
+const std::string kCatchUpWakeArguments = std::string("/auto 02:30 /catchup /wake /expect \"") + kPattern + "\"";
+
+// The pattern the package keeps for the next installation, as the shortcuts have it.
+void CheckBackupFiles(Report& report, const std::string& remembered, const std::string& when) {
+  report.Check(RememberedValue("BackupFiles") == remembered, when + ": BackupFiles \"" + remembered + "\" remembered",
+               "BackupFiles " + RememberedValue("BackupFiles"));
+}
 
 std::string FileVersion(const std::string& path) {
   DWORD handle = 0;
@@ -50,7 +63,8 @@ void FlowUpgrade(Report& report, const Args& args) {
 
   // The time as an administrator may type it: spaces around it, one hour digit.
   if (!CheckMsiexec(report, args, "silent install of version " + args.prevVersion,
-                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir) + " AUTOTIME=\" 2:30 \" CATCHUP=1 WAKE=On",
+                    "/i " + Quoted(args.prevMsi) + " /qn WORKDIR=" + Quoted(workdir) + " AUTOTIME=\" 2:30 \" CATCHUP=1 WAKE=On" +
+                        " BACKUPFILES=" + Quoted(kPattern),
                     "install-previous.log")) {
     return;
   }
@@ -60,6 +74,7 @@ void FlowUpgrade(Report& report, const Args& args) {
   CheckAutoTime(report, kCatchUpWakeArguments, "02:30", "AUTOTIME=\" 2:30 \" CATCHUP=1 WAKE=On");
   report.Check(RememberedValue("CatchUp") == "on", "catch-up is remembered", "CatchUp " + RememberedValue("CatchUp"));
   report.Check(RememberedValue("Wake") == "on", "wake is remembered", "Wake " + RememberedValue("Wake"));
+  CheckBackupFiles(report, kPattern, "the first install");
   report.Check(scripts.PlaceIn(InstallDir()), "the site's scripts also beside the program");
   CheckScripts(report, scripts, "by the install");
 
@@ -85,8 +100,16 @@ void FlowUpgrade(Report& report, const Args& args) {
   std::string menu;
   CheckShortcut(report, "Start-menu", MenuShortcuts(), kCatchUpWakeArguments, workdir, menu,
                 "the working folder of the first install");
-  CheckAutoTime(report, kCatchUpWakeArguments, "02:30", "the upgrade without AUTOTIME, CATCHUP or WAKE keeps the time, catch-up and wake");
+  CheckAutoTime(report, kCatchUpWakeArguments, "02:30",
+                "the upgrade without AUTOTIME, CATCHUP, WAKE or BACKUPFILES keeps the time, catch-up, wake and the pattern");
+  CheckBackupFiles(report, kPattern, "after the upgrade");
   CheckScripts(report, scripts, "by the upgrade");
+
+  // Through /i: Wine's msiexec has no /f.
+  CheckMsiexec(report, args, "silent repair", "/i " + Quoted(args.msi) + " REINSTALL=ALL REINSTALLMODE=amus /qn",
+               "repair.log");
+  CheckAutoTime(report, kCatchUpWakeArguments, "02:30", "the repair keeps the time, catch-up, wake and the pattern");
+  CheckBackupFiles(report, kPattern, "after the repair");
 
   // With msiexec's basic UI, so that the refusal is shown as whoever runs it sees it.
   HANDLE msiexec = StartMsiexec(args, "/i " + Quoted(args.prevMsi) + " /qb", "downgrade.log");
@@ -103,11 +126,12 @@ void FlowUpgrade(Report& report, const Args& args) {
   // The installed version given AUTOTIME=off, as an administrator takes the time off.
   CheckMsiexec(report, args, "AUTOTIME=off to the installed version", "/i " + Quoted(args.msi) + " AUTOTIME=off /qn",
                "autotime-off.log");
-  CheckAutoTime(report, "", "off", "AUTOTIME=off takes the time off");
+  const std::string patternAlone = std::string("/expect \"") + kPattern + "\"";
+  CheckAutoTime(report, patternAlone, "off", "AUTOTIME=off takes the time off, the pattern stays");
   report.Check(RememberedValue("CatchUp") == "on" && RememberedValue("Wake") == "on",
                "catch-up and wake stay remembered without a time",
                "CatchUp " + RememberedValue("CatchUp") + ", Wake " + RememberedValue("Wake"));
-  CheckShortcut(report, "Start-menu", MenuShortcuts(), "", workdir, menu, "the working folder of the first install");
+  CheckShortcut(report, "Start-menu", MenuShortcuts(), patternAlone, workdir, menu, "the working folder of the first install");
   CheckScripts(report, scripts, "by AUTOTIME=off");
 
   // A time again brings the remembered catch-up and wake back; CATCHUP=0 alone takes catch-up off,
@@ -115,14 +139,25 @@ void FlowUpgrade(Report& report, const Args& args) {
   // Typed with a Chinese input method: full-width digits and colon.
   CheckMsiexec(report, args, "AUTOTIME=３：１５ to the installed version",
                "/i " + Quoted(args.msi) + " AUTOTIME=３：１５ /qn", "autotime-again.log");
-  CheckAutoTime(report, "/auto 03:15 /catchup /wake", "03:15", "AUTOTIME=３：１５ with catch-up and wake remembered");
+  CheckAutoTime(report, "/auto 03:15 /catchup /wake " + patternAlone, "03:15",
+                "AUTOTIME=３：１５ with catch-up, wake and the pattern remembered");
+  // Another pattern, given alone to the installed version: in every shortcut, quoted whole.
+  const std::string spaced = std::string("/expect \"") + kSpacedPattern + "\"";
+  CheckMsiexec(report, args, "BACKUPFILES with a space to the installed version",
+               "/i " + Quoted(args.msi) + " BACKUPFILES=" + Quoted(kSpacedPattern) + " /qn", "backupfiles-again.log");
+  CheckAutoTime(report, "/auto 03:15 /catchup /wake " + spaced, "03:15", "BACKUPFILES alone replaces the pattern");
+  CheckBackupFiles(report, kSpacedPattern, "BACKUPFILES with a space");
   CheckMsiexec(report, args, "CATCHUP=0 to the installed version", "/i " + Quoted(args.msi) + " CATCHUP=0 /qn",
                "catchup-off.log");
-  CheckAutoTime(report, "/auto 03:15 /wake", "03:15", "CATCHUP=0 takes catch-up off, the time and wake stay");
+  CheckAutoTime(report, "/auto 03:15 /wake " + spaced, "03:15", "CATCHUP=0 takes catch-up off, the time, wake and the pattern stay");
   report.Check(RememberedValue("CatchUp") == "off", "catch-up is remembered off", "CatchUp " + RememberedValue("CatchUp"));
   CheckMsiexec(report, args, "WAKE=off to the installed version", "/i " + Quoted(args.msi) + " WAKE=off /qn", "wake-off.log");
-  CheckAutoTime(report, "/auto 03:15", "03:15", "WAKE=off takes wake off, the time stays");
+  CheckAutoTime(report, "/auto 03:15 " + spaced, "03:15", "WAKE=off takes wake off, the time and the pattern stay");
   report.Check(RememberedValue("Wake") == "off", "wake is remembered off", "Wake " + RememberedValue("Wake"));
+  CheckMsiexec(report, args, "BACKUPFILES=off to the installed version", "/i " + Quoted(args.msi) + " BACKUPFILES=off /qn",
+               "backupfiles-off.log");
+  CheckAutoTime(report, "/auto 03:15", "03:15", "BACKUPFILES=off takes the pattern off, the time stays");
+  CheckBackupFiles(report, "off", "BACKUPFILES=off");
 }
 
 }  // namespace package

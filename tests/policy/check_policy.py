@@ -8,8 +8,10 @@ that every $(string.X) and $(presentation.X) the ADMX uses is in each ADML, and 
 ADML has a string or presentation the other lacks; that each presentation's controls are the
 elements of its policy; that the categories and supportedOn the policies name are defined; and
 that every policy is for both computer and user, under the program's policy key, with the value
-names and types the program reads. Then looks for that key in the program's sources: where it
-is defined, the value names must be there too. Prints each problem and exits 1 if there is one.
+names and types the program reads, each number's range and each text's length the program's, and
+each number's default in the editor within its range. Then looks for that key in the program's
+sources: where it is defined, the value names must be there too. Prints each problem and exits 1
+if there is one.
 """
 import os
 import re
@@ -22,9 +24,14 @@ ADMX = 'VeldraneBackup.admx'
 LANGUAGES = ('en-US', 'zh-CN')
 
 # Where the program reads its policies, and each value with the registry type it reads it as
-# (REG_SZ from a text element, REG_DWORD 0/1 from enabled and disabled values).
+# (REG_SZ from a text element, REG_DWORD 0/1 from enabled and disabled values, or from a decimal
+# element).
 KEY = r'Software\Policies\Veldrane\VeldraneBackup'
-VALUES = {'AutoTime': 'REG_SZ', 'CatchUp': 'REG_DWORD', 'WakeToRun': 'REG_DWORD'}
+VALUES = {'AutoTime': 'REG_SZ', 'CatchUp': 'REG_DWORD', 'WakeToRun': 'REG_DWORD', 'BackupFiles': 'REG_SZ',
+          'MinBackupKB': 'REG_DWORD', 'MaxBackupAgeHours': 'REG_DWORD', 'MinFreeMB': 'REG_DWORD'}
+# The numbers' ranges the program takes, both ends (backup/policy.h), and the texts' longest.
+RANGES = {'MinBackupKB': (1, 4194304), 'MaxBackupAgeHours': (0, 8760), 'MinFreeMB': (0, 4194304)}
+LENGTHS = {'AutoTime': 5, 'BackupFiles': 259}
 # The program's folders, whose C++ sources the key and value names are looked for in.
 SOURCES = ('app', 'ui', 'backup', 'framework')
 
@@ -114,9 +121,36 @@ def registry_values(policy):
     elements = policy.find(NS + 'elements')
     for element in (list(elements) if elements is not None else []):
         tag = element.tag[len(NS):]
-        kind = 'REG_SZ' if tag == 'text' and element.get('expandable', 'false') == 'false' else tag
+        kind = tag
+        if tag == 'text' and element.get('expandable', 'false') == 'false':
+            kind = 'REG_SZ'
+        elif tag == 'decimal' and element.get('storeAsText', 'false') == 'false':
+            kind = 'REG_DWORD'
         written.append((element.get('key', key), element.get('valueName'), kind))
     return written
+
+
+def check_limits(policy, presentations, problems):
+    """Each decimal's range and each text's length as the program's; the editor's defaults within."""
+    name = policy.get('name')
+    elements = policy.find(NS + 'elements')
+    for element in (list(elements) if elements is not None else []):
+        tag = element.tag[len(NS):]
+        value = element.get('valueName')
+        if tag == 'decimal' and value in RANGES:
+            taken = (element.get('minValue'), element.get('maxValue'))
+            wanted = tuple(str(n) for n in RANGES[value])
+            if taken != wanted:
+                problems.append(f'policy {name}: value {value!r} takes {taken[0]}..{taken[1]}, '
+                                f'the program {wanted[0]}..{wanted[1]}')
+            for lang, shown in presentations.items():
+                for box in shown.get(element.get('id'), []):
+                    default = box.get('defaultValue')
+                    if default is not None and not RANGES[value][0] <= int(default) <= RANGES[value][1]:
+                        problems.append(f'{lang}: policy {name} suggests {default}, outside {wanted[0]}..{wanted[1]}')
+        if tag == 'text' and value in LENGTHS and element.get('maxLength') != str(LENGTHS[value]):
+            problems.append(f'policy {name}: value {value!r} at most {element.get("maxLength")} characters, '
+                            f'the program {LENGTHS[value]}')
 
 
 def check_templates(root, problems):
@@ -187,6 +221,13 @@ def check_templates(root, problems):
             controls = sorted(c.get('refId') for c in presentation if c.get('refId')) if presentation is not None else []
             if (ids or match) and controls != ids:
                 problems.append(f'{lang}: policy {name} shows controls {controls}, its elements are {ids}')
+        boxes = {}
+        for lang, (_, presentations) in tables.items():
+            presentation = presentations.get(match.group(2)) if match else None
+            boxes[lang] = {}
+            for control in (presentation if presentation is not None else []):
+                boxes[lang].setdefault(control.get('refId'), []).append(control)
+        check_limits(policy, boxes, problems)
     for value in sorted(set(VALUES) - set(seen)):
         problems.append(f'ADMX: no policy sets {value!r}, which the program reads')
 

@@ -17,7 +17,9 @@ ZH = os.path.join('zh-CN', 'VeldraneBackup.adml')
 # The program's source as it defines the key and its values.
 SOURCE = ('const wchar_t kPolicyKey[] = L"Software\\\\Policies\\\\Veldrane\\\\VeldraneBackup";\n'
           'const wchar_t kAutoTime[] = L"AutoTime";\nconst wchar_t kCatchUp[] = L"CatchUp";\n'
-          'const wchar_t kWakeToRun[] = L"WakeToRun";\n')
+          'const wchar_t kWakeToRun[] = L"WakeToRun";\nconst char kBackupFiles[] = "BackupFiles";\n'
+          'const char kMinBackupKB[] = "MinBackupKB";\nconst char kMaxBackupAgeHours[] = "MaxBackupAgeHours";\n'
+          'const char kMinFreeMB[] = "MinFreeMB";\n')
 
 # (what the case plants, the file, the text replaced, its replacement, a problem it must give)
 FAULTS = [
@@ -54,6 +56,19 @@ FAULTS = [
      "ADMX: <policy AutoTime> holds ['supportedOn', 'parentCategory', 'elements']"),
     ('an ADML element the schema does not have there', ZH, '<presentationTable>', '<presentations/><presentationTable>',
      "zh-CN: <resources> holds ['stringTable', 'presentations', 'presentationTable']"),
+    ('a number without its highest', ADMX, ' maxValue="8760"', '',
+     "policy MaxBackupAgeHours: value 'MaxBackupAgeHours' takes 0..None, the program 0..8760"),
+    ('a number whose lowest is not the program\'s', ADMX, 'minValue="1" maxValue="4194304"',
+     'minValue="0" maxValue="4194304"', "policy MinBackupKB: value 'MinBackupKB' takes 0..4194304, the program 1..4194304"),
+    ('a number stored as text', ADMX, 'valueName="MinFreeMB" required="true"',
+     'valueName="MinFreeMB" storeAsText="true" required="true"',
+     "policy MinFreeMB: value 'MinFreeMB' written as decimal, the program reads REG_DWORD"),
+    ('a default outside the range', ZH, 'refId="MaxBackupAgeHours" defaultValue="26"',
+     'refId="MaxBackupAgeHours" defaultValue="9000"', "zh-CN: policy MaxBackupAgeHours suggests 9000, outside 0..8760"),
+    ('a pattern box longer than the program takes', ADMX, 'maxLength="259"', 'maxLength="1023"',
+     "policy BackupFiles: value 'BackupFiles' at most 1023 characters, the program 259"),
+    ('the pattern as an expandable string', ADMX, 'valueName="BackupFiles" required', 'valueName="BackupFiles" expandable="true" required',
+     "policy BackupFiles: value 'BackupFiles' written as text, the program reads REG_SZ"),
     ('broken XML in the ADMX', ADMX, '</policies>', '', 'VeldraneBackup.admx: not well-formed XML'),
     ('broken XML in an ADML', EN, '</stringTable>', '</stringtable>', 'VeldraneBackup.adml: not well-formed XML'),
 ]

@@ -1,14 +1,17 @@
 // The base's Win32 part against the real system, under Wine: the local time read as the system's
-// own calendar counts it, and the owned handles given back to the system by their release calls.
+// own calendar counts it, a file's time shown by its own date's rule, and the owned handles given back to the system by their release calls.
 
 #include <gtest/gtest.h>
 
+#include <msiquery.h>
 #include <tlhelp32.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
+#include "base/file_time_win.h"
 #include "base/handles_win.h"
 #include "base/local_time_win.h"
 
@@ -79,6 +82,31 @@ TEST(LocalTimeWin, TheSystemsCalendarAndTheBaseAgreeAtMonthAndYearEnds) {
   }
 }
 
+// A file's time as the workstation's clock showed it, by the rule of its own date. The test runs
+// in Central European time (TZ=Europe/Berlin): UTC+1, UTC+2 from the last Sunday of March 02:00
+// to the last Sunday of October 03:00.
+TEST(LocalTimeWin, AFilesTimeIsShownByTheRuleOfItsOwnDate) {
+  const struct {
+    SYSTEMTIME utc;
+    const char* local;
+  } cases[] = {
+      {At(2026, 12, 19, 18, 30, 0), "2026-12-19 19:30:00"},
+      {At(2026, 7, 1, 12, 0, 0), "2026-07-01 14:00:00"},
+      // The clocks go forward: 01:59:59 is followed by 03:00:00.
+      {At(2026, 3, 29, 0, 59, 59), "2026-03-29 01:59:59"},
+      {At(2026, 3, 29, 1, 0, 0), "2026-03-29 03:00:00"},
+      // And back: 02:30 comes twice, an hour apart.
+      {At(2026, 10, 25, 0, 30, 0), "2026-10-25 02:30:00"},
+      {At(2026, 10, 25, 1, 30, 0), "2026-10-25 02:30:00"},
+      {At(2026, 10, 25, 2, 0, 0), "2026-10-25 03:00:00"},
+  };
+  for (const auto& c : cases) {
+    base::LocalTime local;
+    ASSERT_TRUE(base::LocalFromFileTime(FileTimeOf(c.utc), local)) << c.local;
+    EXPECT_EQ(c.local, Text(local));
+  }
+}
+
 bool KernelHandleOpen(HANDLE h) {
   DWORD flags = 0;
   return GetHandleInformation(h, &flags) != FALSE;
@@ -103,6 +131,9 @@ void ExpectGivenBackOnReset(const char* kind, typename Owned::Type raw, IsOpen i
   EXPECT_FALSE(isOpen(raw)) << kind << ": still open after the reset";
 }
 
+// An MSI handle the installer no longer knows has no field count.
+bool MsiRecordOpen(MSIHANDLE record) { return MsiRecordGetFieldCount(record) != static_cast<UINT>(-1); }
+
 TEST(OwnedHandles, EachKindIsGivenBackToTheSystemByItsReset) {
   ExpectGivenBackOnReset<base::UniqueKernelHandle>("event", CreateEventA(nullptr, TRUE, FALSE, nullptr),
                                                    KernelHandleOpen);
@@ -118,6 +149,31 @@ TEST(OwnedHandles, EachKindIsGivenBackToTheSystemByItsReset) {
   HKEY key = nullptr;
   ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
   ExpectGivenBackOnReset<base::UniqueRegistryKey>("registry key", key, KeyOpen);
+  ExpectGivenBackOnReset<base::UniqueMsiHandle>("MSI record", MsiCreateRecord(1), MsiRecordOpen);
+}
+
+// Moved, the DC stays the window's and usable; once its last owner goes it is back with the
+// window (a DC given back already is refused by ReleaseDC).
+TEST(OwnedHandles, AWindowDCMovesAndGoesBackToItsWindowWithItsLastOwner) {
+  HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  HDC raw = nullptr;
+  {
+    base::WindowDC first(window);
+    raw = first.Get();
+    ASSERT_NE(raw, nullptr);
+    base::WindowDC second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(first.Get(), nullptr);
+    EXPECT_EQ(second.Get(), raw);
+    EXPECT_GT(GetDeviceCaps(second.Get(), LOGPIXELSY), 0);
+    base::WindowDC screen(nullptr);
+    screen = std::move(second);  // the screen's DC goes back; the window's moves on
+    EXPECT_EQ(screen.Get(), raw);
+    EXPECT_GT(GetDeviceCaps(screen.Get(), LOGPIXELSY), 0);
+  }
+  EXPECT_EQ(ReleaseDC(window, raw), 0) << "not given back to its window";
+  DestroyWindow(window);
 }
 
 TEST(OwnedHandles, AFailedCreationOwnsNothing) {

@@ -109,6 +109,18 @@ TEST_F(FormTest, BuildsTheDescribedComponentsAndRunsOnCreate) {
   GetClientRect(form.Handle(), &client);
   EXPECT_EQ(client.right, 120);  // AutoSize: the extent of the controls
   EXPECT_EQ(client.bottom, 113);
+  // Each where its Left, Top, Width and Height put it (96 dpi here, as designed).
+  RECT frame;
+  GetWindowRect(form.Handle(), &frame);
+  EXPECT_EQ(frame.left, 40);
+  EXPECT_EQ(frame.top, 30);
+  RECT inner;
+  GetWindowRect(form.Inner->Handle(), &inner);
+  MapWindowPoints(HWND_DESKTOP, form.Box->Handle(), reinterpret_cast<POINT*>(&inner), 2);
+  EXPECT_EQ(inner.left, 8);
+  EXPECT_EQ(inner.top, 40);
+  EXPECT_EQ(inner.right - inner.left, 60);
+  EXPECT_EQ(inner.bottom - inner.top, 25);
 }
 
 TEST_F(FormTest, AClickReachesTheButtonThroughItsParent) {
@@ -301,6 +313,7 @@ TEST(WindowBase, TheObjectHasItsWindowFromTheFirstMessageToTheLast) {
 struct MessageLayout {
   bool found = false;
   RECT text = {}, button = {}, dialog = {};
+  LONG textStyle = 0, buttonStyle = 0, dialogStyle = 0;
   int lineHeight = 0;
   int widestLine = 0;  // the widest line of the text, measured alone in the dialog's font
 };
@@ -324,6 +337,9 @@ void CALLBACK LookAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND text = FindWindowExA(dialog, nullptr, "Static", nullptr);
   HWND button = GetDlgItem(dialog, IDOK);
   layout.found = text && button;
+  layout.textStyle = GetWindowLongA(text, GWL_STYLE);
+  layout.buttonStyle = GetWindowLongA(button, GWL_STYLE);
+  layout.dialogStyle = GetWindowLongA(dialog, GWL_STYLE);
   GetWindowRect(dialog, &layout.dialog);
   GetWindowRect(text, &layout.text);
   GetWindowRect(button, &layout.button);
@@ -374,6 +390,20 @@ TEST(ShowMessage, EachLineOfTheTextOnALineOfItsOwn) {
     EXPECT_LE(m.button.bottom, m.dialog.bottom) << c.text;
     EXPECT_LE(std::abs((m.dialog.left + m.dialog.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 1) << c.text;
   }
+}
+
+// The styles of the dialog's template reach its windows: a visible text without prefixes, one
+// visible default button that Tab reaches, a caption with the system menu.
+TEST(ShowMessage, ItsTextAndButtonAreMadeWithTheTemplatesStyles) {
+  const MessageLayout m = Show("One line, as the about message is.");
+  ASSERT_TRUE(m.found);
+  const LONG text = WS_CHILD | WS_VISIBLE | SS_NOPREFIX;
+  const LONG button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP;
+  EXPECT_EQ(m.textStyle & text, text);
+  EXPECT_EQ(m.textStyle & SS_TYPEMASK, SS_LEFT);
+  EXPECT_EQ(m.buttonStyle & button, button);
+  EXPECT_EQ(m.buttonStyle & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+  EXPECT_EQ(m.dialogStyle & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
 }
 
 TEST(ShowMessage, ALineWiderThanAMessageBoxGrowsIsWrappedAtAWord) {

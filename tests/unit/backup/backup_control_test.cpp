@@ -3,160 +3,157 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "fakes.h"
+#include "owner_fixture.h"
 
 namespace backup_test {
 namespace {
 
+using backup::Hive;
 using backup::Outcome;
+using backup::PolicyName;
+using backup::PolicyReading;
 using backup::RunKind;
 
 const std::string StopCaptionGbk = "\xB9\xD8\xB1\xD5\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";   // 关闭自动备份
 const std::string StartCaptionGbk = "\xC6\xF4\xB6\xAF\xD7\xD4\xB6\xAF\xB1\xB8\xB7\xDD";  // 启动自动备份
 
-class Control : public ::testing::Test {
+class Control : public OwnerTest {
  protected:
-  FakeView view;
-  FakeClock clock;
-  FakeLauncher launcher;
-  FakeStore store;
-  FakeReporter reporter;
-  FakeCatchUpTimer timer;
-  FakeWakeTimer wakeTimer;
-  std::int32_t autoBackupOff = 1;
-  FakeEvents events;
-  backup::BackupControl control{view, clock, launcher, store, reporter, timer, wakeTimer, autoBackupOff, events};
-
-  Control() { timer.clock = &clock; }
-
-  void TickEachMinuteUntil(const LocalTime& end) {
-    while (ToSeconds(clock.now) + 60 <= ToSeconds(end)) {
-      clock.Advance(60);
-      control.Tick();
+  // The events of the program's end.
+  std::vector<backup::Event> Ends() const {
+    std::vector<backup::Event> ends;
+    for (const backup::Event& e : events.written) {
+      if (e.id == 1303 || e.id == 1304) ends.push_back(e);
     }
+    return ends;
   }
 };
+
+// WakeToRun in HKLM beside what reading holds.
+PolicyReading WithWakeToRun(PolicyReading reading, std::uint32_t on) {
+  reading.At(Hive::Machine, PolicyName::WakeToRun) = Number(on);
+  return reading;
+}
 
 struct NextCase {
   const char* name;
   LocalTime now;
-  const char* hour;  // the boxes at the switch-on
+  const char* hour;  // the boxes at the operator's switch-on
   const char* minute;
   const char* next;  // empty: none, the daily backup is off
 };
 
 void PrintTo(const NextCase& c, std::ostream* os) { *os << c.name; }
 
-class NextDaily : public Control, public ::testing::WithParamInterface<NextCase> {};
+class TheEnd : public Control, public ::testing::WithParamInterface<NextCase> {};
 
-TEST_P(NextDaily, IsTheNextBeginningOfTheTargetMinute) {
+// 退出 names the next daily moment, when the daily backup would have run: the boxes' time, the
+// first daily minute after now (midnight, month and year ends: daily_minute_test.cpp).
+TEST_P(TheEnd, NamesTheNextBeginningOfTheTargetMinute) {
   const NextCase& c = GetParam();
   clock.Set(c.now);
   view.hour = c.hour;
   view.minute = c.minute;
   if (*c.next != '\0') control.Toggle();
-  LocalTime next;
-  ASSERT_EQ(*c.next != '\0', control.NextDaily(next));
-  if (*c.next != '\0') EXPECT_EQ(c.next, Second(next));
+  control.Ending(backup::ProgramEnd::Operator);
+  const std::vector<backup::Event> ends = Ends();
+  ASSERT_EQ(*c.next != '\0' ? 1u : 0u, ends.size());
+  if (*c.next != '\0') EXPECT_EQ(c.next, ends[0].strings[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Control, NextDaily,
+    Control, TheEnd,
     ::testing::Values(NextCase{"BeforeTheMinute", At(2027, 3, 15, 8, 29, 59), "08", "30", "2027-03-15 08:30:00"},
                       NextCase{"AtTheMinute", At(2027, 3, 15, 8, 30, 0), "08", "30", "2027-03-16 08:30:00"},
                       NextCase{"InsideTheMinute", At(2027, 3, 15, 8, 30, 59), "08", "30", "2027-03-16 08:30:00"},
                       NextCase{"OneDigitBoxes", At(2027, 3, 15, 6, 0, 0), "7", "5", "2027-03-15 07:05:00"},
-                      NextCase{"Midnight", At(2027, 3, 15, 23, 59, 59), "00", "00", "2027-03-16 00:00:00"},
-                      NextCase{"YearEnd", At(2026, 12, 31, 23, 0, 0), "00", "30", "2027-01-01 00:30:00"},
-                      NextCase{"LeapDay", At(2028, 2, 28, 9, 0, 0), "08", "30", "2028-02-29 08:30:00"},
                       NextCase{"Off", At(2027, 3, 15, 8, 0, 0), "08", "30", ""}),
     [](const ::testing::TestParamInfo<NextCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Control, SetDailyFromOutsideSwitchesOnMovesTheTimeAndSwitchesOff) {
-  clock.Set(At(2027, 3, 15, 9, 0, 0));
-  control.SetDaily(true, 7, 5, false);
-  EXPECT_TRUE(control.On());
+// From outside the window the daily backup is switched on by the start and moved and switched
+// off by a group policy: the window shows each, the tick reads the time the boxes hold, and the
+// wake timer (asked for by /wake) a minute before the next daily moment follows.
+TEST_F(Control, TheStartAndAPolicySwitchOnMoveTheTimeAndSwitchOff) {
+  program.Start(At(2027, 3, 15, 9, 0, 0), CommandLine(7, 5, false, true));
+  EXPECT_TRUE(program.On());
   EXPECT_EQ(StopCaptionGbk, view.caption);
   EXPECT_EQ("07", view.hour);
   EXPECT_EQ("05", view.minute);
   EXPECT_FALSE(view.hourEnabled);
   EXPECT_TRUE(view.timerEnabled);
-  LocalTime next;
-  ASSERT_TRUE(control.NextDaily(next));
-  EXPECT_EQ("2027-03-16 07:05:00", Second(next));
+  EXPECT_EQ("set 2027-03-16 07:04:00", wakeTimer.Take());
 
   // Moved while on: still on, and the tick reads the new time.
-  control.SetDaily(true, 9, 30, false);
-  EXPECT_TRUE(control.On());
+  clock.Set(At(2027, 3, 15, 9, 1, 0));
+  control.PolicyChanged(AutoTime("09:30"));
+  EXPECT_TRUE(program.On());
   EXPECT_EQ("09", view.hour);
   EXPECT_EQ("30", view.minute);
-  ASSERT_TRUE(control.NextDaily(next));
-  EXPECT_EQ("2027-03-15 09:30:00", Second(next));
+  EXPECT_EQ("set 2027-03-15 09:29:00", wakeTimer.Take());
   TickEachMinuteUntil(At(2027, 3, 15, 9, 30, 0));
   ASSERT_EQ(1u, launcher.started.size());
   EXPECT_EQ("cmd.exe /c autoexpdata.cmd", launcher.started[0].commandLine);
   EXPECT_EQ(ShowMode::Hidden, launcher.started[0].mode);
   control.RunEnded(1, 0, 60);  // ended: no daily run keeps the minute timer going once off
 
-  control.SetDaily(false, 9, 30, false);
-  EXPECT_FALSE(control.On());
+  control.PolicyChanged(AutoTime("off"));
+  EXPECT_FALSE(program.On());
   EXPECT_EQ(StartCaptionGbk, view.caption);
-  EXPECT_TRUE(view.hourEnabled);
+  EXPECT_FALSE(view.hourEnabled) << "the organisation's";
   EXPECT_FALSE(view.timerEnabled);
-  EXPECT_FALSE(control.NextDaily(next));
+  EXPECT_EQ("set 2027-03-16 09:29:00|cancel", wakeTimer.Take());
   // Off when off changes nothing.
   view.calls.clear();
-  control.SetDaily(false, 9, 30, false);
+  control.PolicyChanged(AutoTime("off"));
   EXPECT_TRUE(view.calls.empty());
   TickEachMinuteUntil(At(2027, 3, 16, 9, 31, 0));
   EXPECT_EQ(1u, launcher.started.size());
+  EXPECT_EQ("", wakeTimer.Take());
+  control.Ending(backup::ProgramEnd::Operator);
+  EXPECT_TRUE(Ends().empty()) << "off: no daily moment to name";
 }
 
 TEST_F(Control, AMissedDayIsCaughtUpOnlyWhenAskedAndSwitchingOffDropsIt) {
   for (bool catchUp : {false, true}) {
-    FakeView v;
+    SCOPED_TRACE(catchUp);
     FakeClock c;
     FakeLauncher l;
     FakeStore s;
     s.present = true;
     s.text = "2027-03-13 02:30 succeeded";
-    FakeReporter r;
-    FakeCatchUpTimer t;
-    t.clock = &c;
-    FakeWakeTimer w;
-    FakeEvents e;
-    std::int32_t off = 1;
-    backup::BackupControl owner(v, c, l, s, r, t, w, off, e);
-    c.Set(At(2027, 3, 15, 9, 0, 0));
-    owner.SetDaily(true, 2, 30, catchUp);
-    ASSERT_FALSE(r.records.empty()) << catchUp;
-    EXPECT_EQ(Outcome::Missed, r.records.back().outcome) << catchUp;
-    EXPECT_EQ(catchUp, r.records.back().catchUpPlanned);
-    EXPECT_EQ(catchUp, t.timerOn);
-    EXPECT_EQ(catchUp, owner.CatchUpPending());
-    if (catchUp) EXPECT_EQ("2027-03-15 09:00:00", Second(t.timerStartedAt));
-    owner.SetDaily(false, 2, 30, catchUp);
-    EXPECT_FALSE(t.timerOn);
-    EXPECT_FALSE(owner.CatchUpPending());
+    Program p(c, l, s);
+    p.Start(At(2027, 3, 15, 9, 0, 0), CommandLine(2, 30, catchUp));
+    ASSERT_FALSE(p.reporter.records.empty());
+    EXPECT_EQ(Outcome::Missed, p.reporter.records.back().outcome);
+    EXPECT_EQ(catchUp, p.reporter.records.back().catchUpPlanned);
+    EXPECT_EQ(catchUp, p.catchUpTimer.timerOn);
+    if (catchUp) EXPECT_EQ("2027-03-15 09:00:00", Second(p.catchUpTimer.timerStartedAt));
+    p.control.Toggle();  // the operator switches it off
+    EXPECT_FALSE(p.On());
+    EXPECT_FALSE(p.catchUpTimer.timerOn);
     c.Set(At(2027, 3, 15, 9, 2, 0));
-    owner.CatchUpTimerFired();  // one already queued
-    EXPECT_TRUE(l.started.empty()) << catchUp;
+    p.control.CatchUpTimerFired();  // one already queued
+    EXPECT_TRUE(l.started.empty());
   }
 }
 
-TEST_F(Control, TheStartWithATimeKeepsAScheduleAlreadyOn) {
+// Switched on by the operator, then a policy gives the same time, or another: a switch-on from
+// outside keeps a schedule already on.
+TEST_F(Control, ASwitchOnFromOutsideKeepsAScheduleAlreadyOn) {
   clock.Set(At(2027, 3, 15, 9, 0, 0));
   control.Toggle();
-  ASSERT_TRUE(control.On());
-  control.StartAt(12, 0, false);
-  EXPECT_TRUE(control.On());
-  EXPECT_EQ(StopCaptionGbk, view.caption);
-  EXPECT_TRUE(view.timerEnabled);
+  ASSERT_TRUE(program.On());
+  for (const char* time : {"12:00", "13:00"}) {
+    control.PolicyChanged(AutoTime(time));
+    EXPECT_TRUE(program.On()) << time;
+    EXPECT_EQ(StopCaptionGbk, view.caption);
+    EXPECT_TRUE(view.timerEnabled);
+  }
 }
 
 TEST_F(Control, TheButtonsRunIsFollowedToItsEndAndTheCreationWritesTheClock) {
@@ -167,18 +164,20 @@ TEST_F(Control, TheButtonsRunIsFollowedToItsEndAndTheCreationWritesTheClock) {
   ASSERT_EQ(1u, launcher.started.size());
   EXPECT_EQ("cmd.exe /c expdata.cmd", launcher.started[0].commandLine);
   EXPECT_EQ(ShowMode::Normal, launcher.started[0].mode);
-  EXPECT_EQ(1u, control.Following());
+  ASSERT_EQ(1u, reporter.records.size());
+  EXPECT_EQ(Outcome::Running, reporter.records.back().outcome);
   control.RunEnded(1, 3, 42);
-  EXPECT_EQ(0u, control.Following());
-  ASSERT_FALSE(reporter.records.empty());
+  ASSERT_EQ(2u, reporter.records.size());
   EXPECT_EQ(RunKind::Button, reporter.records.back().kind);
   EXPECT_EQ(Outcome::Failed, reporter.records.back().outcome);
   EXPECT_EQ(3u, reporter.records.back().exitCode);
+  // No longer followed: the same end again is nobody's.
+  control.RunEnded(1, 3, 42);
+  EXPECT_EQ(2u, reporter.records.size());
 }
 
 TEST_F(Control, ARunsEndNamesWhatItsScriptLeftRunning) {
-  clock.Set(At(2027, 3, 15, 2, 0, 0));
-  control.StartAt(2, 30, false);
+  program.Start(At(2027, 3, 15, 2, 0, 0), CommandLine(2, 30));
   TickEachMinuteUntil(At(2027, 3, 15, 2, 30, 0));
   ASSERT_EQ(1u, launcher.started.size());
   control.RunEnded(1, 0, 600, 5150);
@@ -199,23 +198,17 @@ TEST(ControlRestarts, AHolderThatNeverLetsGoCostsOneDayAlsoWhenTheProgramStartsA
   FakeStore store;  // the user's values, kept between the starts
   for (int day = 19; day <= 22; ++day) {
     SCOPED_TRACE(day);
-    FakeView view;
     FakeClock clock;
-    FakeReporter reporter;
-    FakeCatchUpTimer timer;
-    FakeWakeTimer wakeTimer;
-    FakeEvents events;
-    std::int32_t autoBackupOff = 1;
-    backup::BackupControl control(view, clock, launcher, store, reporter, timer, wakeTimer, autoBackupOff, events);
+    Program program(clock, launcher, store);
     clock.Set(At(2026, 12, day, 8, 0, 0));
-    control.Recover();
-    control.StartAt(12, 0, false);
+    program.control.Recover();
+    program.Start(At(2026, 12, day, 8, 0, 0), CommandLine(12, 0));
     while (ToSeconds(clock.now) < ToSeconds(At(2026, 12, day, 12, 0, 0))) {
       clock.Advance(60);
-      control.Tick();
+      program.control.Tick();
     }
-    ASSERT_FALSE(reporter.records.empty());
-    const backup::RunRecord& minute = reporter.records.back();
+    ASSERT_FALSE(program.reporter.records.empty());
+    const backup::RunRecord& minute = program.reporter.records.back();
     EXPECT_EQ("2026-12-" + std::to_string(day) + " 12:00:00", Second(minute.scheduled));
     if (day == 19) {
       EXPECT_EQ(Outcome::Skipped, minute.outcome);
@@ -223,7 +216,7 @@ TEST(ControlRestarts, AHolderThatNeverLetsGoCostsOneDayAlsoWhenTheProgramStartsA
     } else {
       ASSERT_EQ(Outcome::Running, minute.outcome);
       EXPECT_TRUE(minute.lockOverridden);
-      control.RunEnded(launcher.nextRun - 1, 0, 600);
+      program.control.RunEnded(launcher.nextRun - 1, 0, 600);
     }
     // Kept as the first start's first look found it.
     EXPECT_EQ("2026-12-19 08:01:00", store.heldSince);
@@ -233,12 +226,13 @@ TEST(ControlRestarts, AHolderThatNeverLetsGoCostsOneDayAlsoWhenTheProgramStartsA
 
 // The wake timer as the form's handlers drive it: each handler of the owner looks at it.
 TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
-  clock.Set(At(2027, 3, 15, 1, 0, 0));
-  control.SetWake(true);
+  // WakeToRun asked for, the daily backup off: nothing yet.
+  program.Start(At(2027, 3, 15, 1, 0, 0), backup::DailySetting(), WithWakeToRun(PolicyReading(), 1));
   EXPECT_EQ("", wakeTimer.Take()) << "nothing while the daily backup is off";
-  control.StartAt(2, 30, false);
+  view.hour = "02";
+  view.minute = "30";
+  control.Toggle();
   EXPECT_EQ("set 2027-03-15 02:29:00", wakeTimer.Take());
-  EXPECT_EQ("2027-03-15 02:29:00", Second(control.NextWake().at));
   clock.Set(At(2027, 3, 15, 1, 1, 0));
   control.Tick();
   EXPECT_EQ("", wakeTimer.Take());
@@ -264,19 +258,18 @@ TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
   clock.Set(At(2027, 3, 15, 2, 59, 3));
   control.Resumed();
   EXPECT_EQ("set 2027-03-16 02:59:00", wakeTimer.Take());
-  // Switched off and on, by the toggle and from outside.
+  // Switched off and on, by the toggle and from outside (a policy's time, then its off).
   control.Toggle();
   EXPECT_EQ("cancel", wakeTimer.Take());
   control.Toggle();
   EXPECT_EQ("set 2027-03-16 02:59:00", wakeTimer.Take());
-  control.SetDaily(true, 4, 0, false);
-  control.SetDaily(false, 4, 0, false);
+  control.PolicyChanged(WithWakeToRun(AutoTime("04:00"), 1));
+  control.PolicyChanged(WithWakeToRun(AutoTime("off"), 1));
   EXPECT_EQ("set 2027-03-15 03:59:00|cancel", wakeTimer.Take());
   // No longer asked for while on; asked again; the program ends.
-  control.SetDaily(true, 4, 0, false);
-  control.SetWake(false);
-  EXPECT_FALSE(control.NextWake().set);
-  control.SetWake(true);
+  control.PolicyChanged(WithWakeToRun(AutoTime("04:00"), 1));
+  control.PolicyChanged(WithWakeToRun(AutoTime("04:00"), 0));
+  control.PolicyChanged(WithWakeToRun(AutoTime("04:00"), 1));
   control.Ending(backup::ProgramEnd::Operator);
   EXPECT_EQ("set 2027-03-15 03:59:00|cancel|set 2027-03-15 03:59:00|cancel", wakeTimer.Take());
   // The toggle's switches are the operator's events; the wake has none of its own here.
@@ -284,8 +277,7 @@ TEST_F(Control, TheWakeTimerFollowsEveryHandler) {
 }
 
 TEST_F(Control, WithoutWakeNoTimerIsSet) {
-  clock.Set(At(2027, 3, 15, 1, 0, 0));
-  control.StartAt(2, 30, false);
+  program.Start(At(2027, 3, 15, 1, 0, 0), CommandLine(2, 30));
   clock.Set(At(2027, 3, 15, 2, 30, 10));
   control.Tick();
   control.Resumed();
@@ -316,19 +308,10 @@ class Ending : public Control, public ::testing::WithParamInterface<EndCase> {
  protected:
   // As the program starts: the command line's setting (or none) under the policy read then.
   void StartAs(SetBy setBy) {
-    backup::DailySetting own;
-    backup::PolicyReading policy;
-    if (setBy == SetBy::CommandLine) {
-      own.on = true;
-      own.time = {2, 30};
-      own.origin = backup::DailySetting::Origin::CommandLine;
-    }
-    if (setBy == SetBy::Policy || setBy == SetBy::PolicyOff) {
-      backup::RawValue& value = policy.At(backup::Hive::Machine, backup::PolicyName::AutoTime);
-      value.present = true;
-      value.type = 1;  // REG_SZ
-      value.data = std::string(setBy == SetBy::Policy ? "02:30" : "off") + '\0';
-    }
+    const backup::DailySetting own = setBy == SetBy::CommandLine ? CommandLine(2, 30) : backup::DailySetting();
+    PolicyReading policy;
+    if (setBy == SetBy::Policy) policy = AutoTime("02:30");
+    if (setBy == SetBy::PolicyOff) policy = AutoTime("off");
     control.Start(own, policy);
     if (setBy == SetBy::Window) {
       view.hour = "02";
@@ -336,22 +319,14 @@ class Ending : public Control, public ::testing::WithParamInterface<EndCase> {
       control.Toggle();
     }
   }
-  // The events of the program's end.
-  std::vector<backup::Event> Ends() const {
-    std::vector<backup::Event> ends;
-    for (const backup::Event& e : events.written) {
-      if (e.id == 1303 || e.id == 1304) ends.push_back(e);
-    }
-    return ends;
-  }
 };
 
 TEST_P(Ending, WithTheDailyBackupOnNamesTheRunItCosts) {
   const EndCase& c = GetParam();
   clock.Set(c.now);
   StartAs(c.setBy);
-  ASSERT_EQ(c.setBy != SetBy::Nobody && c.setBy != SetBy::PolicyOff, control.On());
-  ASSERT_EQ(c.setBy == SetBy::Policy || c.setBy == SetBy::PolicyOff, control.Managed());
+  ASSERT_EQ(c.setBy != SetBy::Nobody && c.setBy != SetBy::PolicyOff, program.On());
+  ASSERT_EQ(c.setBy == SetBy::Policy || c.setBy == SetBy::PolicyOff, !view.toggleEnabled) << "managed";
   control.Ending(c.end);
   const std::vector<backup::Event> ends = Ends();
   if (c.id == 0) {
@@ -402,9 +377,7 @@ class EndedOnce : public Control, public ::testing::WithParamInterface<EndsCase>
 
 TEST_P(EndedOnce, HoweverManyEndsCome) {
   const std::vector<End>& ends = GetParam().ends;
-  clock.Set(At(2027, 3, 15, 1, 0, 0));
-  control.SetWake(true);
-  control.StartAt(2, 30, false);
+  program.Start(At(2027, 3, 15, 1, 0, 0), CommandLine(2, 30, false, true));
   wakeTimer.Take();
   for (const End end : ends) control.Ending(end);
   std::vector<std::uint32_t> written;
@@ -419,6 +392,76 @@ INSTANTIATE_TEST_SUITE_P(Control, EndedOnce,
                          ::testing::Values(EndsCase{"ExitTwiceThenLogOff", {End::Operator, End::Operator, End::LogOff}},
                                            EndsCase{"ShutDownThenExit", {End::ShutDown, End::Operator}}),
                          [](const ::testing::TestParamInfo<EndsCase>& info) { return std::string(info.param.name); });
+
+// Every way a daily run comes about, in one day and a half of the program's life: a run cut off by
+// a restart, the missed day found at the start, its catch-up and its end, the next daily minute,
+// its stuck report and its end, the clock moved ahead into a minute and back behind the day that
+// ran there. What the reporter, the store and the wake timer are told comes in one order: the
+// store's records of a run before its report, the computer kept awake after the start's report.
+class ControlOrder : public OwnerTest {
+ protected:
+  ControlOrder() {
+    store.journal = &journal;
+    reporter.journal = &journal;
+    wakeTimer.journal = &journal;
+  }
+  Journal journal;
+};
+
+TEST_F(ControlOrder, TheStoreHearsOfEachRunBeforeTheReporterAndTheWakeAfterIt) {
+  store.present = true;
+  store.text = "2026-12-17 02:30 started";
+  store.going = "1001 133000000000000001 2026-12-17 02:30 daily";
+  launcher.restartedSince = true;
+  launcher.nextRun = 2;
+
+  clock.Set(At(2026, 12, 18, 9, 0, 0));
+  control.Recover();
+  program.Start(At(2026, 12, 18, 9, 0, 0), CommandLine(2, 30, true, true));
+  program.TimerFiresAt(At(2026, 12, 18, 9, 2, 0));
+  clock.Set(At(2026, 12, 18, 9, 30, 0));
+  control.RunEnded(2, 0, 1680);
+  TickEachMinuteUntil(At(2026, 12, 19, 2, 30, 0));
+  launcher.going = {3};
+  TickEachMinuteUntil(At(2026, 12, 19, 8, 30, 0));
+  launcher.going.clear();
+  clock.Set(At(2026, 12, 19, 9, 0, 0));
+  control.RunEnded(3, 3, 23400);
+  clock.Set(At(2026, 12, 21, 2, 30, 20));
+  control.ClockChanged();
+  clock.Set(At(2026, 12, 20, 10, 0, 0));
+  control.ClockChanged();
+  control.RunEnded(4, 0, 60);
+  control.StartButton();
+  control.RunEnded(5, 0, 30);
+  const Journal expected = {
+      // Recover: an earlier copy's run, cut off by a restart.
+      "1204 2026-12-17 02:30", "LastDailyRun -",
+      // Start: the day missed since, its catch-up planned; the wake for the next daily time.
+      "LastDaily 2026-12-18 02:30 missed", "1202 2026-12-18 02:30", "wake set 2026-12-19 02:29:00",
+      // The catch-up timer: the day taken, the run started, its end.
+      "LastDaily 2026-12-18 02:30 caughtup", "DailyRunHeldSince 2026-12-18 09:02:00",
+      "LastDailyRun 1002 133000000000000002 2026-12-18 02:30 catchup", "LastDaily 2026-12-18 02:30 caughtup",
+      "awake on", "1203 2026-12-18 02:30",
+      "LastDailyRun -", "LastDaily 2026-12-18 02:30 succeeded", "awake off", "1100 2026-12-18 02:30",
+      // The ticks: the object seen free, then the daily minute's run, stuck at six hours, its end.
+      "DailyRunHeldSince -", "wake set 2026-12-20 02:29:00", "DailyRunHeldSince 2026-12-19 02:30:00",
+      "LastDailyRun 1003 133000000000000003 2026-12-19 02:30 daily", "LastDaily 2026-12-19 02:30 started",
+      "awake on", "1001 2026-12-19 02:30",
+      "LastDaily 2026-12-19 02:30 stuck", "1201 2026-12-19 02:30",
+      "LastDailyRun -", "LastDaily 2026-12-19 02:30 failed", "awake off", "1101 2026-12-19 02:30",
+      // The clock moved ahead into a daily minute: it runs.
+      "DailyRunHeldSince -", "DailyRunHeldSince 2026-12-21 02:30:20",
+      "LastDailyRun 1004 133000000000000004 2026-12-21 02:30 daily", "LastDaily 2026-12-21 02:30 started",
+      "awake on", "1001 2026-12-21 02:30", "wake set 2026-12-22 02:29:00",
+      // Moved back: the day ahead reported, then today's time adopted; that run's end keeps no day.
+      "DailyRunHeldSince 2026-12-20 10:00:00", "DailyRunHeldSince -", "1205 2026-12-21 02:30",
+      "LastDaily 2026-12-20 02:30 adopted", "LastDaily 2026-12-20 02:30 adopted", "wake set 2026-12-21 02:29:00",
+      "LastDailyRun -", "awake off", "1100 2026-12-21 02:30",
+      // 立即备份: reported, nothing stored.
+      "awake on", "1000 2026-12-20 10:00", "awake off", "1100 2026-12-20 10:00"};
+  EXPECT_EQ(expected, journal);
+}
 
 }  // namespace
 }  // namespace backup_test

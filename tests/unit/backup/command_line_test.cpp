@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "fakes.h"
+
 namespace backup_test {
 namespace {
 
@@ -33,11 +35,12 @@ AppliedDaily ByPolicy(int hour, int minute) {
 }
 
 struct Accepted {
-  const char* commandLine;
+  std::string commandLine;
   int hour;
   int minute;
   bool catchUp = false;
   bool wake = false;
+  std::string expect = "";  // /expect's pattern as the program keeps it
 };
 
 // The command line as the test list shows it, control and non-ASCII bytes escaped.
@@ -61,14 +64,28 @@ void PrintTo(const Accepted& c, std::ostream* os) { PrintCommandLine(c.commandLi
 class CommandLineAccepts : public ::testing::TestWithParam<Accepted> {};
 
 TEST_P(CommandLineAccepts, TheAutoSwitchWithATime) {
-  const StartRequest request = ReadCommandLine(GetParam().commandLine);
+  const FakeEnvironment environment;
+  const StartRequest request = ReadCommandLine(GetParam().commandLine, &environment);
   EXPECT_EQ(Kind::AutoBackup, request.kind);
   EXPECT_EQ(GetParam().hour, request.time.hour);
   EXPECT_EQ(GetParam().minute, request.time.minute);
   EXPECT_EQ(GetParam().catchUp, request.catchUp);
   EXPECT_EQ(GetParam().wake, request.wake);
+  EXPECT_EQ(GetParam().expect, request.expect);
   EXPECT_EQ(Problem::None, request.problem);
 }
+
+// 自 in code page 936.
+std::string Zi(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "\xd7\xd4";
+  return text;
+}
+
+// The longest pattern, 259 characters, and one more; and 259 characters that are 511 bytes.
+const std::string kPattern259 = "D:\\" + std::string(252, 'x') + ".dmp";
+const std::string kPattern260 = "D:\\" + std::string(253, 'x') + ".dmp";
+const std::string kChinese259 = "D:\\" + Zi(252) + ".dmp";
 
 INSTANTIATE_TEST_SUITE_P(Forms, CommandLineAccepts,
                          ::testing::Values(Accepted{"/auto 02:30", 2, 30},
@@ -88,7 +105,47 @@ INSTANTIATE_TEST_SUITE_P(Forms, CommandLineAccepts,
                                            Accepted{"-WAKE /auto 23:59", 23, 59, false, true},
                                            Accepted{"/auto 02:30 /catchup /wake", 2, 30, true, true},
                                            Accepted{"/wake /catchup /auto 0:00", 0, 0, true, true},
-                                           Accepted{"/catchup /auto 2:30 -Wake", 2, 30, true, true}));
+                                           Accepted{"/catchup /auto 2:30 -Wake", 2, 30, true, true},
+                                           // /expect in any order beside them, as the installer writes it (last, quoted).
+                                           Accepted{"/auto 02:30 /catchup /wake /expect \"D:\\my backups\\exp*.dmp\"", 2, 30,
+                                                    true, true, "D:\\my backups\\exp*.dmp"},
+                                           Accepted{"/auto 02:30 /expect D:\\backup\\exp*.dmp", 2, 30, false, false,
+                                                    "D:\\backup\\exp*.dmp"},
+                                           Accepted{"-EXPECT \"\\\\server\\backup\\%COMPUTERNAME%-*.dmp\"\t/auto 2:30 /wake", 2,
+                                                    30, false, true, "\\\\server\\backup\\%COMPUTERNAME%-*.dmp"},
+                                           Accepted{"/catchup /expect \"D:\\a b\\x.dmp\" /auto 23:59", 23, 59, true, false,
+                                                    "D:\\a b\\x.dmp"},
+                                           // Blanks inside the quotes around it are no part of it.
+                                           Accepted{"/auto 0:00 /expect \" \tD:\\x.dmp  \"", 0, 0, false, false, "D:\\x.dmp"},
+                                           Accepted{"/auto 02:30 /expect \"D:\\\xb1\xb8\xb7\xdd\\exp*.dmp\"", 2, 30, false, false,
+                                                    "D:\\\xb1\xb8\xb7\xdd\\exp*.dmp"},  // D:\备份\exp*.dmp
+                                           // The line's 256 bytes do not count the pattern, which has its own 259 characters.
+                                           Accepted{"/auto 02:30 /expect " + kPattern259, 2, 30, false, false, kPattern259},
+                                           Accepted{"/auto 02:30 /expect \"" + kChinese259 + "\"", 2, 30, false, false,
+                                                    kChinese259}));
+
+// /expect without /auto: the backups are looked at while the daily backup is off, or set by a
+// group policy; the start is otherwise the plain one.
+TEST(CommandLine, ExpectAloneIsThePlainStartWithItsPattern) {
+  const FakeEnvironment environment;
+  struct Row {
+    const char* commandLine;
+    const char* expect;
+  };
+  const Row rows[] = {
+      {"/expect D:\\backup\\exp*.dmp", "D:\\backup\\exp*.dmp"},
+      {" -Expect \"D:\\my backups\\exp*.dmp\" ", "D:\\my backups\\exp*.dmp"},
+      {"/expect \"D:\\%COMPUTERNAME%\\x.dmp\"", "D:\\%COMPUTERNAME%\\x.dmp"},
+  };
+  for (const Row& row : rows) {
+    const StartRequest request = ReadCommandLine(row.commandLine, &environment);
+    EXPECT_EQ(Kind::Plain, request.kind) << row.commandLine;
+    EXPECT_EQ(row.expect, request.expect) << row.commandLine;
+    EXPECT_FALSE(request.catchUp || request.wake);
+  }
+  EXPECT_TRUE(ReadCommandLine("/auto 02:30").expect.empty());
+  EXPECT_TRUE(ReadCommandLine("").expect.empty());
+}
 
 TEST(CommandLine, HelpShowsTheUsage) {
   for (const char* text : {"/?", "-?", " /HELP ", "-Help", "/? /auto 02:30"}) {
@@ -97,6 +154,7 @@ TEST(CommandLine, HelpShowsTheUsage) {
   const std::string usage = backup::UsageMessage(Off());
   EXPECT_NE(std::string::npos, usage.find("/auto HH:MM /catchup")) << usage;
   EXPECT_NE(std::string::npos, usage.find("/auto HH:MM /wake")) << usage;
+  EXPECT_NE(std::string::npos, usage.find("/expect \"D:\\backup\\exp*.dmp\"")) << usage;
   EXPECT_NE(std::string::npos, usage.find("自动备份没有开启")) << usage;
   EXPECT_EQ(Kind::NotUnderstood, ReadCommandLine("/??").kind);
   EXPECT_EQ(Kind::NotUnderstood, ReadCommandLine("/helpx").kind);
@@ -139,12 +197,6 @@ TEST_P(CommandLineRefuses, WithWhatWasNotUnderstood) {
 const std::string kLongWord(40, 'x');
 
 const std::string kWord24 = "/" + std::string(23, 'x');
-// 自 in code page 936.
-std::string Zi(int n) {
-  std::string text;
-  for (int i = 0; i < n; ++i) text += "\xd7\xd4";
-  return text;
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, CommandLineRefuses,
@@ -216,12 +268,81 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"\"/auto\" 02:30", Problem::Quote, "\"/auto\" 02:30"},
         Refused{"/auto 02:30\r\n", Problem::ControlCharacter, "/auto 02:30??"},
         Refused{std::string("/auto 02:30\0", 12), Problem::ControlCharacter, "/auto 02:30?"},
-        Refused{"/auto 02:30\x7f", Problem::ControlCharacter, "/auto 02:30?"}));
+        Refused{"/auto 02:30\x7f", Problem::ControlCharacter, "/auto 02:30?"},
+        // /expect: its pattern is the one quoted word the line may hold.
+        Refused{"/expect \"D:\\a b.dmp\" /expect \"D:\\c d.dmp\"", Problem::Quote, "/expect \"D:\\a b.dmp\" /ex..."},
+        Refused{"/expect \"D:\\a b.dmp", Problem::Quote, "/expect \"D:\\a b.dmp"},
+        Refused{"/expect \"D:\\a\"b.dmp", Problem::Quote, "/expect \"D:\\a\"b.dmp"},
+        Refused{"/expect D:\\a\"b.dmp\"", Problem::Quote, "/expect D:\\a\"b.dmp\""},
+        Refused{"/auto \"02:30\" /expect D:\\x.dmp", Problem::Quote, "/auto \"02:30\" /expect D:..."},
+        Refused{"\"/expect\" D:\\x.dmp", Problem::Quote, "\"/expect\" D:\\x.dmp"},
+        Refused{"/expect", Problem::ExpectWithoutPattern, "/expect"},
+        Refused{"/auto 02:30 -EXPECT  ", Problem::ExpectWithoutPattern, "-EXPECT"},
+        Refused{"/expect /auto 02:30", Problem::ExpectWithoutPattern, "/expect"},
+        Refused{"/auto 02:30 /expect /wake", Problem::ExpectWithoutPattern, "/expect"},
+        Refused{"/auto /expect D:\\x.dmp", Problem::MissingTime, "/auto"},
+        Refused{"/expect D:\\a.dmp /expect D:\\b.dmp", Problem::ExpectTwice, "/expect"},
+        Refused{"/expect \"D:\\a b.dmp\" /auto 02:30 -Expect D:\\a.dmp", Problem::ExpectTwice, "-Expect"},
+        Refused{"/expectx D:\\a.dmp", Problem::UnknownSwitch, "/expectx"},
+        Refused{"/auto 02:30 /expect D:\\a.dmp now", Problem::ExtraWords, "now"},
+        Refused{"/expect D:\\a.dmp /catchup", Problem::CatchUpWithoutTime, "/catchup"},
+        // The line without its pattern is read up to 256 bytes.
+        Refused{"/expect D:\\a.dmp" + std::string(250, ' ') + "/x", Problem::TooLong, "/expect D:\\a.dmp /x"}));
+
+// A pattern the program cannot use: not understood, the pattern's own word in the event.
+struct BadPattern {
+  std::string commandLine;
+  std::string words;   // the pattern as the message shows it
+  const char* reason;  // the event's
+};
+
+void PrintTo(const BadPattern& c, std::ostream* os) { PrintCommandLine(c.commandLine, os); }
+
+class CommandLineRefusesThePattern : public ::testing::TestWithParam<BadPattern> {};
+
+TEST_P(CommandLineRefusesThePattern, NamingWhyInItsEvent) {
+  const FakeEnvironment environment;
+  const StartRequest request = ReadCommandLine(GetParam().commandLine, &environment);
+  EXPECT_EQ(Kind::NotUnderstood, request.kind);
+  EXPECT_EQ(Problem::ExpectBadPattern, request.problem);
+  EXPECT_EQ(GetParam().words, request.words);
+  EXPECT_TRUE(request.expect.empty());
+  const std::vector<std::string> strings = backup::RefusedEvent(request, Off()).strings;
+  ASSERT_EQ(4u, strings.size());
+  EXPECT_EQ(GetParam().words.empty() ? "-" : GetParam().words, strings[1]);
+  EXPECT_EQ(GetParam().reason, strings[2]);
+  EXPECT_EQ("off", strings[3]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, CommandLineRefusesThePattern,
+    ::testing::Values(BadPattern{"/expect backup\\exp*.dmp", "backup\\exp*.dmp", "expect-relative"},
+                      BadPattern{"/auto 02:30 /expect \"D:\\..\\x.dmp\"", "D:\\..\\x.dmp", "expect-relative"},
+                      // Full as written, not after the program's environment expanded it.
+                      BadPattern{"/expect D:\\%UP%\\x.dmp", "D:\\%UP%\\x.dmp", "expect-relative"},
+                      BadPattern{"/expect D:\\backup\\", "D:\\backup\\", "expect-no-file-name"},
+                      BadPattern{"/expect D:\\back*\\x.dmp /auto 02:30", "D:\\back*\\x.dmp", "expect-wildcard-in-folder"},
+                      BadPattern{"/expect D:\\%WILD%\\x.dmp", "D:\\%WILD%\\x.dmp", "expect-wildcard-in-folder"},
+                      BadPattern{"/expect \"D:\\a|b.dmp\"", "D:\\a|b.dmp", "expect-forbidden-character"},
+                      BadPattern{"/expect D:\\a<b.dmp", "D:\\a<b.dmp", "expect-forbidden-character"},
+                      BadPattern{"/expect " + kPattern260, "D:\\" + std::string(21, 'x') + "...", "expect-too-long"},
+                      BadPattern{"/expect \"" + kChinese259 + "x\"", "D:\\" + Zi(10) + "...", "expect-too-long"},
+                      BadPattern{"/expect D:\\backup\\%NOPE%-*.dmp", "D:\\backup\\%NOPE%-*.dmp", "expect-undefined-variable"},
+                      BadPattern{"/expect \"\"", "", "expect-empty"},
+                      BadPattern{"/expect \"  \" /auto 02:30", "", "expect-empty"}));
 
 TEST(CommandLine, TheLongestLineThatIsStillRead) {
   const std::string padded = "/auto 02:30" + std::string(backup::MaxCommandLineLength - 11, ' ');
   EXPECT_EQ(Kind::AutoBackup, ReadCommandLine(padded).kind);
   EXPECT_EQ(Problem::TooLong, ReadCommandLine(padded + " ").problem);
+  // 256 bytes beside the longest pattern, in its quotes or without them.
+  const std::string quoted = "/expect \"" + kPattern259 + "\"" + std::string(248, ' ');
+  EXPECT_EQ(Kind::Plain, ReadCommandLine(quoted).kind);
+  EXPECT_EQ(kPattern259, ReadCommandLine(quoted).expect);
+  EXPECT_EQ(Problem::TooLong, ReadCommandLine(quoted + " ").problem);
+  const std::string bare = "/expect " + kPattern259 + std::string(248, ' ');
+  EXPECT_EQ(Kind::Plain, ReadCommandLine(bare).kind);
+  EXPECT_EQ(Problem::TooLong, ReadCommandLine(bare + " ").problem);
 }
 
 // Every reason and its own message, the whole text.
@@ -263,6 +384,16 @@ TEST(CommandLine, EachReasonHasItsOwnMessage) {
        "命令行中的时间“25:00”不存在：时只能是 0-23，分只能是 00-59。\r\n"
        "这个时间来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n程序照常启动，自动备份没有开启。",
        "/auto 25:00|25:00|time-never-comes|off"},
+      {"/auto 02:30 /expect", Problem::ExpectWithoutPattern, head + "“/expect”后面缺少备份文件的位置" + tail,
+       "/auto 02:30 /expect|/expect|expect-without-pattern|off"},
+      {"/expect D:\\a.dmp -expect D:\\b.dmp", Problem::ExpectTwice, head + "“-expect”写了两次，只能写一次" + tail,
+       "/expect D:\\a.dmp -expect D:\\b.dmp|-expect|expect-twice|off"},
+      // A pattern comes from a shortcut that only the administrator can fix.
+      {"/auto 02:30 /expect \"backup\\exp*.dmp\"", Problem::ExpectBadPattern,
+       "命令行中的备份文件位置“backup\\exp*.dmp”不能使用：要写成以盘符或 \\\\服务器\\共享 开头的完整路径，"
+       "只有文件名可以用 * 和 ?，环境变量要已设置。\r\n"
+       "这个位置来自程序的快捷方式，需要由系统管理员改正：请通知系统管理员。\r\n\r\n程序照常启动，自动备份没有开启。",
+       "/auto 02:30 /expect \"backup\\exp*.dmp\"|backup\\exp*.dmp|expect-relative|off"},
   };
   for (const Row& row : rows) {
     const StartRequest request = ReadCommandLine(row.commandLine);
@@ -273,7 +404,7 @@ TEST(CommandLine, EachReasonHasItsOwnMessage) {
     EXPECT_EQ(row.event, event) << row.commandLine;
   }
   // Every reason is in the table.
-  for (int p = static_cast<int>(Problem::TooLong); p <= static_cast<int>(Problem::WakeTwice); ++p) {
+  for (int p = static_cast<int>(Problem::TooLong); p <= static_cast<int>(Problem::ExpectBadPattern); ++p) {
     EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows),
                             [&](const Row& row) { return row.problem == static_cast<Problem>(p); }))
         << "reason " << p;
@@ -287,7 +418,7 @@ TEST(CommandLine, EachReasonHasItsOwnMessage) {
 // so: its time, not off. A time that never comes has a message of its own; the usage ends alike.
 TEST(CommandLine, UnderAPolicyTheRefusalSaysWhatRuns) {
   const std::string ending = "\r\n程序照常启动，自动备份由管理员设置为每天 02:30。";
-  for (const char* commandLine : {"/start", "/auto 25:00", "/catchup"}) {
+  for (const char* commandLine : {"/start", "/auto 25:00", "/catchup", "/auto 02:30 /expect backup\\x.dmp"}) {
     const StartRequest request = ReadCommandLine(commandLine);
     const std::string message = backup::NotUnderstoodMessage(request, ByPolicy(2, 30));
     ASSERT_GT(message.size(), ending.size());

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "backup/backup_control.h"
+#include "backup/backup_files.h"
+#include "backup/files_watch.h"
 #include "backup/launcher.h"
 #include "backup/run_store.h"
 #include "backup/runs.h"
@@ -18,6 +21,29 @@
 #include "backup/wake.h"
 
 namespace backup_test {
+
+// Variables as a workstation's environment may hold them; ExpandEnvironmentStrings' rule: a
+// reference to a variable that is not set comes back as written.
+class FakeEnvironment : public backup::Environment {
+ public:
+  std::string Expanded(const std::string& text) const override {
+    if (text.size() < 2 || text.front() != '%' || text.back() != '%') return text;
+    const auto found = values.find(text.substr(1, text.size() - 2));
+    return found == values.end() ? text : found->second;
+  }
+  std::map<std::string, std::string> values = {
+      {"COMPUTERNAME", "WS01"},
+      {"BACKUPDIR", "D:\\backup"},
+      {"SUB", "a/b"},             // a slash, taken for a backslash
+      {"TRAILING", "dumps\\"},    // a backslash at its end: doubled in the path, read as one
+      {"WILD", "exp*"},
+      {"BAR", "x|y"},
+      {"NOTHING", ""},
+      {"LONGNAME", std::string(251, 'n')},
+      {"S", "s"},
+      {"UP", ".."},               // a step back up: a pattern with it is no full path
+  };
+};
 
 using backup::LocalTime;
 using backup::ShowMode;
@@ -248,11 +274,33 @@ class FakeLauncher : public backup::Launcher {
   }
 };
 
-// Keeps every record reported.
+// What the reporter, the store and the wake timer were told, in one order, where a test asks
+// for it: "1202 2026-12-18 02:30" (a record's event and its daily time), "LastDaily ...",
+// "LastDailyRun ..." and "DailyRunHeldSince ..." ("-": emptied), "awake on", "wake set ...".
+using Journal = std::vector<std::string>;
+
+// Keeps every record reported, and the missed days, catch-ups and stored days lying ahead among
+// them by their daily time ("2026-12-19 02:30").
 class FakeReporter : public backup::RunReporter {
  public:
+  struct Missed {
+    std::string day;
+    bool catchUpPlanned;
+  };
   std::vector<backup::RunRecord> records;
-  void Report(const backup::RunRecord& record) override { records.push_back(record); }
+  std::vector<Missed> missed;
+  std::vector<std::string> caughtUp;
+  std::vector<std::string> future;  // the stored daily times reported as lying ahead
+  Journal* journal = nullptr;
+
+  void Report(const backup::RunRecord& record) override {
+    records.push_back(record);
+    const std::string day = backup::EventTime(record.scheduled).substr(0, 16);
+    if (record.outcome == backup::Outcome::Missed) missed.push_back({day, record.catchUpPlanned});
+    if (record.outcome == backup::Outcome::CaughtUp) caughtUp.push_back(day);
+    if (record.outcome == backup::Outcome::FutureRecord) future.push_back(day);
+    if (journal) journal->push_back(backup::Decimal(backup::EventFor(record).id) + " " + day);
+  }
 };
 
 // The last daily time handled and the daily run going, kept as the registry keeps them.
@@ -264,24 +312,39 @@ class FakeStore : public backup::RunStore {
   std::string going;  // the run going, as stored; empty: none
   std::string heldSince;  // since when the machine-wide object is held, as stored; empty: free
   int heldSaves = 0;
+  Journal* journal = nullptr;
 
   bool Load(backup::HandledDaily& record) override { return present && backup::ParseHandledDaily(text, record); }
   void Save(const backup::HandledDaily& record) override {
     present = true;
     text = backup::FormatHandledDaily(record);
     ++saves;
+    Note("LastDaily", text);
   }
   bool LoadGoing(backup::GoingRun& run) override { return backup::ParseGoingRun(going, run); }
-  void SaveGoing(const backup::GoingRun& run) override { going = backup::FormatGoingRun(run); }
-  void ClearGoing() override { going.clear(); }
+  void SaveGoing(const backup::GoingRun& run) override {
+    going = backup::FormatGoingRun(run);
+    Note("LastDailyRun", going);
+  }
+  void ClearGoing() override {
+    going.clear();
+    Note("LastDailyRun", going);
+  }
   bool LoadHeldSince(LocalTime& since) override { return backup::ParseHeldSince(heldSince, since); }
   void SaveHeldSince(const LocalTime& since) override {
     heldSince = backup::FormatHeldSince(since);
     ++heldSaves;
+    Note("DailyRunHeldSince", heldSince);
   }
   void ClearHeldSince() override {
     heldSince.clear();
     ++heldSaves;
+    Note("DailyRunHeldSince", heldSince);
+  }
+
+ private:
+  void Note(const char* value, const std::string& text) {
+    if (journal) journal->push_back(std::string(value) + " " + (text.empty() ? "-" : text));
   }
 };
 
@@ -311,19 +374,27 @@ class FakeWakeTimer : public backup::WakeTimer {
   std::vector<std::string> calls;
   Result result = Result::Set;
   std::uint32_t error = 0;
+  Journal* journal = nullptr;
 
   Result SetAt(const LocalTime& at, std::uint32_t& e) override {
     char text[48];
     std::snprintf(text, sizeof text, "set %04d-%02d-%02d %02d:%02d:%02d", at.year, at.month, at.day, at.hour,
                   at.minute, at.second);
     calls.push_back(text);
+    if (journal) journal->push_back(std::string("wake ") + text);
     e = error;
     return result;
   }
-  void Cancel() override { calls.push_back("cancel"); }
+  void Cancel() override {
+    calls.push_back("cancel");
+    if (journal) journal->push_back("wake cancel");
+  }
   // The requests to keep the computer awake, in order: "on", "off".
   std::vector<std::string> awake;
-  void KeepAwake(bool on) override { awake.push_back(on ? "on" : "off"); }
+  void KeepAwake(bool on) override {
+    awake.push_back(on ? "on" : "off");
+    if (journal) journal->push_back(on ? "awake on" : "awake off");
+  }
   // The calls since the last look, joined by '|'.
   std::string Take() {
     std::string out;
@@ -342,6 +413,58 @@ class FakeEvents : public backup::EventWriter {
     std::vector<std::uint32_t> ids;
     for (const backup::Event& e : written) ids.push_back(e.id);
     return ids;
+  }
+};
+
+// The looks into the backup files' folder, answered by the test (FilesLooked), and their timer.
+// The workstation's clock shows file times at UTC+8, as in Beijing.
+class FakeFileLook : public backup::FileLook {
+ public:
+  struct Asked {
+    std::string folder;
+    std::string name;
+    std::uint64_t minimumSize;
+    bool freeSpace;
+  };
+  std::vector<Asked> asked;     // every look started, in order
+  std::uint32_t refuseWith = 0;  // a Windows error: the next starts are refused
+  bool going = false;            // a look started and not answered yet (the test answers it)
+  std::uint32_t timer = 0;       // the timer's seconds (0: none)
+  int timersSet = 0;
+
+  std::uint32_t Start(const backup::CheckedPattern& pattern, std::uint64_t minimumSize, bool freeSpace) override {
+    if (refuseWith != 0) return refuseWith;
+    if (going) return 170;  // ERROR_BUSY: the watch never asks while one goes
+    asked.push_back({pattern.folder, pattern.name, minimumSize, freeSpace});
+    going = true;
+    return 0;
+  }
+  void SetTimer(std::uint32_t seconds) override {
+    timer = seconds;
+    ++timersSet;
+  }
+  LocalTime Shown(backup::FileTime written) override {
+    return FromSeconds(static_cast<std::int64_t>(written / backup::FileTimeSecond) - kSecondsFrom1601To1970 + 8 * 3600);
+  }
+  static constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
+};
+
+// What the backup files' watch said that is no run's end, in order.
+class FakeNotices : public backup::FilesReporter {
+ public:
+  std::vector<backup::FilesNotice> notices;
+  std::string tipLine;  // the tip's second line as it stands
+  void Report(const backup::FilesNotice& notice) override {
+    notices.push_back(notice);
+    tipLine = notice.tipLine;
+  }
+  // The events among them (id 0: none left out).
+  std::vector<backup::Event> Events() const {
+    std::vector<backup::Event> events;
+    for (const backup::FilesNotice& n : notices) {
+      if (n.event.id != 0) events.push_back(n.event);
+    }
+    return events;
   }
 };
 

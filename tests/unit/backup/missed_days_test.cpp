@@ -11,6 +11,7 @@
 #include "backup/backup_control.h"
 #include "backup/runs.h"
 #include "fakes.h"
+#include "owner_fixture.h"
 
 namespace backup_test {
 namespace {
@@ -337,79 +338,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the watch, with the schedule, a store and the reports ---
 
-// What the program showed and did with its catch-up timer, as the form gives them to the owner:
-// every run record, and the missed days, catch-ups and stored days lying ahead among them.
-class Shown : public backup::RunReporter, public FakeCatchUpTimer {
- public:
-  struct Missed {
-    std::string day;
-    bool catchUpPlanned;
-  };
-  std::vector<backup::RunRecord> records;
-  std::vector<Missed> missed;
-  std::vector<std::string> caughtUp;
-  std::vector<std::string> future;  // the stored daily times reported as lying ahead
-
-  void Report(const backup::RunRecord& record) override {
-    records.push_back(record);
-    if (record.outcome == backup::Outcome::Missed) missed.push_back({Minute(record.scheduled), record.catchUpPlanned});
-    if (record.outcome == backup::Outcome::CaughtUp) caughtUp.push_back(Minute(record.scheduled));
-    if (record.outcome == backup::Outcome::FutureRecord) future.push_back(Minute(record.scheduled));
-  }
-};
-
-// One run of the program: the owner of its backup state over a store that outlives it, driven
-// as the form's handlers drive it.
-struct ProgramRun {
-  FakeView view;
-  FakeClock& clock;
-  Shown reports;
-  FakeWakeTimer wakeTimer;
-  std::int32_t autoBackupOff = 1;
+// One run of the program, started with /auto HH:MM (and /catchup where this run was given it).
+struct ProgramRun : Program {
   bool catchUp;
-  FakeEvents events;
-  backup::BackupControl control;
-
   ProgramRun(FakeClock& c, FakeLauncher& launcher, FakeStore& store, bool withCatchUp)
-      : clock(c),
-        catchUp(withCatchUp),
-        control(view, clock, launcher, store, reports, reports, wakeTimer, autoBackupOff, events) {
-    reports.clock = &clock;
-  }
-  // The start with /auto HH:MM, /catchup as this run was given.
-  void StartAt(const LocalTime& t, int hour = 2, int minute = 30) {
-    clock.Set(t);
-    control.StartAt(hour, minute, catchUp);
-  }
-  void TickAt(const LocalTime& t) {
-    clock.Set(t);
-    control.Tick();
-  }
-  void TimerFiresAt(const LocalTime& t) {
-    clock.Set(t);
-    if (reports.timerOn) control.CatchUpTimerFired();
+      : Program(c, launcher, store), catchUp(withCatchUp) {}
+  void StartAuto(const LocalTime& t, int hour = 2, int minute = 30) {
+    Start(t, CommandLine(hour, minute, catchUp));
   }
 };
 
-class Watch : public ::testing::Test {
- protected:
-  FakeClock clock;
-  FakeLauncher launcher;
-  FakeStore store;
-
-  void Seed(const char* text) {
-    store.present = true;
-    store.text = text;
-  }
-  std::size_t Starts() const { return launcher.started.size(); }
-};
+using Watch = WorkstationTest;
 
 TEST_F(Watch, TheFirstStartAdoptsTheLastTimeQuietly) {
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
   EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
-  EXPECT_TRUE(run.reports.missed.empty());
-  EXPECT_EQ(0, run.reports.timersStarted);
+  EXPECT_TRUE(run.reporter.missed.empty());
+  EXPECT_EQ(0, run.catchUpTimer.timersStarted);
   for (int m = 1; m <= 10; ++m) run.TickAt(At(2026, 12, 19, 4, 30 + m, 0));
   EXPECT_EQ(0u, Starts());
   // The next day runs at its minute as before.
@@ -417,6 +363,20 @@ TEST_F(Watch, TheFirstStartAdoptsTheLastTimeQuietly) {
   run.TickAt(At(2026, 12, 20, 2, 30, 30));
   EXPECT_EQ(1u, Starts());
   EXPECT_EQ("2026-12-20 02:30 started", store.text);
+}
+
+// /auto with the time the boxes hold already (12:00, as every start begins): the start switches
+// the daily backup on all the same, and looks for the day missed since.
+TEST_F(Watch, TheStartWithTheBoxesOwnTimeLooksForTheMissedDayToo) {
+  Seed("2026-12-18 12:00 succeeded");
+  ProgramRun run(clock, launcher, store, true);
+  run.StartAuto(At(2026, 12, 19, 13, 0, 0), 12, 0);
+  ASSERT_EQ(1u, run.reporter.missed.size());
+  EXPECT_EQ("2026-12-19 12:00", run.reporter.missed[0].day);
+  EXPECT_TRUE(run.reporter.missed[0].catchUpPlanned);
+  EXPECT_EQ("2026-12-19 12:00 missed", store.text);
+  run.TimerFiresAt(At(2026, 12, 19, 13, 2, 0));
+  EXPECT_EQ(std::vector<std::string>{"2026-12-19 12:00"}, run.reporter.caughtUp);
 }
 
 TEST_F(Watch, AForeignOrDamagedValueIsTakenAsNoRecord) {
@@ -428,10 +388,10 @@ TEST_F(Watch, AForeignOrDamagedValueIsTakenAsNoRecord) {
     damaged.text = text;
     FakeLauncher noRuns;
     ProgramRun run(clock, noRuns, damaged, true);
-    run.StartAt(At(2026, 12, 19, 4, 30, 0));
+    run.StartAuto(At(2026, 12, 19, 4, 30, 0));
     EXPECT_EQ("2026-12-19 02:30 adopted", damaged.text) << text;
-    EXPECT_TRUE(run.reports.missed.empty()) << text;
-    EXPECT_FALSE(run.reports.timerOn) << text;
+    EXPECT_TRUE(run.reporter.missed.empty()) << text;
+    EXPECT_FALSE(run.catchUpTimer.timerOn) << text;
     EXPECT_TRUE(noRuns.started.empty()) << text;
   }
 }
@@ -439,17 +399,17 @@ TEST_F(Watch, AForeignOrDamagedValueIsTakenAsNoRecord) {
 TEST_F(Watch, AMissedDayWithoutCatchUpIsReportedOnceAndNeverRun) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, false);
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
-  ASSERT_EQ(1u, run.reports.missed.size());
-  EXPECT_EQ("2026-12-19 02:30", run.reports.missed[0].day);
-  EXPECT_FALSE(run.reports.missed[0].catchUpPlanned);
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
+  ASSERT_EQ(1u, run.reporter.missed.size());
+  EXPECT_EQ("2026-12-19 02:30", run.reporter.missed[0].day);
+  EXPECT_FALSE(run.reporter.missed[0].catchUpPlanned);
   EXPECT_EQ("2026-12-19 02:30 missed", store.text);
-  EXPECT_FALSE(run.reports.timerOn);
+  EXPECT_FALSE(run.catchUpTimer.timerOn);
   // Resumes and clock changes the same day find nothing new.
   run.control.Resumed();
   run.control.ClockChanged();
   for (int m = 1; m <= 180; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 4, 30, 0)) + m * 60));
-  EXPECT_EQ(1u, run.reports.missed.size());
+  EXPECT_EQ(1u, run.reporter.missed.size());
   EXPECT_EQ(0u, Starts());
 }
 
@@ -457,23 +417,23 @@ TEST_F(Watch, CatchUpRunsTheMissedDayOnceAfterTheDelayHoweverManyDays) {
   Seed("2026-12-16 02:30 succeeded");
   {
     ProgramRun run(clock, launcher, store, true);
-    run.StartAt(At(2026, 12, 19, 9, 0, 0));
-    ASSERT_EQ(1u, run.reports.missed.size());
-    EXPECT_TRUE(run.reports.missed[0].catchUpPlanned);
-    EXPECT_TRUE(run.reports.timerOn);
+    run.StartAuto(At(2026, 12, 19, 9, 0, 0));
+    ASSERT_EQ(1u, run.reporter.missed.size());
+    EXPECT_TRUE(run.reporter.missed[0].catchUpPlanned);
+    EXPECT_TRUE(run.catchUpTimer.timerOn);
     EXPECT_EQ(0u, Starts());  // not before the delay
     // A resume during the delay plans nothing more.
     run.control.Resumed();
-    EXPECT_EQ(1, run.reports.timersStarted);
-    EXPECT_EQ(1u, run.reports.missed.size());
+    EXPECT_EQ(1, run.catchUpTimer.timersStarted);
+    EXPECT_EQ(1u, run.reporter.missed.size());
 
     run.TimerFiresAt(At(2026, 12, 19, 9, 2, 0));
     ASSERT_EQ(1u, Starts());
     EXPECT_EQ("cmd.exe /c autoexpdata.cmd", launcher.started[0].commandLine);
     EXPECT_EQ(ShowMode::Hidden, launcher.started[0].mode);
-    EXPECT_EQ(std::vector<std::string>{"2026-12-19 02:30"}, run.reports.caughtUp);
+    EXPECT_EQ(std::vector<std::string>{"2026-12-19 02:30"}, run.reporter.caughtUp);
     EXPECT_EQ("2026-12-19 02:30 caughtup", store.text);
-    EXPECT_FALSE(run.reports.timerOn);
+    EXPECT_FALSE(run.catchUpTimer.timerOn);
 
     run.control.CatchUpTimerFired();  // a stray timer message
     run.control.Resumed();
@@ -489,9 +449,9 @@ TEST_F(Watch, CatchUpRunsTheMissedDayOnceAfterTheDelayHoweverManyDays) {
   }
   // Started again the same day: nothing to catch up.
   ProgramRun again(clock, launcher, store, true);
-  again.StartAt(At(2026, 12, 19, 11, 0, 0));
-  EXPECT_TRUE(again.reports.missed.empty());
-  EXPECT_FALSE(again.reports.timerOn);
+  again.StartAuto(At(2026, 12, 19, 11, 0, 0));
+  EXPECT_TRUE(again.reporter.missed.empty());
+  EXPECT_FALSE(again.catchUpTimer.timerOn);
   EXPECT_EQ(1u, Starts());
 }
 
@@ -499,12 +459,12 @@ TEST_F(Watch, AMissedDayLeftByAnEarlierStartIsCaughtUpWhenCatchUpIsOn) {
   Seed("2026-12-18 02:30 succeeded");
   {
     ProgramRun run(clock, launcher, store, true);
-    run.StartAt(At(2026, 12, 19, 4, 30, 0));
+    run.StartAuto(At(2026, 12, 19, 4, 30, 0));
     ASSERT_EQ("2026-12-19 02:30 missed", store.text);
   }  // ended before the delay was over
   ProgramRun again(clock, launcher, store, true);
-  again.StartAt(At(2026, 12, 19, 4, 31, 0));
-  EXPECT_TRUE(again.reports.missed.empty());  // reported already
+  again.StartAuto(At(2026, 12, 19, 4, 31, 0));
+  EXPECT_TRUE(again.reporter.missed.empty());  // reported already
   again.TimerFiresAt(At(2026, 12, 19, 4, 33, 0));
   EXPECT_EQ(1u, Starts());
   EXPECT_EQ("2026-12-19 02:30 caughtup", store.text);
@@ -513,24 +473,24 @@ TEST_F(Watch, AMissedDayLeftByAnEarlierStartIsCaughtUpWhenCatchUpIsOn) {
 TEST_F(Watch, ADailyMinuteDuringTheDelayReplacesTheCatchUp) {
   Seed("2026-12-16 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 29, 10));
-  ASSERT_EQ(1u, run.reports.missed.size());
-  EXPECT_EQ("2026-12-18 02:30", run.reports.missed[0].day);
+  run.StartAuto(At(2026, 12, 19, 2, 29, 10));
+  ASSERT_EQ(1u, run.reporter.missed.size());
+  EXPECT_EQ("2026-12-18 02:30", run.reporter.missed[0].day);
   run.TickAt(At(2026, 12, 19, 2, 30, 10));
   ASSERT_EQ(1u, Starts());
   run.TimerFiresAt(At(2026, 12, 19, 2, 31, 10));
   EXPECT_EQ(1u, Starts());
-  EXPECT_TRUE(run.reports.caughtUp.empty());
+  EXPECT_TRUE(run.reporter.caughtUp.empty());
   EXPECT_EQ("2026-12-19 02:30 started", store.text);
 }
 
 TEST_F(Watch, SwitchingOffDropsThePendingCatchUp) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
-  ASSERT_TRUE(run.reports.timerOn);
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
+  ASSERT_TRUE(run.catchUpTimer.timerOn);
   run.control.Toggle();
-  EXPECT_FALSE(run.reports.timerOn);
+  EXPECT_FALSE(run.catchUpTimer.timerOn);
   run.control.CatchUpTimerFired();  // one already queued
   EXPECT_EQ(0u, Starts());
   // Nothing of the schedule is written while off: neither a resume nor a clock change. The end of
@@ -553,17 +513,20 @@ TEST_F(Watch, SwitchingOffDropsThePendingCatchUp) {
 TEST_F(Watch, ARefusedTimerReportsTheMissedDayWithoutCatchUp) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.reports.refuseTimer = true;
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
-  ASSERT_EQ(1u, run.reports.missed.size());
-  EXPECT_FALSE(run.reports.missed[0].catchUpPlanned);
-  EXPECT_FALSE(run.control.CatchUpPending());
+  run.catchUpTimer.refuseTimer = true;
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
+  ASSERT_EQ(1u, run.reporter.missed.size());
+  EXPECT_FALSE(run.reporter.missed[0].catchUpPlanned);
+  // Nothing waits: a timer message that came all the same runs nothing.
+  run.TickAt(At(2026, 12, 19, 4, 31, 0));
+  run.control.CatchUpTimerFired();
+  EXPECT_EQ(0u, Starts());
 }
 
 TEST_F(Watch, ALongCatchUpEndingAfterTheNextDailyMinuteKeepsThatMinute) {
   Seed("2026-12-18 05:00 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 20, 0, 10, 0), 5, 0);
+  run.StartAuto(At(2026, 12, 20, 0, 10, 0), 5, 0);
   run.TimerFiresAt(At(2026, 12, 20, 0, 12, 0));
   ASSERT_EQ("2026-12-19 05:00 caughtup", store.text);
   // The catch-up runs on past the next daily minute, 4 h 48 min after its start: skipped.
@@ -573,7 +536,7 @@ TEST_F(Watch, ALongCatchUpEndingAfterTheNextDailyMinuteKeepsThatMinute) {
   run.control.RunEnded(1, 0, 86400);
   EXPECT_EQ("2026-12-20 05:00 skipped", store.text);
   run.control.Resumed();
-  EXPECT_EQ(1u, run.reports.missed.size());
+  EXPECT_EQ(1u, run.reporter.missed.size());
 }
 
 TEST_F(Watch, ASwitchOnByHandAdoptsTheDaysItWasOff) {
@@ -584,56 +547,56 @@ TEST_F(Watch, ASwitchOnByHandAdoptsTheDaysItWasOff) {
   clock.Set(At(2026, 12, 19, 9, 0, 0));
   run.control.Toggle();
   EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
-  EXPECT_TRUE(run.reports.missed.empty());
-  EXPECT_FALSE(run.reports.timerOn);
+  EXPECT_TRUE(run.reporter.missed.empty());
+  EXPECT_FALSE(run.catchUpTimer.timerOn);
 }
 
 TEST_F(Watch, ALongSleepOverTheMinuteIsMissedAShortOneRunsByTheTick) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, false);
-  run.StartAt(At(2026, 12, 19, 0, 50, 0));
+  run.StartAuto(At(2026, 12, 19, 0, 50, 0));
   run.TickAt(At(2026, 12, 19, 0, 51, 0));
-  EXPECT_TRUE(run.reports.missed.empty());
+  EXPECT_TRUE(run.reporter.missed.empty());
   // Asleep 01:00 to 05:00: the tick's readings are too far apart to catch up.
   run.TickAt(At(2026, 12, 19, 5, 0, 0));
   EXPECT_EQ(0u, Starts());
-  ASSERT_EQ(1u, run.reports.missed.size());
-  EXPECT_EQ("2026-12-19 02:30", run.reports.missed[0].day);
+  ASSERT_EQ(1u, run.reporter.missed.size());
+  EXPECT_EQ("2026-12-19 02:30", run.reporter.missed[0].day);
   run.control.Resumed();  // the resume message after the tick
-  EXPECT_EQ(1u, run.reports.missed.size());
+  EXPECT_EQ(1u, run.reporter.missed.size());
 
   // The next night: asleep 01:00 to 02:45, under three hours: the tick runs it, nothing is missed.
   run.TickAt(At(2026, 12, 20, 1, 0, 0));
   run.TickAt(At(2026, 12, 20, 2, 45, 0));
   run.control.Resumed();
   EXPECT_EQ(1u, Starts());
-  EXPECT_EQ(1u, run.reports.missed.size());
+  EXPECT_EQ(1u, run.reporter.missed.size());
   EXPECT_EQ("2026-12-20 02:30 started", store.text);
 }
 
 TEST_F(Watch, AClockSetBackBetweenTicksReportsNothing) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 29, 30));
+  run.StartAuto(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 30));
   ASSERT_EQ(1u, Starts());
   run.TickAt(At(2026, 12, 18, 23, 0, 0));  // set back
   run.control.ClockChanged();
   for (int m = 0; m <= 240; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 18, 23, 1, 0)) + m * 60));
   EXPECT_EQ(1u, Starts());
-  EXPECT_TRUE(run.reports.missed.empty());
-  EXPECT_FALSE(run.reports.timerOn);
+  EXPECT_TRUE(run.reporter.missed.empty());
+  EXPECT_FALSE(run.catchUpTimer.timerOn);
 }
 
 TEST_F(Watch, AClockSetBackBeforeARestartNeverRunsTheDayTwice) {
   Seed("2026-12-19 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
   // Started again after today's run, the clock then set back below the minute.
-  run.StartAt(At(2026, 12, 19, 2, 20, 0));
+  run.StartAuto(At(2026, 12, 19, 2, 20, 0));
   run.TickAt(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 30));
   EXPECT_EQ(0u, Starts());
-  EXPECT_TRUE(run.reports.missed.empty());
+  EXPECT_TRUE(run.reporter.missed.empty());
   EXPECT_EQ("2026-12-19 02:30 succeeded", store.text);
   // The next day runs.
   for (int m = 0; m <= 24 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 2, 31, 0)) + m * 60));
@@ -644,16 +607,16 @@ TEST_F(Watch, AWorkingFolderThatCannotBeReadIsKeptAsAStartTheSystemRefused) {
   Seed("2026-12-18 02:30 succeeded");
   launcher.folderUnreadable = 5;
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 20, 0));
+  run.StartAuto(At(2026, 12, 19, 2, 20, 0));
   run.TickAt(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 30));
   EXPECT_EQ("2026-12-19 02:30 notstarted", store.text);
   // Handled: neither missed nor run again by a later start that day.
   launcher.folderUnreadable = 0;
   ProgramRun again(clock, launcher, store, true);
-  again.StartAt(At(2026, 12, 19, 4, 0, 0));
+  again.StartAuto(At(2026, 12, 19, 4, 0, 0));
   again.TickAt(At(2026, 12, 19, 4, 1, 0));
-  EXPECT_TRUE(again.reports.missed.empty());
+  EXPECT_TRUE(again.reporter.missed.empty());
   EXPECT_EQ(0u, Starts());
 }
 
@@ -661,7 +624,7 @@ TEST_F(Watch, AMissedDayIsNoStartTheTickMustAvoidAfterAClockSetBack) {
   // The tick's own clock-back rule still runs a day that never ran.
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, false);
-  run.StartAt(At(2026, 12, 19, 4, 30, 0));
+  run.StartAuto(At(2026, 12, 19, 4, 30, 0));
   ASSERT_EQ("2026-12-19 02:30 missed", store.text);
   run.TickAt(At(2026, 12, 19, 2, 20, 0));  // set back
   run.TickAt(At(2026, 12, 19, 2, 29, 30));
@@ -675,10 +638,10 @@ TEST_F(Watch, TwoNightsMissedInOneRunAreEachCaughtUpOnceTwoMinutesAfterTheyWereN
   Seed("2026-12-17 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
   // The first night: found at the start, 09:00:00; caught up at 09:02:00.
-  run.StartAt(At(2026, 12, 18, 9, 0, 0));
-  ASSERT_EQ(1u, run.reports.missed.size());
-  EXPECT_EQ("2026-12-18 02:30", run.reports.missed[0].day);
-  EXPECT_EQ("2026-12-18 09:00", Minute(run.reports.timerStartedAt));
+  run.StartAuto(At(2026, 12, 18, 9, 0, 0));
+  ASSERT_EQ(1u, run.reporter.missed.size());
+  EXPECT_EQ("2026-12-18 02:30", run.reporter.missed[0].day);
+  EXPECT_EQ("2026-12-18 09:00", Minute(run.catchUpTimer.timerStartedAt));
   run.TickAt(At(2026, 12, 18, 9, 1, 0));
   run.TimerFiresAt(At(2026, 12, 18, 9, 2, 0));
   ASSERT_EQ(1u, Starts());
@@ -688,10 +651,10 @@ TEST_F(Watch, TwoNightsMissedInOneRunAreEachCaughtUpOnceTwoMinutesAfterTheyWereN
   for (int m = 3; m <= 16 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 18, 9, 0, 0)) + m * 60));
   run.TickAt(At(2026, 12, 19, 5, 0, 0));
   run.control.Resumed();
-  ASSERT_EQ(2u, run.reports.missed.size());
-  EXPECT_EQ("2026-12-19 02:30", run.reports.missed[1].day);
-  EXPECT_TRUE(run.reports.missed[1].catchUpPlanned);
-  EXPECT_EQ("2026-12-19 05:00", Minute(run.reports.timerStartedAt));
+  ASSERT_EQ(2u, run.reporter.missed.size());
+  EXPECT_EQ("2026-12-19 02:30", run.reporter.missed[1].day);
+  EXPECT_TRUE(run.reporter.missed[1].catchUpPlanned);
+  EXPECT_EQ("2026-12-19 05:00", Minute(run.catchUpTimer.timerStartedAt));
   EXPECT_EQ(1u, Starts());
   run.TickAt(At(2026, 12, 19, 5, 1, 0));
   run.TimerFiresAt(At(2026, 12, 19, 5, 2, 0));
@@ -702,45 +665,45 @@ TEST_F(Watch, TwoNightsMissedInOneRunAreEachCaughtUpOnceTwoMinutesAfterTheyWereN
   run.control.Resumed();
   run.control.CatchUpTimerFired();
   EXPECT_EQ(2u, Starts());
-  EXPECT_EQ((std::vector<std::string>{"2026-12-18 02:30", "2026-12-19 02:30"}), run.reports.caughtUp);
+  EXPECT_EQ((std::vector<std::string>{"2026-12-18 02:30", "2026-12-19 02:30"}), run.reporter.caughtUp);
   // Each started 120 s after it was noticed, as its record says.
   std::vector<std::string> caughtUpAt;
-  for (const backup::RunRecord& r : run.reports.records) {
+  for (const backup::RunRecord& r : run.reporter.records) {
     if (r.outcome == backup::Outcome::CaughtUp) caughtUpAt.push_back(backup::EventTime(r.started));
   }
   EXPECT_EQ((std::vector<std::string>{"2026-12-18 09:02:00", "2026-12-19 05:02:00"}), caughtUpAt);
-  EXPECT_EQ(2, run.reports.timersStarted);
+  EXPECT_EQ(2, run.catchUpTimer.timersStarted);
 }
 
 TEST_F(Watch, ACatchUpStillGoingAtTheNextDailyMinuteThenStuckKeepsThatMinuteSkipped) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 21, 58, 0));
+  run.StartAuto(At(2026, 12, 19, 21, 58, 0));
   run.TimerFiresAt(At(2026, 12, 19, 22, 0, 0));
   ASSERT_EQ("2026-12-19 02:30 caughtup", store.text);
   launcher.going = {1};
   // 02:30 the next day: skipped, the catch-up still going; 04:00:00 is six hours of it.
   for (int m = 0; m < 6 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 22, 0, 30)) + m * 60));
   ASSERT_EQ("2026-12-20 02:30 skipped", store.text);
-  const std::size_t before = run.reports.records.size();
+  const std::size_t before = run.reporter.records.size();
   run.TickAt(At(2026, 12, 20, 4, 0, 0));
-  ASSERT_EQ(before + 1, run.reports.records.size());
-  const backup::RunRecord& stuck = run.reports.records.back();
+  ASSERT_EQ(before + 1, run.reporter.records.size());
+  const backup::RunRecord& stuck = run.reporter.records.back();
   EXPECT_EQ(backup::Outcome::PossiblyStuck, stuck.outcome);
   EXPECT_EQ(backup::Trigger::CatchUp, stuck.trigger);
   EXPECT_EQ(21600, stuck.seconds);
   EXPECT_EQ("2026-12-20 02:30 skipped", store.text);
   run.control.Resumed();
-  EXPECT_EQ(before + 1, run.reports.records.size());
-  EXPECT_EQ(1u, run.reports.missed.size());
-  EXPECT_EQ(1, run.reports.timersStarted);
+  EXPECT_EQ(before + 1, run.reporter.records.size());
+  EXPECT_EQ(1u, run.reporter.missed.size());
+  EXPECT_EQ(1, run.catchUpTimer.timersStarted);
   EXPECT_EQ("2026-12-20 02:30 skipped", store.text);
 }
 
 TEST_F(Watch, ACatchUpWhileAnotherDailyRunHoldsTheObjectIsReportedSkippedAsACatchUp) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 29, 30));
+  run.StartAuto(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 30));
   ASSERT_EQ(1u, Starts());
   // The next night asleep from 01:00 to 05:00; meanwhile another session's daily run took the
@@ -748,10 +711,10 @@ TEST_F(Watch, ACatchUpWhileAnotherDailyRunHoldsTheObjectIsReportedSkippedAsACatc
   for (int m = 1; m <= 22 * 60 + 29; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 2, 30, 30)) + m * 60));
   launcher.heldElsewhere = true;
   run.TickAt(At(2026, 12, 20, 5, 0, 0));
-  ASSERT_EQ(1u, run.reports.missed.size());
+  ASSERT_EQ(1u, run.reporter.missed.size());
   run.TimerFiresAt(At(2026, 12, 20, 5, 2, 0));
   EXPECT_EQ(1u, Starts());
-  const backup::RunRecord& skipped = run.reports.records.back();
+  const backup::RunRecord& skipped = run.reporter.records.back();
   EXPECT_EQ(backup::Outcome::Skipped, skipped.outcome);
   EXPECT_EQ(backup::Trigger::CatchUp, skipped.trigger);
   EXPECT_EQ("catchup", backup::EventFor(skipped).strings[1]);
@@ -765,8 +728,8 @@ TEST_F(Watch, ARestartWithAStoredMissedDayAndTheClockSetBackBelowItsMinuteRunsTh
     kept.text = "2026-12-19 02:30 missed";
     FakeLauncher runs;
     ProgramRun run(clock, runs, kept, catchUp);
-    run.StartAt(At(2026, 12, 19, 2, 20, 0));
-    EXPECT_TRUE(run.reports.missed.empty());
+    run.StartAuto(At(2026, 12, 19, 2, 20, 0));
+    EXPECT_TRUE(run.reporter.missed.empty());
     run.TickAt(At(2026, 12, 19, 2, 29, 30));
     EXPECT_TRUE(runs.started.empty());
     run.TickAt(At(2026, 12, 19, 2, 30, 30));
@@ -781,13 +744,13 @@ TEST_F(Watch, AStoredDayAfterTodayIsReportedOnceAndMissedDaysAreFoundAgain) {
   Seed("2099-01-01 02:30 succeeded");
   {
     ProgramRun run(clock, launcher, store, true);
-    run.StartAt(At(2026, 12, 19, 4, 30, 0));
-    EXPECT_EQ(std::vector<std::string>{"2099-01-01 02:30"}, run.reports.future);
+    run.StartAuto(At(2026, 12, 19, 4, 30, 0));
+    EXPECT_EQ(std::vector<std::string>{"2099-01-01 02:30"}, run.reporter.future);
     EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
-    EXPECT_TRUE(run.reports.missed.empty());
+    EXPECT_TRUE(run.reporter.missed.empty());
     run.control.Resumed();
     run.control.ClockChanged();
-    EXPECT_EQ(1u, run.reports.future.size());
+    EXPECT_EQ(1u, run.reporter.future.size());
     EXPECT_EQ(0u, Starts());
     // The next daily time runs at its minute.
     for (int m = 1; m <= 22 * 60 + 1; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 4, 30, 0)) + m * 60));
@@ -796,12 +759,12 @@ TEST_F(Watch, AStoredDayAfterTodayIsReportedOnceAndMissedDaysAreFoundAgain) {
   }
   // Not reported by the next start; the day after, asleep over the minute, is found missed.
   ProgramRun again(clock, launcher, store, true);
-  again.StartAt(At(2026, 12, 20, 23, 0, 0));
-  EXPECT_TRUE(again.reports.future.empty());
+  again.StartAuto(At(2026, 12, 20, 23, 0, 0));
+  EXPECT_TRUE(again.reporter.future.empty());
   again.TickAt(At(2026, 12, 21, 1, 0, 0));
   again.TickAt(At(2026, 12, 21, 5, 0, 0));
-  ASSERT_EQ(1u, again.reports.missed.size());
-  EXPECT_EQ("2026-12-21 02:30", again.reports.missed[0].day);
+  ASSERT_EQ(1u, again.reporter.missed.size());
+  EXPECT_EQ("2026-12-21 02:30", again.reporter.missed[0].day);
   again.TimerFiresAt(At(2026, 12, 21, 5, 2, 0));
   EXPECT_EQ(2u, Starts());
 }
@@ -810,7 +773,7 @@ TEST_F(Watch, AClockThatStoodAheadAndIsCorrectedFindsMissedDaysAgain) {
   Seed("2027-06-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
   // Half a year ahead by mistake while the program runs: that day's run goes as usual.
-  run.StartAt(At(2027, 6, 19, 2, 29, 30));
+  run.StartAuto(At(2027, 6, 19, 2, 29, 30));
   run.TickAt(At(2027, 6, 19, 2, 30, 30));
   ASSERT_EQ(1u, Starts());
   run.control.RunEnded(1, 0, 60);
@@ -818,17 +781,17 @@ TEST_F(Watch, AClockThatStoodAheadAndIsCorrectedFindsMissedDaysAgain) {
   // Corrected: WM_TIMECHANGE gives a tick, then a look.
   run.TickAt(At(2026, 12, 19, 10, 0, 0));
   run.control.ClockChanged();
-  EXPECT_EQ(std::vector<std::string>{"2027-06-19 02:30"}, run.reports.future);
+  EXPECT_EQ(std::vector<std::string>{"2027-06-19 02:30"}, run.reporter.future);
   EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
-  EXPECT_TRUE(run.reports.missed.empty());
+  EXPECT_TRUE(run.reporter.missed.empty());
   // The next night asleep over the minute: missed, and caught up.
   for (int m = 1; m <= 15 * 60; ++m) run.TickAt(FromSeconds(ToSeconds(At(2026, 12, 19, 10, 0, 0)) + m * 60));
   run.TickAt(At(2026, 12, 20, 5, 0, 0));
-  ASSERT_EQ(1u, run.reports.missed.size());
-  EXPECT_EQ("2026-12-20 02:30", run.reports.missed[0].day);
+  ASSERT_EQ(1u, run.reporter.missed.size());
+  EXPECT_EQ("2026-12-20 02:30", run.reporter.missed[0].day);
   run.TimerFiresAt(At(2026, 12, 20, 5, 2, 0));
   EXPECT_EQ(2u, Starts());
-  EXPECT_EQ(1u, run.reports.future.size());
+  EXPECT_EQ(1u, run.reporter.future.size());
 }
 
 // The missed day's minute met again, the clock moved back into it: it runs then, and the
@@ -842,9 +805,9 @@ TEST_F(Watch, AMissedMinuteTheClockIsMovedBackIntoRunsOnceAndTheWaitingCatchUpNo
       kept.text = "2026-12-18 02:30 succeeded";
       FakeLauncher runs;
       ProgramRun run(clock, runs, kept, true);
-      run.StartAt(At(2026, 12, 19, 4, 30, 0));
-      ASSERT_EQ(1u, run.reports.missed.size());
-      ASSERT_TRUE(run.reports.timerOn);
+      run.StartAuto(At(2026, 12, 19, 4, 30, 0));
+      ASSERT_EQ(1u, run.reporter.missed.size());
+      ASSERT_TRUE(run.catchUpTimer.timerOn);
       clock.Set(At(2026, 12, 19, 2, 30, 20));
       if (reading == Reading::Tick) run.control.Tick();
       if (reading == Reading::Resume) run.control.Resumed();
@@ -854,7 +817,7 @@ TEST_F(Watch, AMissedMinuteTheClockIsMovedBackIntoRunsOnceAndTheWaitingCatchUpNo
       if (endedFirst) run.control.RunEnded(1, 0, 20);
       run.TimerFiresAt(At(2026, 12, 19, 2, 32, 0));  // 120 s after the start, by the clock moved back
       EXPECT_EQ(1u, runs.started.size()) << static_cast<int>(reading) << " " << endedFirst;
-      EXPECT_TRUE(run.reports.caughtUp.empty());
+      EXPECT_TRUE(run.reporter.caughtUp.empty());
       EXPECT_EQ(endedFirst ? "2026-12-19 02:30 succeeded" : "2026-12-19 02:30 started", kept.text);
     }
   }
@@ -867,7 +830,7 @@ TEST_F(Watch, AMissedMinuteTheClockIsMovedBackIntoRunsOnceAndTheWaitingCatchUpNo
 TEST_F(Watch, ARecordAheadSeenInsideAMinuteThatRanIsReportedOnce) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, true);
-  run.StartAt(At(2026, 12, 19, 2, 29, 30));
+  run.StartAuto(At(2026, 12, 19, 2, 29, 30));
   run.TickAt(At(2026, 12, 19, 2, 30, 5));
   run.control.RunEnded(1, 0, 20);
   ASSERT_EQ("2026-12-19 02:30 succeeded", store.text);
@@ -880,7 +843,7 @@ TEST_F(Watch, ARecordAheadSeenInsideAMinuteThatRanIsReportedOnce) {
   run.control.ClockChanged();  // a tick (readings apart) and a look
   clock.Set(At(2026, 12, 19, 2, 30, 50));
   run.control.Resumed();
-  EXPECT_EQ(std::vector<std::string>{"2026-12-20 02:30"}, run.reports.future);
+  EXPECT_EQ(std::vector<std::string>{"2026-12-20 02:30"}, run.reporter.future);
   EXPECT_EQ(2u, Starts());
   EXPECT_EQ("2026-12-19 02:30 adopted", store.text);
   // The run of the day ahead ends.
@@ -890,9 +853,9 @@ TEST_F(Watch, ARecordAheadSeenInsideAMinuteThatRanIsReportedOnce) {
   run.TickAt(At(2026, 12, 19, 2, 31, 50));
   run.control.Resumed();
   run.control.ClockChanged();
-  EXPECT_EQ(1u, run.reports.future.size());
+  EXPECT_EQ(1u, run.reporter.future.size());
   EXPECT_EQ(2u, Starts());
-  EXPECT_TRUE(run.reports.missed.empty());
+  EXPECT_TRUE(run.reporter.missed.empty());
 }
 
 // --- a run whose end the program never saw ---
@@ -921,10 +884,10 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
     first.control.Recover();
     if (c.catchUpRun) {
       // Started a minute after it: missed, and caught up two minutes later.
-      first.StartAt(At(2026, 12, 19, 2, 31, 0));
+      first.StartAuto(At(2026, 12, 19, 2, 31, 0));
       first.TimerFiresAt(At(2026, 12, 19, 2, 33, 0));
     } else {
-      first.StartAt(At(2026, 12, 19, 2, 29, 30));
+      first.StartAuto(At(2026, 12, 19, 2, 29, 30));
       first.TickAt(At(2026, 12, 19, 2, 30, 30));
     }
     ASSERT_EQ(1u, Starts());
@@ -938,21 +901,20 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   ProgramRun second(clock, launcher, store, c.catchUp);
   clock.Set(At(2026, 12, 19, 3, 30, 30));
   second.control.Recover();
-  second.StartAt(At(2026, 12, 19, 3, 30, 30));
+  second.StartAuto(At(2026, 12, 19, 3, 30, 30));
   std::vector<backup::RunRecord> unknown;
-  for (const backup::RunRecord& r : second.reports.records) {
+  for (const backup::RunRecord& r : second.reporter.records) {
     if (r.outcome == backup::Outcome::ResultUnknown) unknown.push_back(r);
   }
-  EXPECT_TRUE(second.reports.missed.empty());
+  EXPECT_TRUE(second.reporter.missed.empty());
   if (c.followed) {
     EXPECT_TRUE(unknown.empty());
     ASSERT_EQ(1u, launcher.followedAgain.size());
-    EXPECT_EQ(1u, second.control.Following());
-    // Its end, with its exit code, as any daily run's.
+    // Followed: its end, with its exit code, as any daily run's.
     second.clock.Set(At(2026, 12, 19, 3, 40, 0));
     second.control.RunEnded(launcher.followedAgain[0], 3, 4170);
-    ASSERT_FALSE(second.reports.records.empty());
-    const backup::RunRecord& ended = second.reports.records.back();
+    ASSERT_FALSE(second.reporter.records.empty());
+    const backup::RunRecord& ended = second.reporter.records.back();
     EXPECT_EQ(backup::Outcome::Failed, ended.outcome);
     EXPECT_EQ(3u, ended.exitCode);
     EXPECT_EQ(1001u, ended.processId);
@@ -986,24 +948,24 @@ TEST_P(CutOff, IsReportedOnceByTheNextStart) {
   looksAgain(At(2026, 12, 19, 3, 50, 0));
   EXPECT_EQ(c.caughtUp ? 2u : 1u, Starts());
   if (c.caughtUp) {
-    EXPECT_EQ(std::vector<std::string>{"2026-12-19 02:30"}, second.reports.caughtUp);
+    EXPECT_EQ(std::vector<std::string>{"2026-12-19 02:30"}, second.reporter.caughtUp);
     EXPECT_EQ("2026-12-19 02:30 caughtup", store.text);
     second.control.RunEnded(launcher.nextRun - 1, 0, 60);  // the catch-up's end, seen
     EXPECT_EQ("2026-12-19 02:30 succeeded", store.text);
   }
   looksAgain(At(2026, 12, 19, 3, 55, 0));
   EXPECT_EQ(c.caughtUp ? 2u : 1u, Starts());
-  EXPECT_TRUE(second.reports.missed.empty());
+  EXPECT_TRUE(second.reporter.missed.empty());
 
   // The start after that reports nothing of it again, and runs nothing.
   const std::size_t startsBefore = Starts();
   launcher.earlier.clear();
   ProgramRun third(clock, launcher, store, c.catchUp);
   third.control.Recover();
-  third.StartAt(At(2026, 12, 19, 4, 0, 0));
+  third.StartAuto(At(2026, 12, 19, 4, 0, 0));
   third.TimerFiresAt(At(2026, 12, 19, 4, 2, 0));
-  for (const backup::RunRecord& r : third.reports.records) EXPECT_NE(backup::Outcome::ResultUnknown, r.outcome);
-  EXPECT_TRUE(third.reports.missed.empty());
+  for (const backup::RunRecord& r : third.reporter.records) EXPECT_NE(backup::Outcome::ResultUnknown, r.outcome);
+  EXPECT_TRUE(third.reporter.missed.empty());
   EXPECT_EQ(startsBefore, Starts());
 }
 
@@ -1029,7 +991,7 @@ TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStarts
   ProgramRun run(clock, launcher, store, false);
   clock.Set(At(2026, 12, 19, 2, 40, 30));
   run.control.Recover();
-  run.StartAt(At(2026, 12, 19, 2, 40, 30));
+  run.StartAuto(At(2026, 12, 19, 2, 40, 30));
   ASSERT_EQ(1u, launcher.followedAgain.size());
   launcher.going = {launcher.followedAgain[0]};
   launcher.heldElsewhere = true;  // its interpreter keeps the machine-wide object it inherited
@@ -1040,16 +1002,16 @@ TEST_F(Watch, AFollowedAgainRunIsStuckFromItsOwnStartAndTheNextDailyMinuteStarts
   EXPECT_EQ("2026-12-20 02:30 started", store.text);
   EXPECT_EQ("1002 133000000000000002 2026-12-20 02:30 daily", store.going);
   std::vector<backup::RunRecord> stuck;
-  for (const backup::RunRecord& r : run.reports.records) {
+  for (const backup::RunRecord& r : run.reporter.records) {
     if (r.outcome == backup::Outcome::PossiblyStuck) stuck.push_back(r);
   }
   ASSERT_EQ(1u, stuck.size());
   EXPECT_EQ(21600, stuck[0].seconds);
   EXPECT_EQ("2026-12-19 02:30:30", backup::EventTime(stuck[0].started));
   EXPECT_EQ(1001u, stuck[0].processId);
-  ASSERT_FALSE(run.reports.records.empty());
-  EXPECT_EQ(backup::Outcome::Running, run.reports.records.back().outcome);
-  EXPECT_TRUE(run.reports.records.back().lockOverridden);
+  ASSERT_FALSE(run.reporter.records.empty());
+  EXPECT_EQ(backup::Outcome::Running, run.reporter.records.back().outcome);
+  EXPECT_TRUE(run.reporter.records.back().lockOverridden);
 }
 
 // A daily run that goes on after the daily backup went off, or that a start without it found
@@ -1066,15 +1028,6 @@ void PrintTo(const OffCase& c, std::ostream* os) { *os << c.name; }
 
 class EndWhileOff : public Watch, public ::testing::WithParamInterface<OffCase> {};
 
-backup::PolicyReading MachineAutoTime(const char* text) {
-  backup::PolicyReading reading;
-  backup::RawValue& value = reading.At(backup::Hive::Machine, backup::PolicyName::AutoTime);
-  value.present = true;
-  value.type = 1;  // REG_SZ
-  value.data = std::string(text) + '\0';
-  return reading;
-}
-
 TEST_P(EndWhileOff, IsKeptAndItsStuckReportComes) {
   const OffCase& c = GetParam();
   Seed("2026-12-18 02:30 succeeded");
@@ -1088,7 +1041,7 @@ TEST_P(EndWhileOff, IsKeptAndItsStuckReportComes) {
     own.time = {2, 30};
     own.origin = backup::DailySetting::Origin::CommandLine;
   }
-  run->control.Start(own, byPolicy ? MachineAutoTime("02:30") : backup::PolicyReading());
+  run->control.Start(own, byPolicy ? AutoTime("02:30") : backup::PolicyReading());
   run->TickAt(At(2026, 12, 19, 2, 30, 30));
   ASSERT_EQ(1u, Starts());
   ASSERT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going);
@@ -1097,7 +1050,7 @@ TEST_P(EndWhileOff, IsKeptAndItsStuckReportComes) {
   clock.Set(At(2026, 12, 19, 2, 31, 30));
   switch (c.by) {
     case OffBy::Operator: run->control.Toggle(); break;
-    case OffBy::PolicyOff: run->control.PolicyChanged(MachineAutoTime("off")); break;
+    case OffBy::PolicyOff: run->control.PolicyChanged(AutoTime("off")); break;
     case OffBy::PolicyRemoved: run->control.PolicyChanged(backup::PolicyReading()); break;
     case OffBy::PlainRestart:
       // Ended (退出, or killed), then started without /auto: the same process found again.
@@ -1112,7 +1065,7 @@ TEST_P(EndWhileOff, IsKeptAndItsStuckReportComes) {
       launcher.going = {going};
       break;
   }
-  ASSERT_FALSE(run->control.On());
+  ASSERT_FALSE(run->On());
   EXPECT_TRUE(run->view.timerEnabled) << "the minute timer goes on for the run";
   EXPECT_EQ("2026-12-19 02:30 started", store.text);
 
@@ -1125,13 +1078,13 @@ TEST_P(EndWhileOff, IsKeptAndItsStuckReportComes) {
   tickAt(At(2026, 12, 19, 8, 29, 30));
   EXPECT_EQ("2026-12-19 02:30 started", store.text);
   tickAt(At(2026, 12, 19, 8, 30, 30));
-  ASSERT_FALSE(run->reports.records.empty());
-  EXPECT_EQ(backup::Outcome::PossiblyStuck, run->reports.records.back().outcome);
-  EXPECT_EQ(21600, run->reports.records.back().seconds);
+  ASSERT_FALSE(run->reporter.records.empty());
+  EXPECT_EQ(backup::Outcome::PossiblyStuck, run->reporter.records.back().outcome);
+  EXPECT_EQ(21600, run->reporter.records.back().seconds);
   EXPECT_EQ("2026-12-19 02:30 stuck", store.text);
   tickAt(At(2026, 12, 19, 9, 0, 30));
   std::size_t stuck = 0;
-  for (const backup::RunRecord& r : run->reports.records) stuck += r.outcome == backup::Outcome::PossiblyStuck;
+  for (const backup::RunRecord& r : run->reporter.records) stuck += r.outcome == backup::Outcome::PossiblyStuck;
   EXPECT_EQ(1u, stuck);
   EXPECT_EQ("1001 133000000000000001 2026-12-19 02:30 daily", store.going) << "kept until its end";
 
@@ -1139,11 +1092,11 @@ TEST_P(EndWhileOff, IsKeptAndItsStuckReportComes) {
   launcher.going.clear();
   clock.Set(At(2026, 12, 19, 9, 10, 0));
   run->control.RunEnded(going, 3, 23970);
-  EXPECT_EQ(backup::Outcome::Failed, run->reports.records.back().outcome);
+  EXPECT_EQ(backup::Outcome::Failed, run->reporter.records.back().outcome);
   EXPECT_EQ("2026-12-19 02:30 failed", store.text);
   EXPECT_EQ("", store.going);
   EXPECT_FALSE(run->view.timerEnabled);
-  EXPECT_FALSE(run->control.On());
+  EXPECT_FALSE(run->On());
 }
 
 INSTANTIATE_TEST_SUITE_P(MissedDays, EndWhileOff,
@@ -1168,11 +1121,11 @@ TEST_F(Watch, ASwitchOnRefusedItsTimerLeavesTheTimerToTheFollowedRun) {
   ASSERT_TRUE(run.view.timerEnabled);
   run.view.refuseTimers = 1;
   run.control.Toggle();
-  EXPECT_FALSE(run.control.On());
+  EXPECT_FALSE(run.On());
   EXPECT_TRUE(run.view.timerEnabled);
   run.TickAt(At(2026, 12, 19, 8, 30, 30));
-  ASSERT_FALSE(run.reports.records.empty());
-  EXPECT_EQ(backup::Outcome::PossiblyStuck, run.reports.records.back().outcome);
+  ASSERT_FALSE(run.reporter.records.empty());
+  EXPECT_EQ(backup::Outcome::PossiblyStuck, run.reporter.records.back().outcome);
 }
 
 struct InsideCase {
@@ -1192,7 +1145,7 @@ TEST_P(InsideTheDailyMinute, RunsThatDay) {
   Seed("2026-12-18 02:30 succeeded");
   ProgramRun run(clock, launcher, store, false);
   if (c.asleepFirst) {
-    run.StartAt(At(2026, 12, 18, 22, 59, 0));
+    run.StartAuto(At(2026, 12, 18, 22, 59, 0));
     run.TickAt(At(2026, 12, 18, 23, 0, 0));
     // 3 h 30 min 20 s later, the first reading: a tick, or the message of a resume or of a
     // clock change.
@@ -1210,15 +1163,16 @@ TEST_P(InsideTheDailyMinute, RunsThatDay) {
     clock.Set(At(2026, 12, 19, 2, 30, 20));
     run.control.Toggle();
   } else {
-    run.StartAt(At(2026, 12, 19, 2, 30, 20));  // /auto 02:30
+    run.StartAuto(At(2026, 12, 19, 2, 30, 20));  // /auto 02:30
   }
   run.TickAt(At(2026, 12, 19, 2, 31, 20));
   run.control.Resumed();
   EXPECT_EQ(c.runs ? 1u : 0u, Starts());
-  EXPECT_TRUE(run.reports.missed.empty());
+  EXPECT_TRUE(run.reporter.missed.empty());
   EXPECT_EQ(c.runs ? "2026-12-19 02:30 started" : "2026-12-19 02:30 adopted", store.text);
-  if (c.runs && !run.reports.records.empty()) {
-    EXPECT_EQ("2026-12-19 02:30:00", backup::EventTime(run.reports.records.back().scheduled));
+  if (c.runs && !run.reporter.records.empty()) {
+    EXPECT_EQ("2026-12-19 02:30:00", backup::EventTime(run.reporter.records.back().scheduled));
+    EXPECT_EQ("2026-12-19 02:30:20", backup::EventTime(run.reporter.records.back().started));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "owner_fixture.h"
 
 namespace backup_test {
 namespace {
@@ -21,44 +22,9 @@ using backup::RawValue;
 
 const char kHint[] = "由管理员设置";
 
-RawValue Text(const char* text) {
-  RawValue value;
-  value.present = true;
-  value.type = 1;  // REG_SZ
-  value.data = std::string(text) + '\0';
-  return value;
-}
-
-RawValue Number(std::uint32_t n) {
-  RawValue value;
-  value.present = true;
-  value.type = 4;  // REG_DWORD
-  value.data = std::string(reinterpret_cast<const char*>(&n), 4);
-  return value;
-}
-
-PolicyReading MachineAutoTime(const RawValue& value) {
-  PolicyReading reading;
-  reading.At(Hive::Machine, PolicyName::AutoTime) = value;
-  return reading;
-}
-
-PolicyReading AutoTime(const char* text) { return MachineAutoTime(Text(text)); }
-
-DailySetting CommandLine(int hour, int minute, bool catchUp = false) {
-  DailySetting own;
-  own.on = true;
-  own.time = {hour, minute};
-  own.catchUp = catchUp;
-  own.origin = DailySetting::Origin::CommandLine;
-  return own;
-}
-
 // The owner of the backup's state as the program wires it, driven as the form drives it.
-class PolicyControlTest : public ::testing::Test {
+class PolicyControlTest : public OwnerTest {
  protected:
-  PolicyControlTest() { timer.clock = &clock; }
-
   std::string Boxes() const { return view.hour + ":" + view.minute; }
   bool Hinted() const { return view.status.find(kHint) != std::string::npos; }
   // Managed: the toggle and both boxes disabled, the hint beside the clock.
@@ -69,8 +35,8 @@ class PolicyControlTest : public ::testing::Test {
       EXPECT_FALSE(view.hourEnabled);
       EXPECT_FALSE(view.minuteEnabled);
     } else {
-      EXPECT_EQ(!control.On(), view.hourEnabled);
-      EXPECT_EQ(!control.On(), view.minuteEnabled);
+      EXPECT_EQ(!program.On(), view.hourEnabled);
+      EXPECT_EQ(!program.On(), view.minuteEnabled);
     }
   }
   // The missed days reported, as their records.
@@ -81,33 +47,21 @@ class PolicyControlTest : public ::testing::Test {
     }
     return missed;
   }
-
-  FakeView view;
-  FakeClock clock;
-  FakeLauncher launcher;
-  FakeStore store;
-  FakeReporter reporter;
-  FakeCatchUpTimer timer;
-  FakeWakeTimer wakeTimer;
-  std::int32_t autoBackupOff = 1;
-  FakeEvents events;
-  backup::BackupControl control{view, clock, launcher, store, reporter, timer, wakeTimer, autoBackupOff, events};
 };
 
 TEST_F(PolicyControlTest, APolicyTimeAtStartSwitchesOnAtItAsTheOrganisationsAndRunsAtItsMinute) {
   clock.Set(At(2027, 3, 15, 9, 0, 0));
   control.Start(CommandLine(1, 15), AutoTime("09:01"));
   EXPECT_EQ("09:01", Boxes());
-  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(program.On());
   EXPECT_TRUE(view.timerEnabled);
   EXPECT_EQ(backup::StopAutoBackupCaption, view.caption);
   ExpectManaged(true);
   EXPECT_EQ(std::vector<std::uint32_t>{1400}, events.Ids());
-  EXPECT_TRUE(control.Managed());
 
   // The operator's toggle does nothing, and logs nothing.
   control.Toggle();
-  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(program.On());
   EXPECT_TRUE(view.messages.empty());
   EXPECT_EQ(std::vector<std::uint32_t>{1400}, events.Ids());
 
@@ -122,25 +76,25 @@ TEST_F(PolicyControlTest, AMovedTimeIsInTheBoxesOffSwitchesOffAndARemovedPolicyG
   control.Start(CommandLine(1, 15, true), AutoTime("02:30"));
   control.PolicyChanged(AutoTime("03:45"));
   EXPECT_EQ("03:45", Boxes());
-  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(program.On());
   ExpectManaged(true);
 
   control.PolicyChanged(AutoTime("25:99"));
   EXPECT_EQ("03:45", Boxes());
-  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(program.On());
   ExpectManaged(true);
 
   control.PolicyChanged(AutoTime("off"));
-  EXPECT_FALSE(control.On());
+  EXPECT_FALSE(program.On());
   EXPECT_FALSE(view.timerEnabled);
   EXPECT_EQ(backup::StartAutoBackupCaption, view.caption);
   ExpectManaged(true);
   control.Toggle();
-  EXPECT_FALSE(control.On()) << "off by policy is not the operator's to switch on";
+  EXPECT_FALSE(program.On()) << "off by policy is not the operator's to switch on";
 
   control.PolicyChanged(PolicyReading());
   EXPECT_EQ("01:15", Boxes());
-  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(program.On());
   EXPECT_TRUE(view.timerEnabled);
   ExpectManaged(false);
   const std::vector<std::uint32_t> ids = {1400, 1400, 1401, 1400, 1402};
@@ -165,12 +119,12 @@ TEST_F(PolicyControlTest, TheOperatorsSwitchIsLoggedAndSurvivesAPolicy) {
   EXPECT_EQ("04:00", Boxes());
   control.PolicyChanged(PolicyReading());
   EXPECT_EQ("02:30", Boxes());
-  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(program.On());
   ExpectManaged(false);
   EXPECT_EQ("window", events.written.back().strings[1]);
 
   control.Toggle();
-  EXPECT_FALSE(control.On());
+  EXPECT_FALSE(program.On());
   EXPECT_EQ(1302u, events.written.back().id);
   EXPECT_EQ(backup::EventLevel::Warning, events.written.back().level);
   EXPECT_EQ(std::vector<std::string>{"02:30"}, events.written.back().strings);
@@ -179,7 +133,7 @@ TEST_F(PolicyControlTest, TheOperatorsSwitchIsLoggedAndSurvivesAPolicy) {
   const std::size_t before = events.written.size();
   view.hour = "25";
   control.Toggle();
-  EXPECT_FALSE(control.On());
+  EXPECT_FALSE(program.On());
   EXPECT_EQ(1u, view.messages.size());
   EXPECT_EQ(before, events.written.size());
 }
@@ -208,12 +162,11 @@ class ABadAutoTimeAtStart : public PolicyControlTest, public ::testing::WithPara
 TEST_P(ABadAutoTimeAtStart, KeepsTheCommandLinesTimeLockedUntilItIsGone) {
   control.Start(CommandLine(2, 30), MachineAutoTime(GetParam().value));
   EXPECT_EQ("02:30", Boxes());
-  EXPECT_TRUE(control.On());
-  EXPECT_TRUE(control.Managed());
+  EXPECT_TRUE(program.On());
   ExpectManaged(true);
   EXPECT_EQ(std::vector<std::uint32_t>{1401}, events.Ids());
   control.Toggle();
-  EXPECT_TRUE(control.On()) << "the operator cannot switch it off";
+  EXPECT_TRUE(program.On()) << "the operator cannot switch it off";
   EXPECT_EQ(std::vector<std::uint32_t>{1401}, events.Ids()) << "and no 1302";
 
   control.PolicyChanged(PolicyReading());
@@ -221,7 +174,7 @@ TEST_P(ABadAutoTimeAtStart, KeepsTheCommandLinesTimeLockedUntilItIsGone) {
   EXPECT_EQ(1402u, events.written.back().id);
   EXPECT_EQ((std::vector<std::string>{"02:30", "command-line", "off", "off"}), events.written.back().strings);
   control.Toggle();
-  EXPECT_FALSE(control.On());
+  EXPECT_FALSE(program.On());
   EXPECT_EQ(1302u, events.written.back().id);
 }
 
@@ -236,13 +189,13 @@ TEST_F(PolicyControlTest, TheSameTimeByPolicyLaterMakesItTheOrganisations) {
   ExpectManaged(false);
   control.PolicyChanged(AutoTime("02:30"));
   EXPECT_EQ("02:30", Boxes());
-  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(program.On());
   ExpectManaged(true);
   EXPECT_EQ(std::vector<std::uint32_t>{1400}, events.Ids());
   control.Toggle();
-  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(program.On());
   control.PolicyChanged(PolicyReading());
-  EXPECT_TRUE(control.On());
+  EXPECT_TRUE(program.On());
   ExpectManaged(false);
   EXPECT_EQ((std::vector<std::uint32_t>{1400, 1402}), events.Ids());
 }
@@ -266,7 +219,7 @@ TEST_F(PolicyControlTest, ARemovedPolicyNamesTheOperatorsTimeAsTheWindows) {
   control.Toggle();
   control.PolicyChanged(AutoTime("02:30"));
   control.PolicyChanged(PolicyReading());
-  EXPECT_FALSE(control.On());
+  EXPECT_FALSE(program.On());
   EXPECT_EQ((std::vector<std::string>{"off", "window", "off", "off"}), events.written.back().strings);
 }
 
@@ -427,35 +380,100 @@ INSTANTIATE_TEST_SUITE_P(
                  "08:00", true, "", "", "2027-03-15 08:00 adopted", "", false}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
-// Set from outside, the schedule's switch is nobody's hand: no 1301 or 1302.
+// Set from outside (the start, a policy's reading), the schedule's switch is nobody's hand: no
+// 1301 or 1302, whatever it switches.
 TEST_F(PolicyControlTest, TheScheduleSetFromOutsideIsNotTheOperatorsSwitch) {
-  control.SetDaily(true, 2, 30, false);
-  EXPECT_TRUE(control.On());
-  control.SetDaily(false, 2, 30, false);
-  EXPECT_FALSE(control.On());
-  EXPECT_TRUE(events.written.empty());
+  control.Start(CommandLine(2, 30), PolicyReading());
+  EXPECT_TRUE(program.On());
+  control.PolicyChanged(AutoTime("off"));
+  EXPECT_FALSE(program.On());
+  control.PolicyChanged(PolicyReading());
+  EXPECT_TRUE(program.On());
+  for (const std::uint32_t id : events.Ids()) EXPECT_TRUE(id != 1301 && id != 1302) << id;
 }
 
 // The wake timer follows WakeToRun over /wake, after each reading.
 TEST_F(PolicyControlTest, WakeToRunGoesOverTheCommandLinesWake) {
   clock.Set(At(2027, 3, 15, 1, 0, 0));
-  DailySetting own = CommandLine(2, 30);
-  own.wake = true;
   PolicyReading never;
   never.At(Hive::User, PolicyName::WakeToRun) = Number(0);
-  control.Start(own, never);
-  EXPECT_FALSE(control.Wake());
-  EXPECT_EQ("", wakeTimer.Take());
+  control.Start(CommandLine(2, 30, false, true), never);
+  EXPECT_EQ("", wakeTimer.Take()) << "not woken";
   control.PolicyChanged(PolicyReading());
-  EXPECT_TRUE(control.Wake());
-  EXPECT_EQ("set 2027-03-15 02:29:00", wakeTimer.Take());
+  EXPECT_EQ("set 2027-03-15 02:29:00", wakeTimer.Take()) << "/wake's";
   PolicyReading always;
   always.At(Hive::Machine, PolicyName::WakeToRun) = Number(1);
   control.PolicyChanged(always);
-  EXPECT_TRUE(control.Wake());
+  EXPECT_EQ("", wakeTimer.Take()) << "still set";
   control.PolicyChanged(never);
-  EXPECT_FALSE(control.Wake());
   EXPECT_EQ("cancel", wakeTimer.Take());
+}
+
+// What the owner runs of the backup files' setting after each of the program's calls: /expect's at
+// the start, the policy's over it at an announcement (the schedule untouched, no 1400), kept
+// through the operator's switch and a refused value, /expect's again once the policy is gone.
+TEST_F(PolicyControlTest, TheBackupFilesSettingInForceFollowsEachReading) {
+  DailySetting own = CommandLine(1, 15);
+  own.expect = "D:\\%COMPUTERNAME%\\exp*.dmp";
+  const backup::AppliedDaily started = control.Start(own, PolicyReading());
+  for (const backup::BackupFilesSetting* files : {&started.files, &control.Applied().files}) {
+    EXPECT_TRUE(files->set);
+    EXPECT_FALSE(files->byPolicy);
+    EXPECT_EQ("D:\\%COMPUTERNAME%\\exp*.dmp", files->written);
+    EXPECT_EQ("D:\\WS01\\exp*.dmp", files->pattern.path) << "expanded in the program's environment";
+    EXPECT_EQ(1u, files->minBackupKB);
+    EXPECT_EQ(26u, files->maxBackupAgeHours);
+    EXPECT_EQ(0u, files->minFreeMB);
+  }
+
+  PolicyReading policy;
+  policy.At(Hive::User, PolicyName::BackupFiles) = Text("\\\\srv\\b\\%COMPUTERNAME%-*.dmp");
+  policy.At(Hive::Machine, PolicyName::MinBackupKB) = Number(2048);
+  policy.At(Hive::Machine, PolicyName::MaxBackupAgeHours) = Number(0);
+  policy.At(Hive::User, PolicyName::MinFreeMB) = Number(100);
+  control.PolicyChanged(policy);
+  const backup::BackupFilesSetting& files = control.Applied().files;
+  EXPECT_TRUE(files.set);
+  EXPECT_TRUE(files.byPolicy);
+  EXPECT_EQ("\\\\srv\\b\\WS01-*.dmp", files.pattern.path);
+  EXPECT_EQ(2048u, files.minBackupKB);
+  EXPECT_EQ(0u, files.maxBackupAgeHours);
+  EXPECT_EQ(100u, files.minFreeMB);
+  EXPECT_TRUE(events.written.empty()) << "nothing of the daily backup changed";
+  EXPECT_EQ("01:15", Boxes());
+  EXPECT_TRUE(program.On());
+  ExpectManaged(false);
+
+  control.Toggle();
+  EXPECT_FALSE(program.On());
+  EXPECT_EQ("\\\\srv\\b\\WS01-*.dmp", control.Applied().files.pattern.path) << "the operator's switch keeps it";
+  EXPECT_EQ(2048u, control.Applied().files.minBackupKB);
+
+  policy.At(Hive::User, PolicyName::BackupFiles) = Text("%COMPUTERNAME%-*.dmp");
+  control.PolicyChanged(policy);
+  EXPECT_EQ("\\\\srv\\b\\WS01-*.dmp", control.Applied().files.pattern.path) << "refused: the last good one";
+  ASSERT_FALSE(events.written.empty());
+  EXPECT_EQ(1401u, events.written.back().id);
+  EXPECT_EQ("relative", events.written.back().strings[4]);
+
+  control.PolicyChanged(PolicyReading());
+  EXPECT_FALSE(control.Applied().files.byPolicy);
+  EXPECT_EQ("D:\\WS01\\exp*.dmp", control.Applied().files.pattern.path);
+  EXPECT_EQ(1u, control.Applied().files.minBackupKB);
+  EXPECT_EQ(26u, control.Applied().files.maxBackupAgeHours);
+  const std::vector<std::uint32_t> ids = {1302, 1401};
+  EXPECT_EQ(ids, events.Ids());
+}
+
+// /expect alone: the daily backup off, the backups' place in force all the same.
+TEST_F(PolicyControlTest, ThePatternAloneIsInForceWithTheDailyBackupOff) {
+  DailySetting own;
+  own.expect = "D:\\backup\\exp*.dmp";
+  control.Start(own, PolicyReading());
+  EXPECT_FALSE(program.On());
+  EXPECT_TRUE(control.Applied().files.set);
+  EXPECT_EQ("D:\\backup\\", control.Applied().files.pattern.folder);
+  EXPECT_TRUE(events.written.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backup/operator_events.h"
+#include "fakes.h"
 
 namespace backup_test {
 namespace {
@@ -387,10 +388,17 @@ TEST(GroupPolicy, ARefusedValueRemovedAndBackIsReportedAgain) {
     PolicyName name;
     RawValue bad;
   };
-  const Row rows[] = {{PolicyName::AutoTime, Sz("25:99")}, {PolicyName::CatchUp, Dword(2)}, {PolicyName::WakeToRun, Sz("1")}};
+  const Row rows[] = {{PolicyName::AutoTime, Sz("25:99")},
+                      {PolicyName::CatchUp, Dword(2)},
+                      {PolicyName::WakeToRun, Sz("1")},
+                      {PolicyName::BackupFiles, Sz("backup\\exp*.dmp")},
+                      {PolicyName::MinBackupKB, Dword(0)},
+                      {PolicyName::MaxBackupAgeHours, Dword(8761)},
+                      {PolicyName::MinFreeMB, Raw(kDword, std::string(8, '\0'))}};
   for (const Row& row : rows) {
     SCOPED_TRACE(backup::NameOf(row.name));
-    GroupPolicy policy;
+    const FakeEnvironment environment;
+    GroupPolicy policy(&environment);
     const DailySetting own = CommandLine(1, 15);
     EXPECT_EQ(1u, Refused(policy.Read(Machine(row.name, row.bad), own)).size());
     EXPECT_TRUE(Refused(policy.Read(Machine(row.name, row.bad), own)).empty());
@@ -582,6 +590,302 @@ TEST(GroupPolicy, TheKeyAndNamesTheTemplatesSet) {
   EXPECT_STREQ("AutoTime", backup::NameOf(PolicyName::AutoTime));
   EXPECT_STREQ("CatchUp", backup::NameOf(PolicyName::CatchUp));
   EXPECT_STREQ("WakeToRun", backup::NameOf(PolicyName::WakeToRun));
+  EXPECT_STREQ("BackupFiles", backup::NameOf(PolicyName::BackupFiles));
+  EXPECT_STREQ("MinBackupKB", backup::NameOf(PolicyName::MinBackupKB));
+  EXPECT_STREQ("MaxBackupAgeHours", backup::NameOf(PolicyName::MaxBackupAgeHours));
+  EXPECT_STREQ("MinFreeMB", backup::NameOf(PolicyName::MinFreeMB));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where the backups land and what counts as one
+
+// The command line's /expect, beside /auto 01:15.
+const char kExpect[] = "D:\\cmd\\exp*.dmp";
+
+DailySetting WithExpect() {
+  DailySetting own = CommandLine(1, 15);
+  own.expect = kExpect;
+  return own;
+}
+
+// A value of the backup files' setting as what is in force shows it: the pattern (expanded) or
+// off, a number in decimal.
+std::string InForce(const backup::BackupFilesSetting& files, PolicyName name) {
+  switch (name) {
+    case PolicyName::BackupFiles: return files.set ? files.pattern.path : "off";
+    case PolicyName::MinBackupKB: return std::to_string(files.minBackupKB);
+    case PolicyName::MaxBackupAgeHours: return std::to_string(files.maxBackupAgeHours);
+    case PolicyName::MinFreeMB: return std::to_string(files.minFreeMB);
+    default: return "?";
+  }
+}
+
+struct FilesCase {
+  const char* what;
+  PolicyName name;
+  RawValue value;
+  std::string inForce;  // the value as in force after the reading: taken, or kept
+  const char* reason;   // refused: the reason's word; null when taken
+  std::string shown = "";
+  const char* type = "REG_SZ";
+};
+
+void PrintTo(const FilesCase& c, std::ostream* os) { *os << backup::NameOf(c.name) << ": " << c.what; }
+
+class BackupFilesValues : public ::testing::TestWithParam<FilesCase> {};
+
+// Each under HKLM at a start with /auto 01:15 /expect D:\cmd\exp*.dmp: taken, or refused keeping
+// /expect's pattern or the program's default, with one 1401 and never a 1400.
+TEST_P(BackupFilesValues, AreTakenOrRefusedKeepingWhatTheyHad) {
+  const FilesCase& c = GetParam();
+  const FakeEnvironment environment;
+  GroupPolicy policy(&environment);
+  const GroupPolicy::Result result = policy.Read(Machine(c.name, c.value), WithExpect());
+  EXPECT_EQ(c.inForce, InForce(result.applied.files, c.name));
+  EXPECT_EQ("01:15", Daily(result.applied)) << "never a reason not to run the backup";
+  EXPECT_FALSE(result.applied.managed);
+  EXPECT_FALSE(result.changed);
+  if (!c.reason) {
+    EXPECT_TRUE(result.events.empty()) << "1400 names the daily backup's values only";
+    return;
+  }
+  ASSERT_EQ(1u, result.events.size());
+  EXPECT_EQ(backup::event_id::PolicyValueRefused, result.events[0].id);
+  EXPECT_EQ(backup::EventLevel::Warning, result.events[0].level);
+  const char* from = c.name == PolicyName::BackupFiles ? "command-line" : "default";
+  const std::vector<std::string> expected = {"HKLM", backup::NameOf(c.name), c.shown, c.type, c.reason, c.inForce, from};
+  EXPECT_EQ(expected, result.events[0].strings);
+}
+
+RawValue ExpandSz(const std::string& text) { return Raw(kExpandSz, text + std::string(1, '\0')); }
+
+const std::string kLong260 = "D:\\" + std::string(253, 'x') + ".dmp";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BackupFilesValues,
+    ::testing::Values(
+        FilesCase{"a pattern", PolicyName::BackupFiles, Sz("E:\\dumps\\exp????.dmp"), "E:\\dumps\\exp????.dmp", nullptr},
+        FilesCase{"blanks around it", PolicyName::BackupFiles, Sz(" \tE:/dumps/x.dmp "), "E:\\dumps\\x.dmp", nullptr},
+        // The program expands the variables itself, whichever type the editor wrote.
+        FilesCase{"a share and a variable", PolicyName::BackupFiles, Sz("\\\\srv\\b\\%COMPUTERNAME%-*.dmp"),
+                  "\\\\srv\\b\\WS01-*.dmp", nullptr},
+        FilesCase{"expandable", PolicyName::BackupFiles, ExpandSz("D:\\%COMPUTERNAME%\\*.dmp"), "D:\\WS01\\*.dmp", nullptr},
+        FilesCase{"off: none, over /expect", PolicyName::BackupFiles, Sz("OFF"), "off", nullptr},
+        FilesCase{"259 characters", PolicyName::BackupFiles, Sz("D:\\" + std::string(252, 'x') + ".dmp"),
+                  "D:\\" + std::string(252, 'x') + ".dmp", nullptr},
+        FilesCase{"empty", PolicyName::BackupFiles, Sz(" "), kExpect, "empty", " "},
+        FilesCase{"relative", PolicyName::BackupFiles, Sz("backup\\exp*.dmp"), kExpect, "relative", "backup\\exp*.dmp"},
+        FilesCase{"a step back", PolicyName::BackupFiles, Sz("D:\\b\\..\\x.dmp"), kExpect, "relative", "D:\\b\\..\\x.dmp"},
+        // Full as written, relative once expanded.
+        FilesCase{"a variable of ..", PolicyName::BackupFiles, Sz("D:\\%UP%\\x.dmp"), kExpect, "relative",
+                  "D:\\%UP%\\x.dmp"},
+        FilesCase{"a variable for the drive", PolicyName::BackupFiles, ExpandSz("%BACKUPDIR%\\x.dmp"), kExpect, "relative",
+                  "%BACKUPDIR%\\x.dmp", "REG_EXPAND_SZ"},
+        FilesCase{"no file name", PolicyName::BackupFiles, Sz("D:\\backup\\"), kExpect, "no-file-name", "D:\\backup\\"},
+        FilesCase{"a wildcard in a folder", PolicyName::BackupFiles, Sz("D:\\b*\\x.dmp"), kExpect, "wildcard-in-folder",
+                  "D:\\b*\\x.dmp"},
+        FilesCase{"a forbidden character", PolicyName::BackupFiles, Sz("D:\\a|b.dmp"), kExpect, "forbidden-character",
+                  "D:\\a|b.dmp"},
+        FilesCase{"a terminator inside", PolicyName::BackupFiles, Raw(kSz, std::string("D:\\a\0b.dmp\0", 11)), kExpect,
+                  "forbidden-character", "D:\\a?b.dmp"},
+        FilesCase{"260 characters", PolicyName::BackupFiles, Sz(kLong260), kExpect, "too-long", kLong260.substr(0, 64) + "..."},
+        FilesCase{"more than the reader takes", PolicyName::BackupFiles, TooLongForTheReader(kSz), kExpect, "too-long", "-"},
+        FilesCase{"a variable not set", PolicyName::BackupFiles, Sz("D:\\%NOPE%\\x.dmp"), kExpect, "undefined-variable",
+                  "D:\\%NOPE%\\x.dmp"},
+        FilesCase{"several texts", PolicyName::BackupFiles, Raw(kMultiSz, std::string("D:\\x.dmp\0\0", 10)), kExpect,
+                  "wrong-type", "D:\\x.dmp", "REG_MULTI_SZ"},
+        FilesCase{"a DWORD", PolicyName::BackupFiles, Dword(1), kExpect, "wrong-type", "1", "REG_DWORD"},
+        // MinBackupKB 1..4194304: an empty file is never a backup.
+        FilesCase{"0", PolicyName::MinBackupKB, Dword(0), "1", "out-of-range", "0", "REG_DWORD"},
+        FilesCase{"1", PolicyName::MinBackupKB, Dword(1), "1", nullptr},
+        FilesCase{"2", PolicyName::MinBackupKB, Dword(2), "2", nullptr},
+        FilesCase{"4194304", PolicyName::MinBackupKB, Dword(4194304), "4194304", nullptr},
+        FilesCase{"4194305", PolicyName::MinBackupKB, Dword(4194305), "1", "out-of-range", "4194305", "REG_DWORD"},
+        FilesCase{"all bits", PolicyName::MinBackupKB, Dword(0xFFFFFFFFu), "1", "out-of-range", "4294967295", "REG_DWORD"},
+        FilesCase{"a text", PolicyName::MinBackupKB, Sz("1024"), "1", "wrong-type", "1024"},
+        FilesCase{"eight bytes", PolicyName::MinBackupKB, Raw(kDword, std::string("\2\0\0\0\0\0\0\0", 8)), "1",
+                  "wrong-size", "02 00 00 00 00 00 00 00", "REG_DWORD"},
+        FilesCase{"a QWORD", PolicyName::MinBackupKB, Raw(kQword, std::string("\2\0\0\0\0\0\0\0", 8)), "1",
+                  "wrong-type", "2", "REG_QWORD"},
+        // MaxBackupAgeHours 0..8760; 0: not watched.
+        FilesCase{"0", PolicyName::MaxBackupAgeHours, Dword(0), "0", nullptr},
+        FilesCase{"1", PolicyName::MaxBackupAgeHours, Dword(1), "1", nullptr},
+        FilesCase{"8760", PolicyName::MaxBackupAgeHours, Dword(8760), "8760", nullptr},
+        FilesCase{"8761", PolicyName::MaxBackupAgeHours, Dword(8761), "26", "out-of-range", "8761", "REG_DWORD"},
+        FilesCase{"a text", PolicyName::MaxBackupAgeHours, Sz("48"), "26", "wrong-type", "48"},
+        FilesCase{"two bytes", PolicyName::MaxBackupAgeHours, Raw(kDword, std::string("\x30\0", 2)), "26", "wrong-size",
+                  "30 00", "REG_DWORD"},
+        FilesCase{"eight bytes", PolicyName::MaxBackupAgeHours, Raw(kDword, std::string("\x30\0\0\0\0\0\0\0", 8)), "26",
+                  "wrong-size", "30 00 00 00 00 00 00 00", "REG_DWORD"},
+        // MinFreeMB 0..4194304; 0: not checked.
+        FilesCase{"0", PolicyName::MinFreeMB, Dword(0), "0", nullptr},
+        FilesCase{"1", PolicyName::MinFreeMB, Dword(1), "1", nullptr},
+        FilesCase{"4194304", PolicyName::MinFreeMB, Dword(4194304), "4194304", nullptr},
+        FilesCase{"4194305", PolicyName::MinFreeMB, Dword(4194305), "0", "out-of-range", "4194305", "REG_DWORD"},
+        FilesCase{"binary", PolicyName::MinFreeMB, Raw(kBinary, std::string("\x10\0\0\0", 4)), "0", "wrong-type",
+                  "10 00 00 00", "REG_BINARY"},
+        FilesCase{"eight bytes", PolicyName::MinFreeMB, Raw(kDword, std::string("\x10\0\0\0\0\0\0\0", 8)), "0",
+                  "wrong-size", "10 00 00 00 00 00 00 00", "REG_DWORD"}));
+
+TEST(BackupFilesPolicy, TheWrittenPatternIsKeptBesideTheExpandedOne) {
+  const FakeEnvironment environment;
+  GroupPolicy policy(&environment);
+  const backup::BackupFilesSetting files =
+      policy.Read(Machine(PolicyName::BackupFiles, Sz(" \\\\srv\\b\\%COMPUTERNAME%-*.dmp")), WithExpect()).applied.files;
+  EXPECT_TRUE(files.set);
+  EXPECT_TRUE(files.byPolicy);
+  EXPECT_EQ("\\\\srv\\b\\%COMPUTERNAME%-*.dmp", files.written);
+  EXPECT_EQ("\\\\srv\\b\\", files.pattern.folder);
+  EXPECT_EQ("WS01-*.dmp", files.pattern.name);
+  // Without a policy, /expect's, expanded the same way; without either, nothing.
+  DailySetting own = Plain();
+  own.expect = "D:\\%COMPUTERNAME%\\x.dmp";
+  const backup::BackupFilesSetting expected = GroupPolicy(&environment).Read(PolicyReading(), own).applied.files;
+  EXPECT_TRUE(expected.set);
+  EXPECT_FALSE(expected.byPolicy);
+  EXPECT_EQ("D:\\%COMPUTERNAME%\\x.dmp", expected.written);
+  EXPECT_EQ("D:\\WS01\\x.dmp", expected.pattern.path);
+  const backup::BackupFilesSetting none = GroupPolicy(&environment).Read(PolicyReading(), Plain()).applied.files;
+  EXPECT_FALSE(none.set);
+  EXPECT_EQ(1u, none.minBackupKB);
+  EXPECT_EQ(26u, none.maxBackupAgeHours);
+  EXPECT_EQ(0u, none.minFreeMB);
+}
+
+// Which hive's value is in force, each of the four on its own.
+TEST(BackupFilesPolicy, TheMachinesValueWinsValueByValue) {
+  const FakeEnvironment environment;
+  PolicyReading reading;
+  reading.At(Hive::Machine, PolicyName::BackupFiles) = Sz("D:\\machine\\x.dmp");
+  reading.At(Hive::User, PolicyName::BackupFiles) = Sz("D:\\user\\x.dmp");
+  reading.At(Hive::User, PolicyName::MinBackupKB) = Dword(1024);
+  reading.At(Hive::Machine, PolicyName::MaxBackupAgeHours) = Dword(48);
+  reading.At(Hive::User, PolicyName::MaxBackupAgeHours) = Dword(72);
+  // The machine's refused value is in force: the user's is not taken instead.
+  reading.At(Hive::Machine, PolicyName::MinFreeMB) = Dword(4194305);
+  reading.At(Hive::User, PolicyName::MinFreeMB) = Dword(500);
+  GroupPolicy policy(&environment);
+  const GroupPolicy::Result r = policy.Read(reading, WithExpect());
+  EXPECT_EQ("D:\\machine\\x.dmp", r.applied.files.pattern.path);
+  EXPECT_EQ(1024u, r.applied.files.minBackupKB);
+  EXPECT_EQ(48u, r.applied.files.maxBackupAgeHours);
+  EXPECT_EQ(0u, r.applied.files.minFreeMB);
+  ASSERT_EQ(1u, r.events.size());
+  EXPECT_EQ("HKLM", r.events[0].strings[0]);
+  EXPECT_EQ("MinFreeMB", r.events[0].strings[1]);
+
+  // The machine's gone: the user's.
+  reading.At(Hive::Machine, PolicyName::BackupFiles) = RawValue();
+  reading.At(Hive::Machine, PolicyName::MinFreeMB) = RawValue();
+  const backup::BackupFilesSetting files = policy.Read(reading, WithExpect()).applied.files;
+  EXPECT_EQ("D:\\user\\x.dmp", files.pattern.path);
+  EXPECT_EQ(500u, files.minFreeMB);
+  EXPECT_EQ(48u, files.maxBackupAgeHours);
+}
+
+// The policy over /expect; a refused one keeps the last good policy pattern, or /expect's; off
+// keeps none; gone, /expect's is back.
+TEST(BackupFilesPolicy, ThePolicyGoesOverTheCommandLine) {
+  const FakeEnvironment environment;
+  GroupPolicy policy(&environment);
+  const DailySetting own = WithExpect();
+  struct Step {
+    const char* what;
+    const char* value;  // null: no BackupFiles
+    const char* inForce;
+    bool byPolicy;
+    std::vector<std::string> refused;  // its 1401's 5-7, or none
+  };
+  const Step steps[] = {
+      {"none: /expect's", nullptr, kExpect, false, {}},
+      {"refused with no good one before: /expect's", "exp*.dmp", kExpect, false, {"relative", kExpect, "command-line"}},
+      {"the policy's", "E:\\p\\x.dmp", "E:\\p\\x.dmp", true, {}},
+      {"refused: the last good one", "E:\\p*\\x.dmp", "E:\\p\\x.dmp", true,
+       {"wildcard-in-folder", "E:\\p\\x.dmp", "policy"}},
+      {"off: none at all", "off", "off", true, {}},
+      {"refused after off: still none", "E:x.dmp", "off", true, {"relative", "off", "policy"}},
+      {"gone: /expect's again", nullptr, kExpect, false, {}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const GroupPolicy::Result r =
+        policy.Read(step.value ? Machine(PolicyName::BackupFiles, Sz(step.value)) : PolicyReading(), own);
+    EXPECT_EQ(step.inForce, InForce(r.applied.files, PolicyName::BackupFiles));
+    EXPECT_EQ(step.byPolicy, r.applied.files.byPolicy);
+    const std::vector<backup::Event> refused = Refused(r);
+    ASSERT_EQ(step.refused.empty() ? 0u : 1u, refused.size());
+    if (!step.refused.empty()) {
+      EXPECT_EQ(step.refused, std::vector<std::string>(refused[0].strings.begin() + 4, refused[0].strings.end()));
+    }
+    EXPECT_EQ(refused.size(), r.events.size()) << "no 1400, no 1402";
+  }
+  // Without /expect, a refused one keeps none, by the program's default.
+  GroupPolicy plain(&environment);
+  const std::vector<backup::Event> refused =
+      Refused(plain.Read(Machine(PolicyName::BackupFiles, Sz("x.dmp")), Plain()));
+  ASSERT_EQ(1u, refused.size());
+  EXPECT_EQ("off", refused[0].strings[5]);
+  EXPECT_EQ("default", refused[0].strings[6]);
+}
+
+// A number refused keeps the last good one, by policy; the same refused value once.
+TEST(BackupFilesPolicy, ARefusedNumberKeepsTheLastGoodOneAndIsReportedOnce) {
+  GroupPolicy policy;
+  const DailySetting own = Plain();
+  EXPECT_EQ(48u, policy.Read(Machine(PolicyName::MaxBackupAgeHours, Dword(48)), own).applied.files.maxBackupAgeHours);
+  GroupPolicy::Result r = policy.Read(Machine(PolicyName::MaxBackupAgeHours, Dword(9000)), own);
+  EXPECT_EQ(48u, r.applied.files.maxBackupAgeHours);
+  ASSERT_EQ(1u, r.events.size());
+  const std::vector<std::string> kept = {"HKLM", "MaxBackupAgeHours", "9000", "REG_DWORD", "out-of-range", "48", "policy"};
+  EXPECT_EQ(kept, r.events[0].strings);
+  r = policy.Read(Machine(PolicyName::MaxBackupAgeHours, Dword(9000)), own);
+  EXPECT_TRUE(r.events.empty());
+  EXPECT_EQ(48u, r.applied.files.maxBackupAgeHours);
+  r = policy.Read(Machine(PolicyName::MaxBackupAgeHours, Dword(9001)), own);
+  EXPECT_EQ(1u, Refused(r).size()) << "another value";
+  r = policy.Read(PolicyReading(), own);
+  EXPECT_EQ(26u, r.applied.files.maxBackupAgeHours);
+  EXPECT_TRUE(r.events.empty());
+}
+
+// 1400 and 1402 are the daily backup's: without the backup files' values they are exactly what
+// they always were, and the backup files' values, good ones beside them, change nothing in them.
+TEST(BackupFilesPolicy, TheDailyBackupsEventsAreWhatTheyWere) {
+  const FakeEnvironment environment;
+  PolicyReading daily;
+  daily.At(Hive::Machine, PolicyName::AutoTime) = Sz("02:30");
+  daily.At(Hive::User, PolicyName::CatchUp) = Dword(1);
+  PolicyReading both = daily;
+  both.At(Hive::Machine, PolicyName::BackupFiles) = Sz("D:\\b\\exp*.dmp");
+  both.At(Hive::Machine, PolicyName::MinBackupKB) = Dword(1024);
+  both.At(Hive::User, PolicyName::MaxBackupAgeHours) = Dword(48);
+  both.At(Hive::User, PolicyName::MinFreeMB) = Dword(500);
+  PolicyReading filesOnly = both;
+  filesOnly.At(Hive::Machine, PolicyName::AutoTime) = RawValue();
+  filesOnly.At(Hive::User, PolicyName::CatchUp) = RawValue();
+  const std::vector<std::string> applied = {"02:30", "HKLM", "on", "HKCU", "-", "-", "02:30", "on", "off"};
+  const std::vector<std::string> removed = {"01:15", "command-line", "off", "off"};
+  for (const PolicyReading* reading : {&daily, &both}) {
+    GroupPolicy policy(&environment);
+    GroupPolicy::Result r = policy.Read(*reading, WithExpect());
+    ASSERT_EQ(1u, r.events.size());
+    EXPECT_EQ(backup::event_id::PolicyApplied, r.events[0].id);
+    EXPECT_EQ(backup::EventLevel::Information, r.events[0].level);
+    EXPECT_EQ(applied, r.events[0].strings);
+    // The daily values gone, the backup files' values there or not: 1402.
+    r = policy.Read(reading == &both ? filesOnly : PolicyReading(), WithExpect());
+    ASSERT_EQ(1u, r.events.size());
+    EXPECT_EQ(backup::event_id::PolicyRemoved, r.events[0].id);
+    EXPECT_EQ(removed, r.events[0].strings);
+  }
+  // The backup files' values alone, set, changed and removed: no 1400, no 1402.
+  GroupPolicy policy(&environment);
+  EXPECT_TRUE(policy.Read(filesOnly, WithExpect()).events.empty());
+  filesOnly.At(Hive::User, PolicyName::MinFreeMB) = Dword(600);
+  const GroupPolicy::Result changed = policy.Read(filesOnly, WithExpect());
+  EXPECT_TRUE(changed.events.empty());
+  EXPECT_EQ(600u, changed.applied.files.minFreeMB);
+  EXPECT_TRUE(policy.Read(PolicyReading(), WithExpect()).events.empty());
 }
 
 }  // namespace

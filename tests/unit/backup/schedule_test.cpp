@@ -35,22 +35,26 @@ class ScheduleTest : public ::testing::Test {
  protected:
   FakeView view;
   FakeClock clock;
-  FakeLauncher launcher;
-  FakeReporter reporter;
-  backup::Runs runs{launcher, clock, reporter};
   std::int32_t autoBackupOff = 1;
-  DailySchedule schedule{view, clock, runs, autoBackupOff};
+  DailySchedule schedule{view, clock, autoBackupOff};
+  // The target minutes the ticks found due, in order ("2027-03-15 12:00:00").
+  std::vector<std::string> due;
 
   void SwitchOnAt(const LocalTime& t) {
     clock.Set(t);
     schedule.Toggle();
   }
+  backup::ScheduleTick Tick() {
+    const backup::ScheduleTick tick = schedule.Tick();
+    if (tick.due == backup::ScheduleTick::Due::Start) due.push_back(Second(tick.scheduled));
+    return tick;
+  }
   // A tick whose two readings are both t.
   void TickAt(const LocalTime& t) {
     clock.Set(t);
-    schedule.Tick();
+    Tick();
   }
-  std::size_t Starts() const { return launcher.started.size(); }
+  std::size_t Starts() const { return due.size(); }
 };
 
 TEST(ScheduleTexts, AreCodePage936) {
@@ -92,7 +96,7 @@ TEST_F(ScheduleTest, ToggleStepsComeInTheirOrder) {
 }
 
 TEST_F(ScheduleTest, TickWhileStoppedDoesNothing) {
-  schedule.Tick();
+  EXPECT_FALSE(Tick().ticked);
   EXPECT_TRUE(view.calls.empty());
   EXPECT_EQ(0u, Starts());
 }
@@ -131,15 +135,17 @@ TEST_P(TickExamples, StartAtTheRightTicks) {
 
   std::string starts;
   for (const Moment& m : c.ticks) {
-    const std::size_t before = launcher.started.size();
+    const std::size_t before = due.size();
     clock.Set(when(m));
-    schedule.Tick();
-    starts += launcher.started.size() == before ? '.' : '1';
+    const backup::ScheduleTick tick = Tick();
+    EXPECT_TRUE(tick.ticked);
+    EXPECT_EQ(Second(when(m)), Second(tick.reading));
+    starts += due.size() == before ? '.' : '1';
   }
   EXPECT_EQ(c.starts, starts);
-  for (const auto& s : launcher.started) {
-    EXPECT_EQ("cmd.exe /c autoexpdata.cmd", s.commandLine);
-    EXPECT_EQ(ShowMode::Hidden, s.mode);
+  // Each for its target minute, from its first second.
+  for (const std::string& minute : due) {
+    EXPECT_EQ(std::string(c.hourBox) + ":" + c.minuteBox + ":00", minute.substr(11)) << minute;
   }
 }
 
@@ -176,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScheduleTest, StatusClockIsTheFirstReadingAndTheComparisonTheSecond) {
   SwitchOnAt(At(2027, 3, 15, 11, 59, 30));
   clock.queued = {At(2027, 3, 15, 11, 59, 59), At(2027, 3, 15, 12, 0, 0)};
-  schedule.Tick();
+  Tick();
   EXPECT_EQ(StatusPrefixGbk + "11:59", view.status);
   EXPECT_EQ(1u, Starts());
   EXPECT_EQ("status", view.calls.back());
@@ -279,26 +285,21 @@ TEST_F(ScheduleTest, ManySeparateSetBacksNeverRunADayTwice) {
   }
 }
 
-TEST_F(ScheduleTest, TheMinuteStartedNowRunsOnceAndNeverAMinuteThatRanBefore) {
+TEST_F(ScheduleTest, TheMinuteTakenNowRunsOnceAndNeverAMinuteThatRanBefore) {
   view.hour = "02";
   view.minute = "30";
   SwitchOnAt(At(2027, 3, 15, 2, 30, 20));
-  schedule.StartMinuteNow(At(2027, 3, 15, 2, 30, 0));
-  ASSERT_EQ(1u, Starts());
-  ASSERT_EQ(1u, reporter.records.size());
-  EXPECT_EQ("2027-03-15 02:30:00", backup::EventTime(reporter.records[0].scheduled));
-  EXPECT_EQ("2027-03-15 02:30:20", backup::EventTime(reporter.records[0].started));
-  schedule.StartMinuteNow(At(2027, 3, 15, 2, 30, 0));
+  EXPECT_TRUE(schedule.TakeMinuteNow(At(2027, 3, 15, 2, 30, 0)));
+  EXPECT_FALSE(schedule.TakeMinuteNow(At(2027, 3, 15, 2, 30, 0)));
   TickAt(At(2027, 3, 15, 2, 31, 20));
-  EXPECT_EQ(1u, Starts());
+  EXPECT_EQ(0u, Starts());
   // A clock set back below the minute after it: the tick does not start it again.
   TickAt(At(2027, 3, 15, 2, 29, 0));
   TickAt(At(2027, 3, 15, 2, 30, 5));
-  EXPECT_EQ(1u, Starts());
+  EXPECT_EQ(0u, Starts());
   // Switched off, nothing starts.
   schedule.Toggle();
-  schedule.StartMinuteNow(At(2027, 3, 16, 2, 30, 0));
-  EXPECT_EQ(1u, Starts());
+  EXPECT_FALSE(schedule.TakeMinuteNow(At(2027, 3, 16, 2, 30, 0)));
 }
 
 TEST_F(ScheduleTest, RefusedTimerReturnsToStopped) {

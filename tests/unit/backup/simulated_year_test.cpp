@@ -195,10 +195,8 @@ class SimulatedYear {
 
     const bool expected = model_.ExpectStart(previous_, wall_, hour_, minute_, figures);
     previous_ = wall_;
-    const std::size_t before = launcher_.started.size();
-    schedule_.Tick();
+    const bool started = Started();
     ++figures.ticks;
-    const bool started = launcher_.started.size() != before;
     if (started) ++figures.starts;
     const LocalTime now = FromSeconds(wall_);
     EXPECT_EQ(expected, started) << "tick at " << now.year << "-" << now.month << "-" << now.day << " "
@@ -222,15 +220,12 @@ class SimulatedYear {
     view_.minute = BoxText(minute_);
     schedule_.Toggle();
     const std::int64_t on = wall_;
-    std::size_t before = launcher_.started.size();
     Pass(Minute);
-    schedule_.Tick();
+    const bool startedFirst = Started();
     const bool fresh = model_.ExpectStart(on, wall_, hour_, minute_, figures);
-    EXPECT_EQ(fresh ? before + 1 : before, launcher_.started.size());
-    before = launcher_.started.size();
+    EXPECT_EQ(fresh, startedFirst);
     Pass(Minute);
-    schedule_.Tick();
-    EXPECT_EQ(before, launcher_.started.size());
+    EXPECT_FALSE(Started());
     figures.starts += fresh ? 1 : 0;
     figures.ticks += 2;
 
@@ -240,13 +235,11 @@ class SimulatedYear {
     EXPECT_EQ(hour_, at.hour);
     EXPECT_EQ(10, at.second);
     schedule_.Toggle();
-    before = launcher_.started.size();
     for (int i = 0; i < 3; ++i) {
       Pass(Minute);
-      schedule_.Tick();
+      EXPECT_FALSE(Started());
       ++figures.ticks;
     }
-    EXPECT_EQ(before, launcher_.started.size());
     ++figures.examplesChecked;
     // Carry on from here with the model in step.
     previous_ = wall_;
@@ -255,14 +248,14 @@ class SimulatedYear {
     running_ = true;
   }
 
+  // A tick: whether it found its target minute due.
+  bool Started() { return schedule_.Tick().due == backup::ScheduleTick::Due::Start; }
+
   std::mt19937_64 rng_;
   FakeView view_;
   FakeClock clock_;
-  FakeLauncher launcher_;
-  FakeReporter reporter_;
-  backup::Runs runs_{launcher_, clock_, reporter_};
   std::int32_t flag_ = 1;
-  backup::DailySchedule schedule_{view_, clock_, runs_, flag_};
+  backup::DailySchedule schedule_{view_, clock_, flag_};
   Model model_;
 
   std::int64_t real_ = 0;

@@ -4,7 +4,6 @@
 
 #include "fakes.h"
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,61 +11,13 @@ namespace backup_test {
 namespace {
 
 using backup::DailyWake;
-using backup::NextWakeMoment;
 using backup::WakeMoment;
 using backup::WakeTimer;
 
 std::string Shown(const LocalTime& t) { return backup::EventTime(t); }
 
-struct WakeCase {
-  const char* what;
-  LocalTime now;
-  bool on;
-  int hour;
-  int minute;
-  const char* wake;  // the moment expected, or "" for none
-};
-
-void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.what << " at " << Shown(c.now); }
-
-class NextWake : public ::testing::TestWithParam<WakeCase> {};
-
-TEST_P(NextWake, IsAMinuteBeforeTheNextDailyTime) {
-  const WakeCase& c = GetParam();
-  const WakeMoment wake = NextWakeMoment(c.now, c.on, c.hour, c.minute);
-  EXPECT_EQ(std::string(c.wake), wake.set ? Shown(wake.at) : std::string());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Moments, NextWake,
-    ::testing::Values(
-        WakeCase{"before today's time", At(2027, 1, 2, 1, 0, 0), true, 2, 30, "2027-01-02 02:29:00"},
-        WakeCase{"a second before the wake", At(2027, 1, 2, 2, 28, 59), true, 2, 30, "2027-01-02 02:29:00"},
-        WakeCase{"exactly at the wake", At(2027, 1, 2, 2, 29, 0), true, 2, 30, "2027-01-03 02:29:00"},
-        WakeCase{"between the wake and the daily minute", At(2027, 1, 2, 2, 29, 30), true, 2, 30,
-                 "2027-01-03 02:29:00"},
-        WakeCase{"at the daily minute", At(2027, 1, 2, 2, 30, 0), true, 2, 30, "2027-01-03 02:29:00"},
-        WakeCase{"late in the daily minute", At(2027, 1, 2, 2, 30, 59), true, 2, 30, "2027-01-03 02:29:00"},
-        WakeCase{"after today's time", At(2027, 1, 2, 23, 0, 0), true, 2, 30, "2027-01-03 02:29:00"},
-        WakeCase{"a daily 23:59", At(2027, 1, 2, 12, 0, 0), true, 23, 59, "2027-01-02 23:58:00"},
-        WakeCase{"a daily 00:05", At(2027, 1, 2, 0, 1, 0), true, 0, 5, "2027-01-02 00:04:00"},
-        // A daily 00:00 is woken for at 23:59 of the day before.
-        WakeCase{"a daily midnight, at noon", At(2027, 1, 2, 12, 0, 0), true, 0, 0, "2027-01-02 23:59:00"},
-        WakeCase{"a daily midnight, just before", At(2027, 1, 2, 23, 58, 59), true, 0, 0, "2027-01-02 23:59:00"},
-        WakeCase{"a daily midnight, at its wake", At(2027, 1, 2, 23, 59, 0), true, 0, 0, "2027-01-03 23:59:00"},
-        WakeCase{"a daily midnight, inside it", At(2027, 1, 3, 0, 0, 30), true, 0, 0, "2027-01-03 23:59:00"},
-        WakeCase{"a month end", At(2027, 1, 31, 3, 0, 0), true, 2, 30, "2027-02-01 02:29:00"},
-        WakeCase{"the end of a short month", At(2027, 4, 30, 3, 0, 0), true, 2, 30, "2027-05-01 02:29:00"},
-        WakeCase{"February's end", At(2027, 2, 28, 3, 0, 0), true, 2, 30, "2027-03-01 02:29:00"},
-        WakeCase{"to February 29", At(2028, 2, 28, 3, 0, 0), true, 2, 30, "2028-02-29 02:29:00"},
-        WakeCase{"from February 29", At(2028, 2, 29, 3, 0, 0), true, 2, 30, "2028-03-01 02:29:00"},
-        WakeCase{"a year end", At(2027, 12, 31, 3, 0, 0), true, 2, 30, "2028-01-01 02:29:00"},
-        WakeCase{"a daily midnight on new year's eve", At(2027, 12, 31, 10, 0, 0), true, 0, 0,
-                 "2027-12-31 23:59:00"},
-        WakeCase{"a daily midnight inside the new year's wake", At(2027, 12, 31, 23, 59, 30), true, 0, 0,
-                 "2028-01-01 23:59:00"},
-        WakeCase{"a daily midnight before March 1", At(2028, 2, 29, 0, 0, 30), true, 0, 0, "2028-02-29 23:59:00"},
-        WakeCase{"switched off", At(2027, 1, 2, 1, 0, 0), false, 2, 30, ""}));
+// The wake's moment itself, a minute before the next daily time, is in the one table of the
+// daily minute (daily_minute_test.cpp).
 
 std::string Joined(const std::vector<std::string>& strings) {
   std::string out;

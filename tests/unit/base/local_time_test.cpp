@@ -57,4 +57,45 @@ TEST(WallSeconds, CountsAndReadsBackEitherSideOfMonthAndYearEnds) {
   }
 }
 
+// The one leap-year rule: every fourth year, but not the hundredth unless it is also the four
+// hundredth; and each month's own length.
+TEST(DaysInMonth, FebruaryByTheLeapYearRuleAndEveryOtherMonthByItsLength) {
+  const struct {
+    int year;
+    int month;
+    int days;
+  } cases[] = {
+      {1900, 2, 28}, {2000, 2, 29}, {2100, 2, 28}, {2400, 2, 29},  // the hundredth and the four hundredth
+      {2026, 2, 28}, {2028, 2, 29}, {1970, 2, 28}, {1972, 2, 29},
+      {2026, 1, 31}, {2026, 3, 31}, {2026, 4, 30}, {2026, 5, 31}, {2026, 6, 30}, {2026, 7, 31},
+      {2026, 8, 31}, {2026, 9, 30}, {2026, 10, 31}, {2026, 11, 30}, {2026, 12, 31}, {2027, 1, 31},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base::DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+}
+
+// Days since 1970-01-01, floored: a second before it is day -1, whatever the second of the day.
+TEST(DayNumber, IsTheCalendarDayOfAWallClockSecond) {
+  const struct {
+    std::int64_t seconds;
+    std::int64_t day;
+  } cases[] = {
+      {0, 0},
+      {86399, 0},
+      {86400, 1},
+      {-1, -1},
+      {-86399, -1},
+      {-86400, -1},
+      {-86401, -2},
+      {1798761599, 20818},   // 2026-12-31 23:59:59
+      {1798761600, 20819},   // 2027-01-01 00:00:00
+      {-2203891201, -25509},  // 1900-02-28 23:59:59
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.day, base::DayNumber(c.seconds)) << c.seconds;
+    // The day of the calendar date the second reads as.
+    const LocalTime t = base::FromWallSeconds(c.seconds);
+    EXPECT_EQ(c.day * base::SecondsPerDay + t.hour * 3600 + t.minute * 60 + t.second, c.seconds) << Text(t);
+  }
+}
+
 }  // namespace

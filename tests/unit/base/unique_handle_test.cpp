@@ -98,4 +98,37 @@ TEST(UniqueHandlePolicy, EveryHandleIsReleasedExactlyOnceWhateverPathItTakes) {
   EXPECT_EQ(releasedTimes, (std::map<int, int>{{10, 1}, {11, 1}, {12, 1}, {13, 1}, {14, 1}}));
 }
 
+// A handle of two parts, as a window's device context is with the window it is released to:
+// none is by the second part alone, it moves whole and goes back once, to its own window.
+struct WindowAndDC {
+  int window;
+  int dc;
+  bool operator!=(const WindowAndDC& other) const { return dc != other.dc; }
+};
+std::vector<std::pair<int, int>> releasedTo;
+
+struct WindowDCLikeTraits {
+  using Type = WindowAndDC;
+  static Type Invalid() { return {0, 0}; }
+  static void Release(Type h) { releasedTo.emplace_back(h.window, h.dc); }
+};
+using WindowDCLike = base::UniqueHandle<WindowDCLikeTraits>;
+
+TEST(UniqueHandlePolicy, AHandleWithItsWindowMovesWholeAndGoesBackOnceToThatWindow) {
+  releasedTo.clear();
+  {
+    WindowDCLike a(WindowAndDC{1, 10});
+    WindowDCLike b(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(b.Get().window, 1);
+    EXPECT_EQ(b.Get().dc, 10);
+    WindowDCLike c(WindowAndDC{2, 20});
+    c = std::move(b);  // 20 goes back to window 2; c owns window 1's 10
+    EXPECT_EQ(releasedTo, (std::vector<std::pair<int, int>>{{2, 20}}));
+    const WindowDCLike refused(WindowAndDC{3, 0});  // the system gave no DC for window 3
+    EXPECT_FALSE(refused);
+  }
+  EXPECT_EQ(releasedTo, (std::vector<std::pair<int, int>>{{2, 20}, {1, 10}}));
+}
+
 }  // namespace

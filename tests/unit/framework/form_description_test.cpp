@@ -97,6 +97,7 @@ TEST_F(MainForm, HoldsEveryComponentUnderItsParentInOrder) {
       {"Button3", "TButton", "GroupBox1"},
       {"Timer2", "TTimer", "Form1"},
       {"CatchUpTimer", "TTimer", "Form1"},
+      {"FilesTimer", "TTimer", "Form1"},
       {"PopupMenu1", "TPopupMenu", "Form1"},
       {"N1", "TMenuItem", "PopupMenu1"},
       {"N3", "TMenuItem", "PopupMenu1"},
@@ -168,6 +169,8 @@ TEST_F(MainForm, CarriesTheLayoutValues) {
       Id("Timer2", "Enabled", "False"), Int("Timer2", "Interval", 60000), Id("Timer2", "OnTimer", "Timer2Timer"),
       // The catch-up's delay is set from the program's constant when it starts.
       Id("CatchUpTimer", "Enabled", "False"), Id("CatchUpTimer", "OnTimer", "CatchUpTimerTimer"),
+      // Stopped (no interval) until the backup files' watch sets it.
+      Int("FilesTimer", "Interval", 0), Id("FilesTimer", "OnTimer", "FilesTimerTimer"),
 
       Str("N1", "Caption", u8"显示"), Id("N1", "OnClick", "N1Click"),
       Str("N3", "Caption", u8"关于"), Id("N3", "OnClick", "N3Click"),

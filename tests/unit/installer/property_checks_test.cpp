@@ -299,9 +299,110 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedFolder{"", "Q:\\old", u8"上次安装记下的 WORKDIR 值“Q:\\old”", u8"在 Q: " + kNoDrive},
                       RefusedFolder{"N:\\backup", "", u8"WORKDIR 的值“N:\\backup”", u8"在 N: " + kNetworkDrive}));
 
+GivenProperties BackupFiles(const std::string& time, const std::string& given, const std::string& remembered) {
+  GivenProperties properties = CatchUp(time, "", "");
+  properties.backupFiles = given;
+  properties.rememberedBackupFiles = remembered;
+  return properties;
+}
+
+struct PatternCase {
+  std::string time, given, remembered;
+  std::string setting, arguments;
+};
+
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << "AUTOTIME \"" << c.time << "\", ";
+  PrintCase(c.given, c.remembered, os);
+}
+
+class BackupFilesAccepted : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(BackupFilesAccepted, ArePassedOnQuotedLast) {
+  const PatternCase& c = GetParam();
+  const CheckedProperties checked = CheckProperties(BackupFiles(c.time, c.given, c.remembered), Drives);
+  EXPECT_EQ("", checked.problems);
+  EXPECT_EQ(c.setting, checked.backupFiles);
+  EXPECT_EQ(c.arguments, checked.arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BackupFilesAccepted,
+    ::testing::Values(
+        PatternCase{"", "", "", "off", ""},
+        PatternCase{"", "D:\\backup\\exp*.dmp", "", "D:\\backup\\exp*.dmp", "/expect \"D:\\backup\\exp*.dmp\""},
+        // Without a time too: the program checks after 立即备份 as well.
+        PatternCase{"02:30", " D:/my backup/exp?.dmp ", "", "D:\\my backup\\exp?.dmp",
+                    "/auto 02:30 /expect \"D:\\my backup\\exp?.dmp\""},
+        // The variable is the user's, expanded by the program.
+        PatternCase{"", "\\\\server\\backup\\%COMPUTERNAME%-*.dmp", "", "\\\\server\\backup\\%COMPUTERNAME%-*.dmp",
+                    "/expect \"\\\\server\\backup\\%COMPUTERNAME%-*.dmp\""},
+        PatternCase{"", u8"E:\\备份\\数据*.dmp", "", u8"E:\\备份\\数据*.dmp", u8"/expect \"E:\\备份\\数据*.dmp\""},
+        // Not given: the remembered one; "off" in any case takes it away.
+        PatternCase{"02:30", "", "D:\\backup\\*.dmp", "D:\\backup\\*.dmp", "/auto 02:30 /expect \"D:\\backup\\*.dmp\""},
+        PatternCase{"02:30", " OFF ", "D:\\backup\\*.dmp", "off", "/auto 02:30"},
+        PatternCase{"", "", "off", "off", ""},
+        PatternCase{"", "E:\\new\\*.bak", "D:\\backup\\*.dmp", "E:\\new\\*.bak", "/expect \"E:\\new\\*.bak\""},
+        PatternCase{"", "D:\\" + std::string(256, 'x'), "", "D:\\" + std::string(256, 'x'),
+                    "/expect \"D:\\" + std::string(256, 'x') + "\""}));
+
+TEST(BackupFiles, ComeAfterTheTimeAndItsSwitches) {
+  GivenProperties given = BackupFiles("02:30", "D:\\backup\\exp*.dmp", "");
+  given.catchUp = "on";
+  given.wake = "on";
+  EXPECT_EQ("/auto 02:30 /catchup /wake /expect \"D:\\backup\\exp*.dmp\"", CheckProperties(given, Drives).arguments);
+  // A pattern is no time: catch-up without one is still refused.
+  given.autoTime = "";
+  given.wake = "";
+  EXPECT_TRUE(Has(CheckProperties(given, Drives).problems, u8"CATCHUP 的值“on”只能和定时一起使用"));
+}
+
+struct RefusedPattern {
+  std::string given, remembered;
+  std::string quoted, why;
+};
+
+void PrintTo(const RefusedPattern& c, std::ostream* os) { PrintCase(c.given, c.remembered, os); }
+
+class BackupFilesRefused : public ::testing::TestWithParam<RefusedPattern> {};
+
+TEST_P(BackupFilesRefused, WithTheValueAndWhy) {
+  const CheckedProperties checked = CheckProperties(BackupFiles("", GetParam().given, GetParam().remembered), Drives);
+  EXPECT_TRUE(Has(checked.problems, GetParam().quoted + GetParam().why)) << checked.problems;
+  EXPECT_TRUE(Has(checked.problems, kCancelled)) << checked.problems;
+}
+
+const std::string kPatternNotFull = u8"不是完整路径";
+const std::string kNoFileName = u8"没有文件名";
+const std::string kWildcardInFolder = u8"的文件夹部分里有 * 或 ?";
+const std::string kPatternForbidden = u8"里有 Windows 文件名中不允许的字符";
+const std::string kPatternTooLong = u8"太长：最多只能有 259 个字符";
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BackupFilesRefused,
+    ::testing::Values(
+        RefusedPattern{"exp*.dmp", "", u8"BACKUPFILES 的值“exp*.dmp”", kPatternNotFull},
+        RefusedPattern{"backup\\exp*.dmp", "", u8"BACKUPFILES 的值“backup\\exp*.dmp”", kPatternNotFull},
+        RefusedPattern{"D:exp*.dmp", "", u8"BACKUPFILES 的值“D:exp*.dmp”", kPatternNotFull},
+        RefusedPattern{"%BACKUPDIR%\\exp*.dmp", "", u8"BACKUPFILES 的值“%BACKUPDIR%\\exp*.dmp”", kPatternNotFull},
+        RefusedPattern{"D:\\backup\\", "", u8"BACKUPFILES 的值“D:\\backup\\”", kNoFileName},
+        RefusedPattern{"D:\\back*\\exp.dmp", "", u8"BACKUPFILES 的值“D:\\back*\\exp.dmp”", kWildcardInFolder},
+        RefusedPattern{"\\\\server?\\share\\exp.dmp", "", u8"BACKUPFILES 的值“\\\\server?\\share\\exp.dmp”",
+                       kWildcardInFolder},
+        RefusedPattern{"D:\\backup\\exp|.dmp", "", u8"BACKUPFILES 的值“D:\\backup\\exp|.dmp”", kPatternForbidden},
+        RefusedPattern{"D:\\backup\\<exp>.dmp", "", u8"BACKUPFILES 的值“D:\\backup\\<exp>.dmp”", kPatternForbidden},
+        RefusedPattern{"\"D:\\backup\\exp.dmp\"", "", u8"BACKUPFILES 的值“\"D:\\backup\\exp.dmp\"”", kPatternForbidden},
+        RefusedPattern{"D:\\backup\\a\tb.dmp", "", u8"BACKUPFILES 的值“D:\\backup\\a?b.dmp”", kPatternForbidden},
+        RefusedPattern{"D:\\backup\\exp.dmp:x", "", u8"BACKUPFILES 的值“D:\\backup\\exp.dmp:x”", kPatternForbidden},
+        RefusedPattern{"D:\\" + std::string(257, 'x'), "", "D:\\" + std::string(57, 'x') + u8"…”", kPatternTooLong},
+        RefusedPattern{u8"D:\\" + Repeated(u8"站", 257), "", u8"D:\\" + Repeated(u8"站", 57) + u8"…”", kPatternTooLong},
+        RefusedPattern{"", "backup\\*.dmp", u8"上次安装记下的 BACKUPFILES 值“backup\\*.dmp”", kPatternNotFull}));
+
 // Every reason the package refuses a value for, and its own paragraph of the message, whole.
 TEST(PropertyChecks, EachReasonHasItsOwnMessage) {
   const std::string folder = u8"请写成以盘符开头的完整路径，例如 WORKDIR=\"D:\\veldrane\\backup\"。";
+  const std::string pattern = u8"请写成以盘符或 \\\\服务器\\共享 开头的完整路径，只有文件名可以用 * 和 ?，例如 "
+                              u8"BACKUPFILES=\"D:\\backup\\exp*.dmp\"；BACKUPFILES=off 表示不检查备份文件。";
   struct Row {
     GivenProperties given;
     std::string paragraph;
@@ -346,6 +447,14 @@ TEST(PropertyChecks, EachReasonHasItsOwnMessage) {
                             u8"安装程序的服务看不到）。请选一个本机硬盘上的文件夹。"},
       {WorkDir("N:\\x", ""), u8"WORKDIR 的值“N:\\x”在 N: 盘上，这是网络驱动器：安装程序的服务不能在网络驱动器上创建文件夹。"
                             u8"请选一个本机硬盘上的文件夹。"},
+      {BackupFiles("", "x.dmp", ""), u8"BACKUPFILES 的值“x.dmp”不是完整路径。" + pattern},
+      {BackupFiles("", "D:\\x\\", ""), u8"BACKUPFILES 的值“D:\\x\\”没有文件名：最后一个反斜杠后面应该是备份文件的名称。" + pattern},
+      {BackupFiles("", "D:\\*\\x", ""),
+       u8"BACKUPFILES 的值“D:\\*\\x”的文件夹部分里有 * 或 ?：通配符只能用在最后一个反斜杠后面的文件名中。" + pattern},
+      {BackupFiles("", "D:\\x|", ""), u8"BACKUPFILES 的值“D:\\x|”里有 Windows 文件名中不允许的字符。不能使用 < > \" | 和看不见的"
+                                      u8"字符（显示为 ?），冒号只能紧跟在盘符后面。" + pattern},
+      {BackupFiles("", "D:\\" + std::string(257, 'x'), ""),
+       u8"BACKUPFILES 的值“D:\\" + std::string(57, 'x') + u8"…”太长：最多只能有 259 个字符，这是 Windows 允许的路径长度。" + pattern},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.paragraph + "\r\n\r\n" + kCancelled, CheckProperties(row.given, Drives).problems);
