@@ -444,6 +444,7 @@ TEST_F(Files, ARunsLookEndsTheWarningButNeverStartsOne) {
   other.control.RunEnded(2, 0, 5);
   other.LookAnswers(Answer({}, StartOf(1) + 40 * kHour));
   EXPECT_TRUE(other.notices.Events().empty());
+  EXPECT_EQ("", other.notices.tipLine) << "nor the tip's line";
   EXPECT_EQ(Outcome::NoNewBackupFile, other.reporter.records.back().outcome);
 }
 
