@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/handles_win.h"
@@ -186,10 +187,16 @@ double UnixPrivateKib(const std::string& pid) {
 }
 
 struct UnixSample {
+  struct Task {
+    std::string tid;
+    double cpuMs = 0;
+    long long switches = 0;
+  };
   bool ok = false;
   double cpuMs = 0;          // on-CPU time of all threads (scheduler's account)
   long long switches = 0;    // voluntary + involuntary context switches of all threads
   int threads = 0;
+  std::vector<Task> tasks;   // each thread's own, by its Linux thread id
 };
 
 UnixSample SampleUnix(const std::string& pid) {
@@ -198,15 +205,45 @@ UnixSample SampleUnix(const std::string& pid) {
   std::string taskDir = "Z:\\proc\\" + pid + "\\task";
   for (const std::string& tid : ListDir(taskDir)) {
     std::string schedstat, status;
+    UnixSample::Task task;
+    task.tid = tid;
     if (ReadWholeFile(taskDir + "\\" + tid + "\\schedstat", schedstat))
-      sample.cpuMs += std::strtod(schedstat.c_str(), nullptr) / 1e6;
+      task.cpuMs = std::strtod(schedstat.c_str(), nullptr) / 1e6;
     if (ReadWholeFile(taskDir + "\\" + tid + "\\status", status))
-      sample.switches += StatusField(status, "\nvoluntary_ctxt_switches:") +
-                         StatusField(status, "\nnonvoluntary_ctxt_switches:");
+      task.switches = StatusField(status, "\nvoluntary_ctxt_switches:") +
+                      StatusField(status, "\nnonvoluntary_ctxt_switches:");
+    sample.cpuMs += task.cpuMs;
+    sample.switches += task.switches;
+    sample.tasks.push_back(task);
     ++sample.threads;
   }
   sample.ok = sample.threads > 0;
   return sample;
+}
+
+// What the process's threads did between two samples, thread by thread: a thread that ended
+// meanwhile takes its counts away from a sum of all threads (a pool's worker retired after a
+// look), so the sums' difference could even go below 0. A thread new since `from` counts whole;
+// one that ended counts nothing, as its last counts are gone with it.
+struct UnixDelta {
+  double cpuMs = 0;
+  long long switches = 0;
+  bool changed = false;  // a thread switched, began or ended
+};
+
+UnixDelta Between(const UnixSample& from, const UnixSample& to) {
+  UnixDelta delta;
+  for (const UnixSample::Task& t : to.tasks) {
+    const UnixSample::Task* before = nullptr;
+    for (const UnixSample::Task& f : from.tasks) {
+      if (f.tid == t.tid) before = &f;
+    }
+    delta.cpuMs += t.cpuMs - (before ? before->cpuMs : 0);
+    delta.switches += t.switches - (before ? before->switches : 0);
+    delta.changed = delta.changed || !before || t.switches != before->switches;
+  }
+  delta.changed = delta.changed || to.tasks.size() != from.tasks.size();
+  return delta;
 }
 
 bool Click(HWND button) {
@@ -388,19 +425,20 @@ bool RunOnce(const std::string& exe, const std::string& workDir, bool full, bool
     // A tenth of a second in which any thread switched is one wake-up: a timer tick and the
     // repaint it causes count once, a second timer shows as more.
     int wakeups = 0;
-    long long lastSwitches = before.switches;
+    UnixSample last = before;
     while (Ms(Now() - idleStart) < idleSeconds * 1000.0) {
       Sleep(100);
-      const UnixSample now = SampleUnix(unixPid);
-      if (now.ok && now.switches != lastSwitches) ++wakeups;
-      lastSwitches = now.switches;
+      UnixSample now = SampleUnix(unixPid);
+      if (now.ok && Between(last, now).changed) ++wakeups;
+      if (now.ok) last = std::move(now);
     }
     const UnixSample after = SampleUnix(unixPid);
     const double minutes = Ms(Now() - idleStart) / 60000.0;
     result.Add("idle_s", minutes * 60);
     if (before.ok && after.ok) {
-      result.Add("idle_sched_ms_per_min", (after.cpuMs - before.cpuMs) / minutes);
-      result.Add("idle_switches", static_cast<double>(after.switches - before.switches));
+      const UnixDelta idle = Between(before, after);
+      result.Add("idle_sched_ms_per_min", idle.cpuMs / minutes);
+      result.Add("idle_switches", static_cast<double>(idle.switches));
       result.Add("idle_wakeups", wakeups);
       result.Add("threads", after.threads);
     }

@@ -5,7 +5,8 @@
 // 0: 1105, what was found instead), one that leaves an empty file, one that writes into another
 // folder, one that writes its file (1100 naming it, then 1207), the folder gone (1106, error 3);
 // a daily run with MinFreeMB above the disk's free space (1208 and its balloon, the run started
-// all the same) that writes its file (1100, the tip 成功 with its size, LastDaily succeeded).
+// all the same) that writes its file (1100, the tip 成功 with its size, LastDaily succeeded); the
+// policy's MinBackupKB, MaxBackupAgeHours (0 too) and BackupFiles changed while it runs.
 // Where FUSE can be had, a share that does not answer: the window goes on, and 退出 lets go of
 // the tray icon, the window and the one-copy name while the look still hangs.
 
@@ -23,16 +24,29 @@ namespace {
 
 const char kPolicyKey[] = "Software\\Policies\\Veldrane\\VeldraneBackup";
 
-bool SetMachinePolicyNumber(const char* name, DWORD n) {
+// A value of HKLM's policy key set (type and bytes) or, with type REG_NONE, removed.
+bool SetMachinePolicy(const char* name, DWORD type, const std::string& bytes) {
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kPolicyKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key,
                       nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  const bool set =
-      RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof n) == ERROR_SUCCESS;
+  const bool set = type == REG_NONE ? RegDeleteValueA(key, name) == ERROR_SUCCESS
+                                    : RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                                                     static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
   RegCloseKey(key);
   return set;
+}
+
+bool SetMachinePolicyNumber(const char* name, DWORD n) {
+  return SetMachinePolicy(name, REG_DWORD, std::string(reinterpret_cast<const char*>(&n), sizeof n));
+}
+
+// As Windows after a policy refresh; returns once every top-level window has had it.
+bool AnnouncePolicy() {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("Policy"),
+                             SMTO_ABORTIFHUNG, HangMs(), &result) != 0;
 }
 
 // As Wine's trace prints a string: each backslash doubled.
@@ -57,7 +71,13 @@ class FilesSuite {
   void OldBackupAtStart();
   void ButtonRuns(const Controls& c);
   void DailyRun(const Controls& c);
+  void PolicyValues(const Controls& c);
   void HangingShare();
+  // The tray icon's tip, as the shell shows it, exactly tip (no second line).
+  bool TipIs(const std::string& tip, std::string& seen);
+  // A 1206 or 1207 logged since `before`, with strings 1-3 and 7 (pattern, what, file, MaxBackupAgeHours).
+  void CheckAge(size_t before, unsigned id, const std::string& pattern, const char* what, const char* file,
+                const char* maxHours, const std::string& why);
   // 立即备份 once; its end event (endId), complete, or false.
   bool Press(const Controls& c, unsigned endId, LoggedEvent& end, size_t& before);
 
@@ -65,7 +85,31 @@ class FilesSuite {
   Report& r_;
   WineLog log_;
   std::string pattern_;
+  std::string dailyTip_;  // after the daily run
 };
+
+bool FilesSuite::TipIs(const std::string& tip, std::string& seen) {
+  MoveMouse(setup_, TrayIconPoint());
+  const bool alone = WaitUntil("the tip alone", [&] {
+    seen.clear();
+    for (const std::string& t : TooltipTexts()) {
+      seen += "[" + t + "] ";
+      if (t == tip) return true;
+    }
+    return false;
+  });
+  MoveMouse(setup_, POINT{200, 200});
+  return alone;
+}
+
+void FilesSuite::CheckAge(size_t before, unsigned id, const std::string& pattern, const char* what, const char* file,
+                          const char* maxHours, const std::string& why) {
+  LoggedEvent e;
+  const bool logged = log_.WaitForEvent(id, before, HangMs(), &e) >= 0;
+  r_.Check(logged && e.count == 8 && e.strings[0] == Traced(pattern) && e.strings[1] == what &&
+               e.strings[2] == file && e.strings[6] == maxHours,
+           why, logged ? EventText(e) : Format("no %u", id));
+}
 
 bool FilesSuite::Press(const Controls& c, unsigned endId, LoggedEvent& end, size_t& before) {
   before = log_.Count();
@@ -137,17 +181,7 @@ void FilesSuite::ButtonRuns(const Controls& c) {
   r_.Check(told && freshAgain.type == 4 && freshAgain.strings[1] == "fresh" && freshAgain.strings[2] == "exp3.dmp",
            "once a fresh backup is there, 1207 (Information) names it", told ? EventText(freshAgain) : "no 1207");
   std::string seen;
-  MoveMouse(setup_, TrayIconPoint());
-  r_.Check(WaitUntil("the tip alone", [&] {
-             seen.clear();
-             for (const std::string& t : TooltipTexts()) {
-               seen += "[" + t + "] ";
-               if (t == AppTitle) return true;
-             }
-             return false;
-           }),
-           "and the tip has no second line any more", seen);
-  MoveMouse(setup_, POINT{200, 200});
+  r_.Check(TipIs(AppTitle, seen), "and the tip has no second line any more", seen);
 
   // The folder gone: its own failure with Windows' error, never "no file".
   for (const char* name : {"exp0.dmp", "exp1.dmp", "exp3.dmp"}) DeleteFileA(Backup(name).c_str());
@@ -194,14 +228,59 @@ void FilesSuite::DailyRun(const Controls& c) {
   r_.Check(done && ended.strings[1] == "daily" && ended.count == kChecked && ended.strings[12] == "found" &&
                ended.strings[13] == "exp4.dmp",
            "the run started all the same and its end (1100) names its file", done ? EventText(ended) : "no 1100");
-  const std::string tip = Format("上次自动备份 %02u-%02u %02u:%02u 成功 (4.8 KB)", target.wMonth, target.wDay,
-                                 target.wHour, target.wMinute);
-  r_.Check(TipShows(setup_, tip, HangMs(), seen), "the tip says 成功 with the file's size", seen);
+  dailyTip_ = Format("上次自动备份 %02u-%02u %02u:%02u 成功 (4.8 KB)", target.wMonth, target.wDay, target.wHour,
+                     target.wMinute);
+  r_.Check(TipShows(setup_, dailyTip_, HangMs(), seen), "the tip says 成功 with the file's size", seen);
   const std::string stored = ProgramValue("LastDaily");
   r_.Check(stored == Format("%04u-%02u-%02u %02u:%02u succeeded", target.wYear, target.wMonth, target.wDay,
                             target.wHour, target.wMinute),
            "LastDaily keeps the day as succeeded", stored);
   Send(c.button2, BM_CLICK);
+}
+
+// The policy's values while the program runs, each announced as a policy refresh is: MinBackupKB
+// in the age's look and in a run's, MaxBackupAgeHours as the age's limit (0: not watched), and
+// BackupFiles over /expect until it is removed. The backup folder holds exp4.dmp (5000 bytes,
+// the daily run's) and gets exp9.dmp, 6000 bytes, 30 hours old.
+void FilesSuite::PolicyValues(const Controls& c) {
+  WriteFile(Backup("exp9.dmp"), std::string(6000, 'x'));
+  r_.Check(RunUnix(setup_, "touch -d '30 hours ago' '" + setup_.workUnix + "/backup/exp9.dmp'"),
+           "exp9.dmp, 6000 bytes, made 30 hours old");
+  size_t before = log_.Count();
+  r_.Check(SetMachinePolicyNumber("MinBackupKB", 5) && AnnouncePolicy(), "MinBackupKB 5 (5120 bytes), announced");
+  CheckAge(before, 1206, pattern_, "old", "exp9.dmp", "26",
+           "MinBackupKB 5: the 5000 bytes of exp4.dmp do not count, the newest backup is exp9.dmp, old (1206)");
+
+  WriteFile(Path("expdata.cmd"), "@echo off\r\ntype payload.bin > backup\\exp5.dmp\r\n");
+  LoggedEvent end;
+  const bool ended = Press(c, 1105, end, before);
+  r_.Check(ended && end.count == kChecked && end.strings[12] == "smaller-file" && end.strings[13] == "exp5.dmp" &&
+               end.strings[14] == Format("%d", kPayloadBytes),
+           "立即备份 writing 5000 bytes under MinBackupKB 5: 1105, smaller-file exp5.dmp",
+           ended ? EventText(end) : "no 1105");
+
+  std::string seen;
+  r_.Check(SetMachinePolicyNumber("MaxBackupAgeHours", 0) && AnnouncePolicy(), "MaxBackupAgeHours 0, announced");
+  r_.Check(TipIs(dailyTip_, seen), "MaxBackupAgeHours 0: the age is not watched, the tip's second line goes", seen);
+  before = log_.Count();
+  r_.Check(SetMachinePolicyNumber("MaxBackupAgeHours", 24) && AnnouncePolicy(), "MaxBackupAgeHours 24, announced");
+  CheckAge(before, 1206, pattern_, "old", "exp9.dmp", "24", "MaxBackupAgeHours 24: exp9.dmp is old again (1206)");
+  before = log_.Count();
+  r_.Check(SetMachinePolicyNumber("MaxBackupAgeHours", 48) && AnnouncePolicy(), "MaxBackupAgeHours 48, announced");
+  CheckAge(before, 1207, pattern_, "fresh", "exp9.dmp", "48", "MaxBackupAgeHours 48: 30 hours are fresh (1207)");
+
+  // The policy's pattern over /expect's: the other folder's exp2.dmp is below MinBackupKB.
+  const std::string policyPattern = Path("other\\exp*.dmp");
+  before = log_.Count();
+  r_.Check(SetMachinePolicy("BackupFiles", REG_SZ, policyPattern + '\0') && AnnouncePolicy(),
+           "BackupFiles " + policyPattern + ", announced");
+  CheckAge(before, 1206, policyPattern, "none", "-", "48", "the policy's BackupFiles goes over /expect: none there (1206)");
+  before = log_.Count();
+  r_.Check(SetMachinePolicy("BackupFiles", REG_NONE, "") && SetMachinePolicy("MinBackupKB", REG_NONE, "") &&
+               SetMachinePolicy("MaxBackupAgeHours", REG_NONE, "") && AnnouncePolicy(),
+           "BackupFiles, MinBackupKB and MaxBackupAgeHours removed, announced");
+  CheckAge(before, 1207, pattern_, "fresh", "exp5.dmp", "26",
+           "removed: /expect's pattern, 1 KB and 26 hours again, exp5.dmp fresh (1207)");
 }
 
 // A share that does not answer (a FUSE folder of run-e2e.sh's whose every look waits for a
@@ -265,6 +344,7 @@ void FilesSuite::Run() {
   OldBackupAtStart();
   ButtonRuns(c);
   DailyRun(c);
+  PolicyValues(c);
   r_.Check(ExitByButton(p, c), "退出 ends it");
   HangingShare();
 }

@@ -122,7 +122,9 @@ TEST_P(RunsFile, ItsEndIsWhatTheLookFound) {
   EXPECT_EQ(1024u, look.asked[1].minimumSize);
   EXPECT_FALSE(look.asked[1].freeSpace);
   EXPECT_TRUE(backup::Going(Last())) << "nothing told of the end before the look answered";
-  if (!c.button) EXPECT_FALSE(store.going.empty());
+  if (!c.button) {
+    EXPECT_FALSE(store.going.empty());
+  }
 
   LookAnswer answer = Answer({}, StartOf(1) + 600 * kSecond, c.windowsError);
   for (const File& f : c.files) answer.files.Add(f.name, f.size, f.written, f.directory);
@@ -442,6 +444,7 @@ TEST_F(Files, ARunsLookEndsTheWarningButNeverStartsOne) {
   other.control.RunEnded(2, 0, 5);
   other.LookAnswers(Answer({}, StartOf(1) + 40 * kHour));
   EXPECT_TRUE(other.notices.Events().empty());
+  EXPECT_EQ("", other.notices.tipLine) << "nor the tip's line";
   EXPECT_EQ(Outcome::NoNewBackupFile, other.reporter.records.back().outcome);
 }
 
@@ -516,6 +519,42 @@ TEST_F(Files, TheFreeSpaceOnlyWhereTheSiteSetAMinimumAndOnlyForTheDailyRun) {
   other.LookAnswers(Answer({}, StartOf(1)));
   other.control.StartButton();
   EXPECT_EQ(1u, other.fileLook.asked.size());
+}
+
+// A missed day's catch-up is a daily run: the free space is looked at beside its start, and its
+// 0-exit end is told once its file is found, as a catch-up.
+TEST_F(Files, ACatchUpHasTheFreeSpaceLookedAtAndItsFileCheckedAsTheDailyRun) {
+  Seed("2027-03-13 02:30 succeeded");
+  program.Start(At(2027, 3, 15, 9, 0, 0), Expecting(CommandLine(2, 30, true)),
+                Policy(backup::PolicyName::MinFreeMB, Number(100)));
+  ASSERT_EQ(1u, look.asked.size());
+  program.LookAnswers(Answer({{"exp0314.dmp", 4096, StartOf(1) - 20 * kHour, false}}, StartOf(1)));
+  ASSERT_TRUE(timer.timerOn) << "the missed day is caught up";
+  program.TimerFiresAt(At(2027, 3, 15, 9, 2, 0));
+  ASSERT_EQ(1u, Starts());
+  EXPECT_EQ(Outcome::CaughtUp, Last().outcome);
+  ASSERT_EQ(2u, look.asked.size());
+  EXPECT_TRUE(look.asked[1].freeSpace);
+  LookAnswer space = Answer({{"exp0314.dmp", 4096, StartOf(1) - 20 * kHour, false}}, StartOf(1));
+  space.freeSpaceError = 0;
+  space.freeBytes = 104857599;
+  program.LookAnswers(space);
+  ASSERT_EQ(1u, notices.Events().size());
+  EXPECT_EQ(1208u, notices.Events()[0].id);
+  EXPECT_EQ("below-minimum", notices.Events()[0].strings[1]);
+
+  clock.Set(At(2027, 3, 15, 9, 3, 0));
+  control.RunEnded(1, 0, 60);
+  EXPECT_TRUE(backup::Going(Last())) << "held for its look";
+  ASSERT_EQ(3u, look.asked.size());
+  EXPECT_FALSE(look.asked[2].freeSpace);
+  program.LookAnswers(Answer({{"exp0315.dmp", 4096, StartOf(1) + 30 * kSecond, false}}, StartOf(1) + kHour));
+  EXPECT_EQ(Outcome::Succeeded, Last().outcome);
+  EXPECT_EQ(backup::Trigger::CatchUp, Last().trigger);
+  EXPECT_EQ("catchup", Checked()[1]);
+  EXPECT_EQ("found", Checked()[12]);
+  EXPECT_EQ("exp0315.dmp", Checked()[13]);
+  EXPECT_EQ("2027-03-15 02:30 succeeded", store.text);
 }
 
 // MinBackupKB is the look's minimum; MaxBackupAgeHours 0 watches no age (no look at the start,
