@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backup/operator_events.h"
+#include "owner_fixture.h"
 
 namespace backup_test {
 namespace {
@@ -26,44 +27,12 @@ constexpr std::uint32_t kDword = 4;
 constexpr std::uint32_t kMultiSz = 7;
 constexpr std::uint32_t kQword = 11;
 
-RawValue Raw(std::uint32_t type, std::string bytes) {
-  RawValue value;
-  value.present = true;
-  value.type = type;
-  value.data = std::move(bytes);
-  return value;
-}
-
-// A text as RegSetValueEx stores it, with its terminator.
-RawValue Sz(const std::string& text) { return Raw(kSz, text + std::string(1, '\0')); }
-
-RawValue Dword(std::uint32_t n) {
-  const char bytes[4] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF),
-                         static_cast<char>(n >> 16 & 0xFF), static_cast<char>(n >> 24 & 0xFF)};
-  return Raw(kDword, std::string(bytes, 4));
-}
-
 RawValue TooLongForTheReader(std::uint32_t type) {
   RawValue value;
   value.present = true;
   value.type = type;
   value.tooLong = true;
   return value;
-}
-
-PolicyReading Machine(PolicyName name, const RawValue& value) {
-  PolicyReading reading;
-  reading.At(Hive::Machine, name) = value;
-  return reading;
-}
-
-DailySetting CommandLine(int hour, int minute, bool catchUp = false) {
-  DailySetting own;
-  own.on = true;
-  own.time = {hour, minute};
-  own.catchUp = catchUp;
-  own.origin = DailySetting::Origin::CommandLine;
-  return own;
 }
 
 // The plain start: 12:00, off.
@@ -123,46 +92,46 @@ const std::string kTenThousand(10000, '7');
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AutoTimeValues,
     ::testing::Values(
-        AutoTimeCase{"a time", Sz("02:30"), "02:30", nullptr, ""},
-        AutoTimeCase{"one hour digit", Sz("2:30"), "02:30", nullptr, ""},
-        AutoTimeCase{"blanks around", Sz(" \t23:59 "), "23:59", nullptr, ""},
-        AutoTimeCase{"midnight", Sz("0:00"), "00:00", nullptr, ""},
+        AutoTimeCase{"a time", Text("02:30"), "02:30", nullptr, ""},
+        AutoTimeCase{"one hour digit", Text("2:30"), "02:30", nullptr, ""},
+        AutoTimeCase{"blanks around", Text(" \t23:59 "), "23:59", nullptr, ""},
+        AutoTimeCase{"midnight", Text("0:00"), "00:00", nullptr, ""},
         // ０２：３０ in code page 936, as a Chinese input method types it.
-        AutoTimeCase{"full-width", Sz("\xa3\xb0\xa3\xb2\xa3\xba\xa3\xb3\xa3\xb0"), "02:30", nullptr, ""},
+        AutoTimeCase{"full-width", Text("\xa3\xb0\xa3\xb2\xa3\xba\xa3\xb3\xa3\xb0"), "02:30", nullptr, ""},
         AutoTimeCase{"no terminator", Raw(kSz, "02:30"), "02:30", nullptr, ""},
         AutoTimeCase{"two terminators", Raw(kSz, std::string("02:30\0\0", 7)), "02:30", nullptr, ""},
-        AutoTimeCase{"off", Sz("off"), "off", nullptr, ""},
-        AutoTimeCase{"OFF", Sz("OFF"), "off", nullptr, ""},
-        AutoTimeCase{"Off with blanks", Sz(" Off "), "off", nullptr, ""},
-        AutoTimeCase{"a time that never comes", Sz("25:99"), "01:15", "time-never-comes", "25:99"},
-        AutoTimeCase{"minute 60", Sz("12:60"), "01:15", "time-never-comes", "12:60"},
-        AutoTimeCase{"empty", Sz(""), "01:15", "empty", "-"},
+        AutoTimeCase{"off", Text("off"), "off", nullptr, ""},
+        AutoTimeCase{"OFF", Text("OFF"), "off", nullptr, ""},
+        AutoTimeCase{"Off with blanks", Text(" Off "), "off", nullptr, ""},
+        AutoTimeCase{"a time that never comes", Text("25:99"), "01:15", "time-never-comes", "25:99"},
+        AutoTimeCase{"minute 60", Text("12:60"), "01:15", "time-never-comes", "12:60"},
+        AutoTimeCase{"empty", Text(""), "01:15", "empty", "-"},
         AutoTimeCase{"empty without a terminator", Raw(kSz, ""), "01:15", "empty", "-"},
-        AutoTimeCase{"only blanks", Sz("  "), "01:15", "empty", "  "},
-        AutoTimeCase{"a number", Sz("230"), "01:15", "bad-time", "230"},
-        AutoTimeCase{"one minute digit", Sz("02:3"), "01:15", "bad-time", "02:3"},
-        AutoTimeCase{"words after it", Sz("02:30 daily"), "01:15", "bad-time", "02:30 daily"},
-        AutoTimeCase{"offx", Sz("offx"), "01:15", "bad-time", "offx"},
-        AutoTimeCase{"on", Sz("on"), "01:15", "bad-time", "on"},
+        AutoTimeCase{"only blanks", Text("  "), "01:15", "empty", "  "},
+        AutoTimeCase{"a number", Text("230"), "01:15", "bad-time", "230"},
+        AutoTimeCase{"one minute digit", Text("02:3"), "01:15", "bad-time", "02:3"},
+        AutoTimeCase{"words after it", Text("02:30 daily"), "01:15", "bad-time", "02:30 daily"},
+        AutoTimeCase{"offx", Text("offx"), "01:15", "bad-time", "offx"},
+        AutoTimeCase{"on", Text("on"), "01:15", "bad-time", "on"},
         // 两点半
-        AutoTimeCase{"Chinese words", Sz("\xc1\xbd\xb5\xe3\xb0\xeb"), "01:15", "bad-time",
+        AutoTimeCase{"Chinese words", Text("\xc1\xbd\xb5\xe3\xb0\xeb"), "01:15", "bad-time",
                      "\xc1\xbd\xb5\xe3\xb0\xeb"},
-        AutoTimeCase{"a line break", Sz("02:30\r\n"), "01:15", "bad-time", "02:30??"},
+        AutoTimeCase{"a line break", Text("02:30\r\n"), "01:15", "bad-time", "02:30??"},
         AutoTimeCase{"a terminator inside", Raw(kSz, std::string("02:30\0x\0", 8)), "01:15", "bad-time",
                      "02:30?x"},
-        AutoTimeCase{"a lead byte without its second", Sz("02:30\x81"), "01:15", "bad-time", "02:30?"},
-        AutoTimeCase{"10,000 characters", Sz(kTenThousand), "01:15", "too-long",
+        AutoTimeCase{"a lead byte without its second", Text("02:30\x81"), "01:15", "bad-time", "02:30?"},
+        AutoTimeCase{"10,000 characters", Text(kTenThousand), "01:15", "too-long",
                      std::string(64, '7') + "..."},
         // 63 bytes, then a character of two: the cut does not split it.
-        AutoTimeCase{"a character across the cut", Sz(std::string(63, 'a') + "\xc1\xbd"), "01:15", "too-long",
+        AutoTimeCase{"a character across the cut", Text(std::string(63, 'a') + "\xc1\xbd"), "01:15", "too-long",
                      std::string(63, 'a') + "..."},
         // The limit is the stored text's, blanks counted, terminators not: 64 bytes are read.
-        AutoTimeCase{"64 bytes", Sz("02:30" + std::string(59, ' ')), "02:30", nullptr, ""},
+        AutoTimeCase{"64 bytes", Text("02:30" + std::string(59, ' ')), "02:30", nullptr, ""},
         AutoTimeCase{"64 bytes without a terminator", Raw(kSz, "02:30" + std::string(59, ' ')), "02:30", nullptr, ""},
-        AutoTimeCase{"65 bytes", Sz("02:30" + std::string(60, ' ')), "01:15", "too-long",
+        AutoTimeCase{"65 bytes", Text("02:30" + std::string(60, ' ')), "01:15", "too-long",
                      "02:30" + std::string(59, ' ') + "..."},
         AutoTimeCase{"more than the reader takes", TooLongForTheReader(kSz), "01:15", "too-long", "-"},
-        AutoTimeCase{"a DWORD", Dword(230), "01:15", "wrong-type", "230", "REG_DWORD"},
+        AutoTimeCase{"a DWORD", Number(230), "01:15", "wrong-type", "230", "REG_DWORD"},
         AutoTimeCase{"expandable", Raw(kExpandSz, std::string("02:30\0", 6)), "01:15", "wrong-type", "02:30",
                      "REG_EXPAND_SZ"},
         AutoTimeCase{"several texts", Raw(kMultiSz, std::string("02:30\0\0", 7)), "01:15", "wrong-type",
@@ -213,12 +182,12 @@ TEST_P(SwitchValues, AreAppliedOrRefusedKeepingTheCommandLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SwitchValues,
-    ::testing::Values(SwitchCase{"0", Dword(0), false, nullptr, "", ""},
-                      SwitchCase{"1", Dword(1), true, nullptr, "", ""},
-                      SwitchCase{"2", Dword(2), true, "not-0-or-1", "2", "REG_DWORD"},
-                      SwitchCase{"all bits", Dword(0xFFFFFFFFu), true, "not-0-or-1", "4294967295", "REG_DWORD"},
-                      SwitchCase{"a text 0", Sz("0"), true, "wrong-type", "0", "REG_SZ"},
-                      SwitchCase{"an empty text", Sz(""), true, "wrong-type", "-", "REG_SZ"},
+    ::testing::Values(SwitchCase{"0", Number(0), false, nullptr, "", ""},
+                      SwitchCase{"1", Number(1), true, nullptr, "", ""},
+                      SwitchCase{"2", Number(2), true, "not-0-or-1", "2", "REG_DWORD"},
+                      SwitchCase{"all bits", Number(0xFFFFFFFFu), true, "not-0-or-1", "4294967295", "REG_DWORD"},
+                      SwitchCase{"a text 0", Text("0"), true, "wrong-type", "0", "REG_SZ"},
+                      SwitchCase{"an empty text", Text(""), true, "wrong-type", "-", "REG_SZ"},
                       SwitchCase{"a QWORD", Raw(kQword, std::string("\0\0\0\0\0\0\0\0", 8)), true, "wrong-type", "0",
                                  "REG_QWORD"},
                       SwitchCase{"binary", Raw(kBinary, std::string("\0\0\0\0", 4)), true, "wrong-type",
@@ -273,23 +242,23 @@ TEST_P(Hives, TheMachinesValueWinsWhereItIsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Hives,
-                         ::testing::Values(HiveCase{"both", Sz("03:00"), Sz("04:00"), "03:00", "HKLM", nullptr},
-                                           HiveCase{"machine only", Sz("03:00"), RawValue(), "03:00", "HKLM", nullptr},
-                                           HiveCase{"user only", RawValue(), Sz("04:00"), "04:00", "HKCU", nullptr},
-                                           HiveCase{"machine off", Sz("off"), Sz("04:00"), "off", "HKLM", nullptr},
-                                           HiveCase{"user off", RawValue(), Sz("off"), "off", "HKCU", nullptr},
+                         ::testing::Values(HiveCase{"both", Text("03:00"), Text("04:00"), "03:00", "HKLM", nullptr},
+                                           HiveCase{"machine only", Text("03:00"), RawValue(), "03:00", "HKLM", nullptr},
+                                           HiveCase{"user only", RawValue(), Text("04:00"), "04:00", "HKCU", nullptr},
+                                           HiveCase{"machine off", Text("off"), Text("04:00"), "off", "HKLM", nullptr},
+                                           HiveCase{"user off", RawValue(), Text("off"), "off", "HKCU", nullptr},
                                            // The machine's bad value is in force, refused: the user's
                                            // is not taken instead.
-                                           HiveCase{"machine bad", Sz("25:00"), Sz("04:00"), "01:15", "", "HKLM"},
-                                           HiveCase{"user bad", RawValue(), Sz("25:00"), "01:15", "", "HKCU"},
+                                           HiveCase{"machine bad", Text("25:00"), Text("04:00"), "01:15", "", "HKLM"},
+                                           HiveCase{"user bad", RawValue(), Text("25:00"), "01:15", "", "HKCU"},
                                            HiveCase{"neither", RawValue(), RawValue(), "01:15", "", nullptr}));
 
 TEST(GroupPolicy, EachValueComesFromItsOwnHive) {
   PolicyReading reading;
-  reading.At(Hive::User, PolicyName::AutoTime) = Sz("04:00");
-  reading.At(Hive::Machine, PolicyName::CatchUp) = Dword(1);
-  reading.At(Hive::User, PolicyName::CatchUp) = Dword(0);
-  reading.At(Hive::User, PolicyName::WakeToRun) = Dword(1);
+  reading.At(Hive::User, PolicyName::AutoTime) = Text("04:00");
+  reading.At(Hive::Machine, PolicyName::CatchUp) = Number(1);
+  reading.At(Hive::User, PolicyName::CatchUp) = Number(0);
+  reading.At(Hive::User, PolicyName::WakeToRun) = Number(1);
   GroupPolicy policy;
   const GroupPolicy::Result result = policy.Read(reading, Plain());
   ASSERT_EQ(1u, result.events.size());
@@ -316,8 +285,8 @@ class Precedence : public ::testing::TestWithParam<PrecedenceCase> {};
 TEST_P(Precedence, PolicyThenCommandLineThenWindow) {
   const PrecedenceCase& c = GetParam();
   PolicyReading reading;
-  if (c.autoTime) reading.At(Hive::Machine, PolicyName::AutoTime) = Sz(c.autoTime);
-  if (c.catchUp >= 0) reading.At(Hive::Machine, PolicyName::CatchUp) = Dword(static_cast<std::uint32_t>(c.catchUp));
+  if (c.autoTime) reading.At(Hive::Machine, PolicyName::AutoTime) = Text(c.autoTime);
+  if (c.catchUp >= 0) reading.At(Hive::Machine, PolicyName::CatchUp) = Number(static_cast<std::uint32_t>(c.catchUp));
   GroupPolicy policy;
   const AppliedDaily applied = policy.Read(reading, c.own).applied;
   EXPECT_EQ(c.daily, Daily(applied));
@@ -346,10 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GroupPolicy, ABadValueKeepsTheLastGoodOneAndIsReportedOncePerValue) {
   GroupPolicy policy;
   const DailySetting own = CommandLine(1, 15);
-  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Sz("03:00")), own);
+  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Text("03:00")), own);
   EXPECT_EQ("03:00", Daily(r.applied));
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("25:99")), own);
   EXPECT_EQ("03:00", Daily(r.applied));
   EXPECT_TRUE(r.applied.managed);
   EXPECT_FALSE(r.changed);
@@ -358,24 +327,24 @@ TEST(GroupPolicy, ABadValueKeepsTheLastGoodOneAndIsReportedOncePerValue) {
   EXPECT_EQ(kept, r.events[0].strings);
 
   // Read again, as every announcement of a change makes it: nothing new.
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("25:99")), own);
   EXPECT_EQ("03:00", Daily(r.applied));
   EXPECT_TRUE(r.events.empty());
 
   // Another bad value is reported; so is the same one again after a good one between.
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("")), own);
   ASSERT_EQ(1u, Refused(r).size());
   EXPECT_EQ("empty", Refused(r)[0].strings[4]);
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("04:00")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("04:00")), own);
   EXPECT_EQ("04:00", Daily(r.applied));
   EXPECT_TRUE(r.changed);
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("")), own);
   EXPECT_EQ("04:00", Daily(r.applied));
   EXPECT_EQ(1u, Refused(r).size());
 
   // The same bytes in the other hive are another value.
   PolicyReading user;
-  user.At(Hive::User, PolicyName::AutoTime) = Sz("");
+  user.At(Hive::User, PolicyName::AutoTime) = Text("");
   r = policy.Read(user, own);
   EXPECT_EQ(1u, Refused(r).size());
   EXPECT_EQ("04:00", Daily(r.applied));
@@ -387,7 +356,7 @@ TEST(GroupPolicy, ARefusedValueRemovedAndBackIsReportedAgain) {
     PolicyName name;
     RawValue bad;
   };
-  const Row rows[] = {{PolicyName::AutoTime, Sz("25:99")}, {PolicyName::CatchUp, Dword(2)}, {PolicyName::WakeToRun, Sz("1")}};
+  const Row rows[] = {{PolicyName::AutoTime, Text("25:99")}, {PolicyName::CatchUp, Number(2)}, {PolicyName::WakeToRun, Text("1")}};
   for (const Row& row : rows) {
     SCOPED_TRACE(backup::NameOf(row.name));
     GroupPolicy policy;
@@ -404,9 +373,9 @@ TEST(GroupPolicy, ARefusedValueRemovedAndBackIsReportedAgain) {
 // The same time moving from one hive to the other is applied again, naming the hive it is from now.
 TEST(GroupPolicy, TheSameTimeFromTheOtherHiveIsAppliedNamingIt) {
   PolicyReading user;
-  user.At(Hive::User, PolicyName::AutoTime) = Sz("02:30");
+  user.At(Hive::User, PolicyName::AutoTime) = Text("02:30");
   PolicyReading both = user;
-  both.At(Hive::Machine, PolicyName::AutoTime) = Sz("02:30");
+  both.At(Hive::Machine, PolicyName::AutoTime) = Text("02:30");
   GroupPolicy policy;
   const DailySetting own = Plain();
   struct Step {
@@ -429,7 +398,7 @@ TEST(GroupPolicy, TheSameTimeFromTheOtherHiveIsAppliedNamingIt) {
 TEST(GroupPolicy, ARefusedAutoTimeLocksTheToggleUntilItIsGone) {
   GroupPolicy policy;
   const DailySetting own = CommandLine(2, 30);
-  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Text("25:99")), own);
   EXPECT_EQ("02:30", Daily(r.applied));
   EXPECT_TRUE(r.applied.managed);
   ASSERT_EQ(1u, r.events.size()) << "only its 1401: nothing is applied";
@@ -437,7 +406,7 @@ TEST(GroupPolicy, ARefusedAutoTimeLocksTheToggleUntilItIsGone) {
                                             "command-line"};
   EXPECT_EQ(refused, r.events[0].strings);
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("25:99")), own);
   EXPECT_TRUE(r.applied.managed);
   EXPECT_TRUE(r.events.empty());
 
@@ -449,14 +418,14 @@ TEST(GroupPolicy, ARefusedAutoTimeLocksTheToggleUntilItIsGone) {
   EXPECT_EQ(removed, r.events[0].strings);
 
   // Beside a value in force: its going is a 1400 that no longer names it.
-  PolicyReading withCatchUp = Machine(PolicyName::AutoTime, Sz("25:99"));
-  withCatchUp.At(Hive::Machine, PolicyName::CatchUp) = Dword(1);
+  PolicyReading withCatchUp = Machine(PolicyName::AutoTime, Text("25:99"));
+  withCatchUp.At(Hive::Machine, PolicyName::CatchUp) = Number(1);
   r = policy.Read(withCatchUp, own);
   EXPECT_TRUE(r.applied.managed);
   ASSERT_EQ(2u, r.events.size());
   EXPECT_EQ(backup::event_id::PolicyApplied, r.events[0].id);
   EXPECT_EQ(backup::event_id::PolicyValueRefused, r.events[1].id);
-  r = policy.Read(Machine(PolicyName::CatchUp, Dword(1)), own);
+  r = policy.Read(Machine(PolicyName::CatchUp, Number(1)), own);
   EXPECT_FALSE(r.applied.managed);
   ASSERT_EQ(1u, r.events.size());
   const std::vector<std::string> applied = {"-", "-", "on", "HKLM", "-", "-", "02:30", "on", "off"};
@@ -485,9 +454,9 @@ TEST(GroupPolicy, TheEventsSayWhatRunsNow) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     PolicyReading reading;
-    if (row.autoTime) reading.At(Hive::Machine, PolicyName::AutoTime) = Sz(row.autoTime);
-    reading.At(Hive::Machine, PolicyName::CatchUp) = Dword(1);
-    reading.At(Hive::Machine, PolicyName::WakeToRun) = Dword(1);
+    if (row.autoTime) reading.At(Hive::Machine, PolicyName::AutoTime) = Text(row.autoTime);
+    reading.At(Hive::Machine, PolicyName::CatchUp) = Number(1);
+    reading.At(Hive::Machine, PolicyName::WakeToRun) = Number(1);
     GroupPolicy policy;
     const GroupPolicy::Result r = policy.Read(reading, row.own);
     ASSERT_EQ(1u, r.events.size());
@@ -498,7 +467,7 @@ TEST(GroupPolicy, TheEventsSayWhatRunsNow) {
   DailySetting own = switchedOff;
   own.wake = true;
   GroupPolicy policy;
-  policy.Read(Machine(PolicyName::CatchUp, Dword(1)), own);
+  policy.Read(Machine(PolicyName::CatchUp, Number(1)), own);
   const GroupPolicy::Result removed = policy.Read(PolicyReading(), own);
   ASSERT_EQ(1u, removed.events.size());
   const std::vector<std::string> strings = {"off", "window", "off", "off"};
@@ -508,21 +477,21 @@ TEST(GroupPolicy, TheEventsSayWhatRunsNow) {
 TEST(GroupPolicy, AChangedTimeMovesTheBackupAndARemovedPolicyGivesTheOwnBack) {
   GroupPolicy policy;
   const DailySetting own = CommandLine(1, 15, true);
-  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Sz("03:00")), own);
+  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Text("03:00")), own);
   ASSERT_EQ(1u, r.events.size());
   EXPECT_EQ(backup::event_id::PolicyApplied, r.events[0].id);
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("03:00")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("03:00")), own);
   EXPECT_FALSE(r.changed);
   EXPECT_TRUE(r.events.empty());
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("03:30")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("03:30")), own);
   EXPECT_TRUE(r.changed);
   EXPECT_EQ("03:30", Daily(r.applied));
   ASSERT_EQ(1u, r.events.size());
   EXPECT_EQ("03:30", r.events[0].strings[0]);
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("off")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("off")), own);
   EXPECT_EQ("off", Daily(r.applied));
   EXPECT_TRUE(r.applied.managed);
 
@@ -553,8 +522,8 @@ TEST(GroupPolicy, AStartWithoutAPolicyWritesNothing) {
 
 TEST(GroupPolicy, AppliedAndRefusedTogetherAreBothWrittenAppliedFirst) {
   PolicyReading reading;
-  reading.At(Hive::Machine, PolicyName::AutoTime) = Sz("02:45");
-  reading.At(Hive::Machine, PolicyName::WakeToRun) = Sz("1");
+  reading.At(Hive::Machine, PolicyName::AutoTime) = Text("02:45");
+  reading.At(Hive::Machine, PolicyName::WakeToRun) = Text("1");
   GroupPolicy policy;
   const GroupPolicy::Result r = policy.Read(reading, Plain());
   ASSERT_EQ(2u, r.events.size());
