@@ -79,10 +79,14 @@ void BackupControl::Recover() {
   LookAtFollowing();
 }
 
+// The refused time's message last: its box is modal, and its loop hands the form what comes
+// meanwhile (a policy refresh, a run's end), which then finds every part done deciding.
 void BackupControl::Toggle() {
-  Look(policy_.Toggle());
+  bool timeRefused = false;
+  Look(policy_.Toggle(timeRefused));
   LookAtFollowing(true);
   LookAtWake();
+  if (timeRefused) view_.ShowMessage(InvalidTimeMessage);
 }
 
 // The policy's WakeToRun goes over /wake, as its time over /auto.

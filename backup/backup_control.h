@@ -11,7 +11,8 @@
 // reported) and then tells each record to whoever keeps or shows it: the watch, the wake, the
 // program's reporter. No part is called again while it is still deciding: only this class calls
 // the runs, each record is told as their last step of making it, and what it is told to calls no
-// part back (the runs are only asked how many they follow).
+// part back (the runs are only asked how many they follow). A modal message (a refused time) is
+// shown last: its loop hands the form what comes meanwhile, one handler inside another.
 
 #include <cstdint>
 #include <optional>

@@ -61,12 +61,13 @@ std::optional<LookReason> PolicyControl::Apply(const AppliedDaily& applied, Look
   return look;
 }
 
-std::optional<LookReason> PolicyControl::Toggle() {
+std::optional<LookReason> PolicyControl::Toggle(bool& timeRefused) {
+  timeRefused = false;
   // The organisation's, also for a click that reaches a disabled button.
   if (schedule_.Managed()) return std::nullopt;
   const bool wasOn = schedule_.On();
-  schedule_.Toggle();
-  // A time that can never come: refused with a message.
+  timeRefused = !schedule_.Toggle();
+  // A time that can never come, or no timer: nothing switched.
   if (schedule_.On() == wasOn) return std::nullopt;
   own_.on = schedule_.On();
   own_.origin = DailySetting::Origin::Window;

@@ -37,8 +37,9 @@ class PolicyControl {
   // catch-up that waits goes on.
   std::optional<LookReason> PolicyChanged(const PolicyReading& reading);
   // The toggle, as the operator presses it: nothing while the policy sets the time. A switch
-  // that happens is logged (1301 with its time, 1302).
-  std::optional<LookReason> Toggle();
+  // that happens is logged (1301 with its time, 1302). timeRefused: a switch-on refused for a
+  // time that can never come, for the owner to say so.
+  std::optional<LookReason> Toggle(bool& timeRefused);
 
   // What the schedule was last set to: the daily backup that runs, and the backup files' setting
   // in force (files: the policy's over /expect's, after each Start, PolicyChanged and Toggle).

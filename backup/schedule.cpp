@@ -51,23 +51,18 @@ bool NormalizeTimeBoxes(std::string& hour, std::string& minute) {
 DailySchedule::DailySchedule(ScheduleView& view, Clock& clock, std::int32_t& autoBackupOff)
     : view_(view), clock_(clock), autoBackupOff_(autoBackupOff) {}
 
-void DailySchedule::Toggle() {
-  if (autoBackupOff_ == 1) {
-    SwitchOn();
-  } else {
-    SwitchOff();
-  }
+bool DailySchedule::Toggle() {
+  if (autoBackupOff_ == 1) return SwitchOn();
+  SwitchOff();
+  return true;
 }
 
-void DailySchedule::SwitchOn() {
+bool DailySchedule::SwitchOn() {
   std::string hour = view_.BoxText(TimeBox::Hour);
   std::string minute = view_.BoxText(TimeBox::Minute);
   const std::string hourAsTyped = hour;
   const std::string minuteAsTyped = minute;
-  if (!NormalizeTimeBoxes(hour, minute)) {
-    view_.ShowMessage(InvalidTimeMessage);
-    return;
-  }
+  if (!NormalizeTimeBoxes(hour, minute)) return false;
   if (hour != hourAsTyped) view_.SetBoxText(TimeBox::Hour, hour);
   if (minute != minuteAsTyped) view_.SetBoxText(TimeBox::Minute, minute);
 
@@ -81,6 +76,7 @@ void DailySchedule::SwitchOn() {
     // Without ticks the window must not claim a running schedule.
     SwitchOff();
   }
+  return true;
 }
 
 void DailySchedule::SwitchOff() {

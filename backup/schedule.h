@@ -22,7 +22,8 @@ class ScheduleView {
   // framework has already told the operator by then.
   virtual bool SetTimerEnabled(bool enabled) = 0;
   virtual void SetStatusText(const std::string& text) = 0;
-  // A modal message captioned with the application title.
+  // A modal message captioned with the application title. Its loop runs the form's other
+  // handlers meanwhile: shown only once every part has decided.
   virtual void ShowMessage(const std::string& text) = 0;
 };
 
@@ -68,7 +69,9 @@ class DailySchedule {
   DailySchedule(const DailySchedule&) = delete;
   DailySchedule& operator=(const DailySchedule&) = delete;
 
-  void Toggle();         // the toggle button
+  // The toggle button. False: a switch-on refused, the boxes hold no time that can come; the
+  // owner says so (InvalidTimeMessage) once it has acted, since the message's box is modal.
+  bool Toggle();
   ScheduleTick Tick();   // the minute timer
   void WriteStatusClock();  // "当前时间:" + the time now, and ManagedHint while managed
 
@@ -90,7 +93,7 @@ class DailySchedule {
   bool TakeMinuteNow(const LocalTime& scheduled);
 
  private:
-  void SwitchOn();
+  bool SwitchOn();
   void SwitchOff();
   bool StartedBefore(std::int64_t targetStart) const;
   void RememberStart(std::int64_t targetStart);

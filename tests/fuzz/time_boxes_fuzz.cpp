@@ -106,9 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   view.refuseTimer = refuseTimer;
   clock.now.hour = 11;
   clock.now.minute = 59;
-  schedule.Toggle();
+  // Refused only for the time, which the owner then says; the schedule shows nothing itself.
+  Check(schedule.Toggle() == valid);
   Check(flag == ((valid && !view.refuseTimer) ? 0 : 1));
-  Check(view.messages == (valid ? 0 : 1));
+  Check(view.messages == 0);
   Check(view.timer == (flag == 0));
   // Two hours of ticks on time from 12:00: a target in them starts exactly once.
   std::size_t starts = 0;

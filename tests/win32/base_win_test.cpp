@@ -153,7 +153,8 @@ TEST(OwnedHandles, EachKindIsGivenBackToTheSystemByItsReset) {
 }
 
 // Moved, the DC stays the window's and usable; once its last owner goes it is back with the
-// window (a DC given back already is refused by ReleaseDC).
+// window (a DC given back already is refused by ReleaseDC). The screen's DC has no window: it is
+// owned by its DC alone and given back when another is moved over it.
 TEST(OwnedHandles, AWindowDCMovesAndGoesBackToItsWindowWithItsLastOwner) {
   HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
@@ -168,7 +169,11 @@ TEST(OwnedHandles, AWindowDCMovesAndGoesBackToItsWindowWithItsLastOwner) {
     EXPECT_EQ(second.Get(), raw);
     EXPECT_GT(GetDeviceCaps(second.Get(), LOGPIXELSY), 0);
     base::WindowDC screen(nullptr);
+    EXPECT_TRUE(screen) << "the screen's DC owned as none";
+    const HDC screenRaw = screen.Get();
+    ASSERT_NE(screenRaw, raw);
     screen = std::move(second);  // the screen's DC goes back; the window's moves on
+    EXPECT_EQ(ReleaseDC(nullptr, screenRaw), 0) << "the screen's DC not given back";
     EXPECT_EQ(screen.Get(), raw);
     EXPECT_GT(GetDeviceCaps(screen.Get(), LOGPIXELSY), 0);
   }

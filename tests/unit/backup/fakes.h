@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -155,7 +156,11 @@ class FakeView : public backup::ScheduleView {
   void ShowMessage(const std::string& text) override {
     messages.push_back(text);
     Log("message");
+    if (whileMessageShown) std::exchange(whileMessageShown, nullptr)();
   }
+  // What reaches the form while the next message is shown: its box is modal, and its loop
+  // hands the form the messages that come meanwhile (a policy refresh, a run's end, a tick).
+  std::function<void()> whileMessageShown;
 
  private:
   void Log(std::string call) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "backup/backup_control.h"
 #include "backup/policy.h"
@@ -17,27 +18,34 @@
 
 namespace backup_test {
 
-// A policy value as the registry gives it.
-inline backup::RawValue Text(const char* text) {
+// A policy value as the registry gives it: its type (REG_SZ 1, REG_DWORD 4...) and bytes.
+inline backup::RawValue Raw(std::uint32_t type, std::string bytes) {
   backup::RawValue value;
   value.present = true;
-  value.type = 1;  // REG_SZ
-  value.data = std::string(text) + '\0';
+  value.type = type;
+  value.data = std::move(bytes);
   return value;
 }
 
+// A text as RegSetValueEx stores it, with its terminator.
+inline backup::RawValue Text(const std::string& text) { return Raw(1, text + '\0'); }
+
+// A REG_DWORD: four bytes, the lowest first.
 inline backup::RawValue Number(std::uint32_t n) {
-  backup::RawValue value;
-  value.present = true;
-  value.type = 4;  // REG_DWORD
-  value.data = std::string(reinterpret_cast<const char*>(&n), 4);
-  return value;
+  const char bytes[4] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF),
+                         static_cast<char>(n >> 16 & 0xFF), static_cast<char>(n >> 24 & 0xFF)};
+  return Raw(4, std::string(bytes, 4));
+}
+
+// One value under HKLM, nothing else set.
+inline backup::PolicyReading Machine(backup::PolicyName name, const backup::RawValue& value) {
+  backup::PolicyReading reading;
+  reading.At(backup::Hive::Machine, name) = value;
+  return reading;
 }
 
 inline backup::PolicyReading MachineAutoTime(const backup::RawValue& value) {
-  backup::PolicyReading reading;
-  reading.At(backup::Hive::Machine, backup::PolicyName::AutoTime) = value;
-  return reading;
+  return Machine(backup::PolicyName::AutoTime, value);
 }
 
 // AutoTime in HKLM: "02:30", "off".

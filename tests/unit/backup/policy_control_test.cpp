@@ -200,6 +200,29 @@ TEST_F(PolicyControlTest, TheSameTimeByPolicyLaterMakesItTheOrganisations) {
   EXPECT_EQ((std::vector<std::uint32_t>{1400, 1402}), events.Ids());
 }
 
+// The box of a refused time is modal: a policy refresh that comes while it is open is handled
+// then, once the toggle has decided. The operator's switch was refused, so it is not logged and
+// does not become theirs: the policy's time stands as the organisation's, and once the policy is
+// gone the daily backup is as it was before the click.
+TEST_F(PolicyControlTest, APolicyAppliedWhileARefusedTimesMessageIsOpenStaysThePolicys) {
+  control.Start(DailySetting(), PolicyReading());
+  view.hour = "25";
+  view.minute = "99";
+  view.whileMessageShown = [this] { control.PolicyChanged(AutoTime("03:00")); };
+  control.Toggle();
+  ASSERT_EQ(std::vector<std::string>{backup::InvalidTimeMessage}, view.messages);
+  EXPECT_EQ("03:00", Boxes());
+  EXPECT_TRUE(program.On());
+  ExpectManaged(true);
+  EXPECT_EQ(std::vector<std::uint32_t>{1400}, events.Ids()) << "no 1301: the operator switched nothing on";
+
+  control.PolicyChanged(PolicyReading());
+  EXPECT_FALSE(program.On());
+  ExpectManaged(false);
+  EXPECT_EQ((std::vector<std::uint32_t>{1400, 1402}), events.Ids());
+  EXPECT_EQ("off", events.written.back().strings[0]);
+}
+
 // The operator's own time (or switch-off) after a start with /auto is the window's: 1402 says so
 // when the policy over it goes.
 TEST_F(PolicyControlTest, ARemovedPolicyNamesTheOperatorsTimeAsTheWindows) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "backup/operator_events.h"
-#include "fakes.h"
+#include "owner_fixture.h"
 
 namespace backup_test {
 namespace {
@@ -27,44 +27,12 @@ constexpr std::uint32_t kDword = 4;
 constexpr std::uint32_t kMultiSz = 7;
 constexpr std::uint32_t kQword = 11;
 
-RawValue Raw(std::uint32_t type, std::string bytes) {
-  RawValue value;
-  value.present = true;
-  value.type = type;
-  value.data = std::move(bytes);
-  return value;
-}
-
-// A text as RegSetValueEx stores it, with its terminator.
-RawValue Sz(const std::string& text) { return Raw(kSz, text + std::string(1, '\0')); }
-
-RawValue Dword(std::uint32_t n) {
-  const char bytes[4] = {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF),
-                         static_cast<char>(n >> 16 & 0xFF), static_cast<char>(n >> 24 & 0xFF)};
-  return Raw(kDword, std::string(bytes, 4));
-}
-
 RawValue TooLongForTheReader(std::uint32_t type) {
   RawValue value;
   value.present = true;
   value.type = type;
   value.tooLong = true;
   return value;
-}
-
-PolicyReading Machine(PolicyName name, const RawValue& value) {
-  PolicyReading reading;
-  reading.At(Hive::Machine, name) = value;
-  return reading;
-}
-
-DailySetting CommandLine(int hour, int minute, bool catchUp = false) {
-  DailySetting own;
-  own.on = true;
-  own.time = {hour, minute};
-  own.catchUp = catchUp;
-  own.origin = DailySetting::Origin::CommandLine;
-  return own;
 }
 
 // The plain start: 12:00, off.
@@ -124,46 +92,46 @@ const std::string kTenThousand(10000, '7');
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AutoTimeValues,
     ::testing::Values(
-        AutoTimeCase{"a time", Sz("02:30"), "02:30", nullptr, ""},
-        AutoTimeCase{"one hour digit", Sz("2:30"), "02:30", nullptr, ""},
-        AutoTimeCase{"blanks around", Sz(" \t23:59 "), "23:59", nullptr, ""},
-        AutoTimeCase{"midnight", Sz("0:00"), "00:00", nullptr, ""},
+        AutoTimeCase{"a time", Text("02:30"), "02:30", nullptr, ""},
+        AutoTimeCase{"one hour digit", Text("2:30"), "02:30", nullptr, ""},
+        AutoTimeCase{"blanks around", Text(" \t23:59 "), "23:59", nullptr, ""},
+        AutoTimeCase{"midnight", Text("0:00"), "00:00", nullptr, ""},
         // ０２：３０ in code page 936, as a Chinese input method types it.
-        AutoTimeCase{"full-width", Sz("\xa3\xb0\xa3\xb2\xa3\xba\xa3\xb3\xa3\xb0"), "02:30", nullptr, ""},
+        AutoTimeCase{"full-width", Text("\xa3\xb0\xa3\xb2\xa3\xba\xa3\xb3\xa3\xb0"), "02:30", nullptr, ""},
         AutoTimeCase{"no terminator", Raw(kSz, "02:30"), "02:30", nullptr, ""},
         AutoTimeCase{"two terminators", Raw(kSz, std::string("02:30\0\0", 7)), "02:30", nullptr, ""},
-        AutoTimeCase{"off", Sz("off"), "off", nullptr, ""},
-        AutoTimeCase{"OFF", Sz("OFF"), "off", nullptr, ""},
-        AutoTimeCase{"Off with blanks", Sz(" Off "), "off", nullptr, ""},
-        AutoTimeCase{"a time that never comes", Sz("25:99"), "01:15", "time-never-comes", "25:99"},
-        AutoTimeCase{"minute 60", Sz("12:60"), "01:15", "time-never-comes", "12:60"},
-        AutoTimeCase{"empty", Sz(""), "01:15", "empty", "-"},
+        AutoTimeCase{"off", Text("off"), "off", nullptr, ""},
+        AutoTimeCase{"OFF", Text("OFF"), "off", nullptr, ""},
+        AutoTimeCase{"Off with blanks", Text(" Off "), "off", nullptr, ""},
+        AutoTimeCase{"a time that never comes", Text("25:99"), "01:15", "time-never-comes", "25:99"},
+        AutoTimeCase{"minute 60", Text("12:60"), "01:15", "time-never-comes", "12:60"},
+        AutoTimeCase{"empty", Text(""), "01:15", "empty", "-"},
         AutoTimeCase{"empty without a terminator", Raw(kSz, ""), "01:15", "empty", "-"},
-        AutoTimeCase{"only blanks", Sz("  "), "01:15", "empty", "  "},
-        AutoTimeCase{"a number", Sz("230"), "01:15", "bad-time", "230"},
-        AutoTimeCase{"one minute digit", Sz("02:3"), "01:15", "bad-time", "02:3"},
-        AutoTimeCase{"words after it", Sz("02:30 daily"), "01:15", "bad-time", "02:30 daily"},
-        AutoTimeCase{"offx", Sz("offx"), "01:15", "bad-time", "offx"},
-        AutoTimeCase{"on", Sz("on"), "01:15", "bad-time", "on"},
+        AutoTimeCase{"only blanks", Text("  "), "01:15", "empty", "  "},
+        AutoTimeCase{"a number", Text("230"), "01:15", "bad-time", "230"},
+        AutoTimeCase{"one minute digit", Text("02:3"), "01:15", "bad-time", "02:3"},
+        AutoTimeCase{"words after it", Text("02:30 daily"), "01:15", "bad-time", "02:30 daily"},
+        AutoTimeCase{"offx", Text("offx"), "01:15", "bad-time", "offx"},
+        AutoTimeCase{"on", Text("on"), "01:15", "bad-time", "on"},
         // 两点半
-        AutoTimeCase{"Chinese words", Sz("\xc1\xbd\xb5\xe3\xb0\xeb"), "01:15", "bad-time",
+        AutoTimeCase{"Chinese words", Text("\xc1\xbd\xb5\xe3\xb0\xeb"), "01:15", "bad-time",
                      "\xc1\xbd\xb5\xe3\xb0\xeb"},
-        AutoTimeCase{"a line break", Sz("02:30\r\n"), "01:15", "bad-time", "02:30??"},
+        AutoTimeCase{"a line break", Text("02:30\r\n"), "01:15", "bad-time", "02:30??"},
         AutoTimeCase{"a terminator inside", Raw(kSz, std::string("02:30\0x\0", 8)), "01:15", "bad-time",
                      "02:30?x"},
-        AutoTimeCase{"a lead byte without its second", Sz("02:30\x81"), "01:15", "bad-time", "02:30?"},
-        AutoTimeCase{"10,000 characters", Sz(kTenThousand), "01:15", "too-long",
+        AutoTimeCase{"a lead byte without its second", Text("02:30\x81"), "01:15", "bad-time", "02:30?"},
+        AutoTimeCase{"10,000 characters", Text(kTenThousand), "01:15", "too-long",
                      std::string(64, '7') + "..."},
         // 63 bytes, then a character of two: the cut does not split it.
-        AutoTimeCase{"a character across the cut", Sz(std::string(63, 'a') + "\xc1\xbd"), "01:15", "too-long",
+        AutoTimeCase{"a character across the cut", Text(std::string(63, 'a') + "\xc1\xbd"), "01:15", "too-long",
                      std::string(63, 'a') + "..."},
         // The limit is the stored text's, blanks counted, terminators not: 64 bytes are read.
-        AutoTimeCase{"64 bytes", Sz("02:30" + std::string(59, ' ')), "02:30", nullptr, ""},
+        AutoTimeCase{"64 bytes", Text("02:30" + std::string(59, ' ')), "02:30", nullptr, ""},
         AutoTimeCase{"64 bytes without a terminator", Raw(kSz, "02:30" + std::string(59, ' ')), "02:30", nullptr, ""},
-        AutoTimeCase{"65 bytes", Sz("02:30" + std::string(60, ' ')), "01:15", "too-long",
+        AutoTimeCase{"65 bytes", Text("02:30" + std::string(60, ' ')), "01:15", "too-long",
                      "02:30" + std::string(59, ' ') + "..."},
         AutoTimeCase{"more than the reader takes", TooLongForTheReader(kSz), "01:15", "too-long", "-"},
-        AutoTimeCase{"a DWORD", Dword(230), "01:15", "wrong-type", "230", "REG_DWORD"},
+        AutoTimeCase{"a DWORD", Number(230), "01:15", "wrong-type", "230", "REG_DWORD"},
         AutoTimeCase{"expandable", Raw(kExpandSz, std::string("02:30\0", 6)), "01:15", "wrong-type", "02:30",
                      "REG_EXPAND_SZ"},
         AutoTimeCase{"several texts", Raw(kMultiSz, std::string("02:30\0\0", 7)), "01:15", "wrong-type",
@@ -214,12 +182,12 @@ TEST_P(SwitchValues, AreAppliedOrRefusedKeepingTheCommandLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SwitchValues,
-    ::testing::Values(SwitchCase{"0", Dword(0), false, nullptr, "", ""},
-                      SwitchCase{"1", Dword(1), true, nullptr, "", ""},
-                      SwitchCase{"2", Dword(2), true, "not-0-or-1", "2", "REG_DWORD"},
-                      SwitchCase{"all bits", Dword(0xFFFFFFFFu), true, "not-0-or-1", "4294967295", "REG_DWORD"},
-                      SwitchCase{"a text 0", Sz("0"), true, "wrong-type", "0", "REG_SZ"},
-                      SwitchCase{"an empty text", Sz(""), true, "wrong-type", "-", "REG_SZ"},
+    ::testing::Values(SwitchCase{"0", Number(0), false, nullptr, "", ""},
+                      SwitchCase{"1", Number(1), true, nullptr, "", ""},
+                      SwitchCase{"2", Number(2), true, "not-0-or-1", "2", "REG_DWORD"},
+                      SwitchCase{"all bits", Number(0xFFFFFFFFu), true, "not-0-or-1", "4294967295", "REG_DWORD"},
+                      SwitchCase{"a text 0", Text("0"), true, "wrong-type", "0", "REG_SZ"},
+                      SwitchCase{"an empty text", Text(""), true, "wrong-type", "-", "REG_SZ"},
                       SwitchCase{"a QWORD", Raw(kQword, std::string("\0\0\0\0\0\0\0\0", 8)), true, "wrong-type", "0",
                                  "REG_QWORD"},
                       SwitchCase{"binary", Raw(kBinary, std::string("\0\0\0\0", 4)), true, "wrong-type",
@@ -274,23 +242,23 @@ TEST_P(Hives, TheMachinesValueWinsWhereItIsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Hives,
-                         ::testing::Values(HiveCase{"both", Sz("03:00"), Sz("04:00"), "03:00", "HKLM", nullptr},
-                                           HiveCase{"machine only", Sz("03:00"), RawValue(), "03:00", "HKLM", nullptr},
-                                           HiveCase{"user only", RawValue(), Sz("04:00"), "04:00", "HKCU", nullptr},
-                                           HiveCase{"machine off", Sz("off"), Sz("04:00"), "off", "HKLM", nullptr},
-                                           HiveCase{"user off", RawValue(), Sz("off"), "off", "HKCU", nullptr},
+                         ::testing::Values(HiveCase{"both", Text("03:00"), Text("04:00"), "03:00", "HKLM", nullptr},
+                                           HiveCase{"machine only", Text("03:00"), RawValue(), "03:00", "HKLM", nullptr},
+                                           HiveCase{"user only", RawValue(), Text("04:00"), "04:00", "HKCU", nullptr},
+                                           HiveCase{"machine off", Text("off"), Text("04:00"), "off", "HKLM", nullptr},
+                                           HiveCase{"user off", RawValue(), Text("off"), "off", "HKCU", nullptr},
                                            // The machine's bad value is in force, refused: the user's
                                            // is not taken instead.
-                                           HiveCase{"machine bad", Sz("25:00"), Sz("04:00"), "01:15", "", "HKLM"},
-                                           HiveCase{"user bad", RawValue(), Sz("25:00"), "01:15", "", "HKCU"},
+                                           HiveCase{"machine bad", Text("25:00"), Text("04:00"), "01:15", "", "HKLM"},
+                                           HiveCase{"user bad", RawValue(), Text("25:00"), "01:15", "", "HKCU"},
                                            HiveCase{"neither", RawValue(), RawValue(), "01:15", "", nullptr}));
 
 TEST(GroupPolicy, EachValueComesFromItsOwnHive) {
   PolicyReading reading;
-  reading.At(Hive::User, PolicyName::AutoTime) = Sz("04:00");
-  reading.At(Hive::Machine, PolicyName::CatchUp) = Dword(1);
-  reading.At(Hive::User, PolicyName::CatchUp) = Dword(0);
-  reading.At(Hive::User, PolicyName::WakeToRun) = Dword(1);
+  reading.At(Hive::User, PolicyName::AutoTime) = Text("04:00");
+  reading.At(Hive::Machine, PolicyName::CatchUp) = Number(1);
+  reading.At(Hive::User, PolicyName::CatchUp) = Number(0);
+  reading.At(Hive::User, PolicyName::WakeToRun) = Number(1);
   GroupPolicy policy;
   const GroupPolicy::Result result = policy.Read(reading, Plain());
   ASSERT_EQ(1u, result.events.size());
@@ -317,8 +285,8 @@ class Precedence : public ::testing::TestWithParam<PrecedenceCase> {};
 TEST_P(Precedence, PolicyThenCommandLineThenWindow) {
   const PrecedenceCase& c = GetParam();
   PolicyReading reading;
-  if (c.autoTime) reading.At(Hive::Machine, PolicyName::AutoTime) = Sz(c.autoTime);
-  if (c.catchUp >= 0) reading.At(Hive::Machine, PolicyName::CatchUp) = Dword(static_cast<std::uint32_t>(c.catchUp));
+  if (c.autoTime) reading.At(Hive::Machine, PolicyName::AutoTime) = Text(c.autoTime);
+  if (c.catchUp >= 0) reading.At(Hive::Machine, PolicyName::CatchUp) = Number(static_cast<std::uint32_t>(c.catchUp));
   GroupPolicy policy;
   const AppliedDaily applied = policy.Read(reading, c.own).applied;
   EXPECT_EQ(c.daily, Daily(applied));
@@ -347,10 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GroupPolicy, ABadValueKeepsTheLastGoodOneAndIsReportedOncePerValue) {
   GroupPolicy policy;
   const DailySetting own = CommandLine(1, 15);
-  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Sz("03:00")), own);
+  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Text("03:00")), own);
   EXPECT_EQ("03:00", Daily(r.applied));
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("25:99")), own);
   EXPECT_EQ("03:00", Daily(r.applied));
   EXPECT_TRUE(r.applied.managed);
   EXPECT_FALSE(r.changed);
@@ -359,24 +327,24 @@ TEST(GroupPolicy, ABadValueKeepsTheLastGoodOneAndIsReportedOncePerValue) {
   EXPECT_EQ(kept, r.events[0].strings);
 
   // Read again, as every announcement of a change makes it: nothing new.
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("25:99")), own);
   EXPECT_EQ("03:00", Daily(r.applied));
   EXPECT_TRUE(r.events.empty());
 
   // Another bad value is reported; so is the same one again after a good one between.
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("")), own);
   ASSERT_EQ(1u, Refused(r).size());
   EXPECT_EQ("empty", Refused(r)[0].strings[4]);
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("04:00")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("04:00")), own);
   EXPECT_EQ("04:00", Daily(r.applied));
   EXPECT_TRUE(r.changed);
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("")), own);
   EXPECT_EQ("04:00", Daily(r.applied));
   EXPECT_EQ(1u, Refused(r).size());
 
   // The same bytes in the other hive are another value.
   PolicyReading user;
-  user.At(Hive::User, PolicyName::AutoTime) = Sz("");
+  user.At(Hive::User, PolicyName::AutoTime) = Text("");
   r = policy.Read(user, own);
   EXPECT_EQ(1u, Refused(r).size());
   EXPECT_EQ("04:00", Daily(r.applied));
@@ -388,12 +356,12 @@ TEST(GroupPolicy, ARefusedValueRemovedAndBackIsReportedAgain) {
     PolicyName name;
     RawValue bad;
   };
-  const Row rows[] = {{PolicyName::AutoTime, Sz("25:99")},
-                      {PolicyName::CatchUp, Dword(2)},
-                      {PolicyName::WakeToRun, Sz("1")},
-                      {PolicyName::BackupFiles, Sz("backup\\exp*.dmp")},
-                      {PolicyName::MinBackupKB, Dword(0)},
-                      {PolicyName::MaxBackupAgeHours, Dword(8761)},
+  const Row rows[] = {{PolicyName::AutoTime, Text("25:99")},
+                      {PolicyName::CatchUp, Number(2)},
+                      {PolicyName::WakeToRun, Text("1")},
+                      {PolicyName::BackupFiles, Text("backup\\exp*.dmp")},
+                      {PolicyName::MinBackupKB, Number(0)},
+                      {PolicyName::MaxBackupAgeHours, Number(8761)},
                       {PolicyName::MinFreeMB, Raw(kDword, std::string(8, '\0'))}};
   for (const Row& row : rows) {
     SCOPED_TRACE(backup::NameOf(row.name));
@@ -412,9 +380,9 @@ TEST(GroupPolicy, ARefusedValueRemovedAndBackIsReportedAgain) {
 // The same time moving from one hive to the other is applied again, naming the hive it is from now.
 TEST(GroupPolicy, TheSameTimeFromTheOtherHiveIsAppliedNamingIt) {
   PolicyReading user;
-  user.At(Hive::User, PolicyName::AutoTime) = Sz("02:30");
+  user.At(Hive::User, PolicyName::AutoTime) = Text("02:30");
   PolicyReading both = user;
-  both.At(Hive::Machine, PolicyName::AutoTime) = Sz("02:30");
+  both.At(Hive::Machine, PolicyName::AutoTime) = Text("02:30");
   GroupPolicy policy;
   const DailySetting own = Plain();
   struct Step {
@@ -437,7 +405,7 @@ TEST(GroupPolicy, TheSameTimeFromTheOtherHiveIsAppliedNamingIt) {
 TEST(GroupPolicy, ARefusedAutoTimeLocksTheToggleUntilItIsGone) {
   GroupPolicy policy;
   const DailySetting own = CommandLine(2, 30);
-  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Text("25:99")), own);
   EXPECT_EQ("02:30", Daily(r.applied));
   EXPECT_TRUE(r.applied.managed);
   ASSERT_EQ(1u, r.events.size()) << "only its 1401: nothing is applied";
@@ -445,7 +413,7 @@ TEST(GroupPolicy, ARefusedAutoTimeLocksTheToggleUntilItIsGone) {
                                             "command-line"};
   EXPECT_EQ(refused, r.events[0].strings);
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("25:99")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("25:99")), own);
   EXPECT_TRUE(r.applied.managed);
   EXPECT_TRUE(r.events.empty());
 
@@ -457,14 +425,14 @@ TEST(GroupPolicy, ARefusedAutoTimeLocksTheToggleUntilItIsGone) {
   EXPECT_EQ(removed, r.events[0].strings);
 
   // Beside a value in force: its going is a 1400 that no longer names it.
-  PolicyReading withCatchUp = Machine(PolicyName::AutoTime, Sz("25:99"));
-  withCatchUp.At(Hive::Machine, PolicyName::CatchUp) = Dword(1);
+  PolicyReading withCatchUp = Machine(PolicyName::AutoTime, Text("25:99"));
+  withCatchUp.At(Hive::Machine, PolicyName::CatchUp) = Number(1);
   r = policy.Read(withCatchUp, own);
   EXPECT_TRUE(r.applied.managed);
   ASSERT_EQ(2u, r.events.size());
   EXPECT_EQ(backup::event_id::PolicyApplied, r.events[0].id);
   EXPECT_EQ(backup::event_id::PolicyValueRefused, r.events[1].id);
-  r = policy.Read(Machine(PolicyName::CatchUp, Dword(1)), own);
+  r = policy.Read(Machine(PolicyName::CatchUp, Number(1)), own);
   EXPECT_FALSE(r.applied.managed);
   ASSERT_EQ(1u, r.events.size());
   const std::vector<std::string> applied = {"-", "-", "on", "HKLM", "-", "-", "02:30", "on", "off"};
@@ -493,9 +461,9 @@ TEST(GroupPolicy, TheEventsSayWhatRunsNow) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     PolicyReading reading;
-    if (row.autoTime) reading.At(Hive::Machine, PolicyName::AutoTime) = Sz(row.autoTime);
-    reading.At(Hive::Machine, PolicyName::CatchUp) = Dword(1);
-    reading.At(Hive::Machine, PolicyName::WakeToRun) = Dword(1);
+    if (row.autoTime) reading.At(Hive::Machine, PolicyName::AutoTime) = Text(row.autoTime);
+    reading.At(Hive::Machine, PolicyName::CatchUp) = Number(1);
+    reading.At(Hive::Machine, PolicyName::WakeToRun) = Number(1);
     GroupPolicy policy;
     const GroupPolicy::Result r = policy.Read(reading, row.own);
     ASSERT_EQ(1u, r.events.size());
@@ -506,7 +474,7 @@ TEST(GroupPolicy, TheEventsSayWhatRunsNow) {
   DailySetting own = switchedOff;
   own.wake = true;
   GroupPolicy policy;
-  policy.Read(Machine(PolicyName::CatchUp, Dword(1)), own);
+  policy.Read(Machine(PolicyName::CatchUp, Number(1)), own);
   const GroupPolicy::Result removed = policy.Read(PolicyReading(), own);
   ASSERT_EQ(1u, removed.events.size());
   const std::vector<std::string> strings = {"off", "window", "off", "off"};
@@ -516,21 +484,21 @@ TEST(GroupPolicy, TheEventsSayWhatRunsNow) {
 TEST(GroupPolicy, AChangedTimeMovesTheBackupAndARemovedPolicyGivesTheOwnBack) {
   GroupPolicy policy;
   const DailySetting own = CommandLine(1, 15, true);
-  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Sz("03:00")), own);
+  GroupPolicy::Result r = policy.Read(Machine(PolicyName::AutoTime, Text("03:00")), own);
   ASSERT_EQ(1u, r.events.size());
   EXPECT_EQ(backup::event_id::PolicyApplied, r.events[0].id);
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("03:00")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("03:00")), own);
   EXPECT_FALSE(r.changed);
   EXPECT_TRUE(r.events.empty());
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("03:30")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("03:30")), own);
   EXPECT_TRUE(r.changed);
   EXPECT_EQ("03:30", Daily(r.applied));
   ASSERT_EQ(1u, r.events.size());
   EXPECT_EQ("03:30", r.events[0].strings[0]);
 
-  r = policy.Read(Machine(PolicyName::AutoTime, Sz("off")), own);
+  r = policy.Read(Machine(PolicyName::AutoTime, Text("off")), own);
   EXPECT_EQ("off", Daily(r.applied));
   EXPECT_TRUE(r.applied.managed);
 
@@ -561,8 +529,8 @@ TEST(GroupPolicy, AStartWithoutAPolicyWritesNothing) {
 
 TEST(GroupPolicy, AppliedAndRefusedTogetherAreBothWrittenAppliedFirst) {
   PolicyReading reading;
-  reading.At(Hive::Machine, PolicyName::AutoTime) = Sz("02:45");
-  reading.At(Hive::Machine, PolicyName::WakeToRun) = Sz("1");
+  reading.At(Hive::Machine, PolicyName::AutoTime) = Text("02:45");
+  reading.At(Hive::Machine, PolicyName::WakeToRun) = Text("1");
   GroupPolicy policy;
   const GroupPolicy::Result r = policy.Read(reading, Plain());
   ASSERT_EQ(2u, r.events.size());
@@ -664,64 +632,64 @@ const std::string kLong260 = "D:\\" + std::string(253, 'x') + ".dmp";
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BackupFilesValues,
     ::testing::Values(
-        FilesCase{"a pattern", PolicyName::BackupFiles, Sz("E:\\dumps\\exp????.dmp"), "E:\\dumps\\exp????.dmp", nullptr},
-        FilesCase{"blanks around it", PolicyName::BackupFiles, Sz(" \tE:/dumps/x.dmp "), "E:\\dumps\\x.dmp", nullptr},
+        FilesCase{"a pattern", PolicyName::BackupFiles, Text("E:\\dumps\\exp????.dmp"), "E:\\dumps\\exp????.dmp", nullptr},
+        FilesCase{"blanks around it", PolicyName::BackupFiles, Text(" \tE:/dumps/x.dmp "), "E:\\dumps\\x.dmp", nullptr},
         // The program expands the variables itself, whichever type the editor wrote.
-        FilesCase{"a share and a variable", PolicyName::BackupFiles, Sz("\\\\srv\\b\\%COMPUTERNAME%-*.dmp"),
+        FilesCase{"a share and a variable", PolicyName::BackupFiles, Text("\\\\srv\\b\\%COMPUTERNAME%-*.dmp"),
                   "\\\\srv\\b\\WS01-*.dmp", nullptr},
         FilesCase{"expandable", PolicyName::BackupFiles, ExpandSz("D:\\%COMPUTERNAME%\\*.dmp"), "D:\\WS01\\*.dmp", nullptr},
-        FilesCase{"off: none, over /expect", PolicyName::BackupFiles, Sz("OFF"), "off", nullptr},
-        FilesCase{"259 characters", PolicyName::BackupFiles, Sz("D:\\" + std::string(252, 'x') + ".dmp"),
+        FilesCase{"off: none, over /expect", PolicyName::BackupFiles, Text("OFF"), "off", nullptr},
+        FilesCase{"259 characters", PolicyName::BackupFiles, Text("D:\\" + std::string(252, 'x') + ".dmp"),
                   "D:\\" + std::string(252, 'x') + ".dmp", nullptr},
-        FilesCase{"empty", PolicyName::BackupFiles, Sz(" "), kExpect, "empty", " "},
-        FilesCase{"relative", PolicyName::BackupFiles, Sz("backup\\exp*.dmp"), kExpect, "relative", "backup\\exp*.dmp"},
-        FilesCase{"a step back", PolicyName::BackupFiles, Sz("D:\\b\\..\\x.dmp"), kExpect, "relative", "D:\\b\\..\\x.dmp"},
+        FilesCase{"empty", PolicyName::BackupFiles, Text(" "), kExpect, "empty", " "},
+        FilesCase{"relative", PolicyName::BackupFiles, Text("backup\\exp*.dmp"), kExpect, "relative", "backup\\exp*.dmp"},
+        FilesCase{"a step back", PolicyName::BackupFiles, Text("D:\\b\\..\\x.dmp"), kExpect, "relative", "D:\\b\\..\\x.dmp"},
         // Full as written, relative once expanded.
-        FilesCase{"a variable of ..", PolicyName::BackupFiles, Sz("D:\\%UP%\\x.dmp"), kExpect, "relative",
+        FilesCase{"a variable of ..", PolicyName::BackupFiles, Text("D:\\%UP%\\x.dmp"), kExpect, "relative",
                   "D:\\%UP%\\x.dmp"},
         FilesCase{"a variable for the drive", PolicyName::BackupFiles, ExpandSz("%BACKUPDIR%\\x.dmp"), kExpect, "relative",
                   "%BACKUPDIR%\\x.dmp", "REG_EXPAND_SZ"},
-        FilesCase{"no file name", PolicyName::BackupFiles, Sz("D:\\backup\\"), kExpect, "no-file-name", "D:\\backup\\"},
-        FilesCase{"a wildcard in a folder", PolicyName::BackupFiles, Sz("D:\\b*\\x.dmp"), kExpect, "wildcard-in-folder",
+        FilesCase{"no file name", PolicyName::BackupFiles, Text("D:\\backup\\"), kExpect, "no-file-name", "D:\\backup\\"},
+        FilesCase{"a wildcard in a folder", PolicyName::BackupFiles, Text("D:\\b*\\x.dmp"), kExpect, "wildcard-in-folder",
                   "D:\\b*\\x.dmp"},
-        FilesCase{"a forbidden character", PolicyName::BackupFiles, Sz("D:\\a|b.dmp"), kExpect, "forbidden-character",
+        FilesCase{"a forbidden character", PolicyName::BackupFiles, Text("D:\\a|b.dmp"), kExpect, "forbidden-character",
                   "D:\\a|b.dmp"},
         FilesCase{"a terminator inside", PolicyName::BackupFiles, Raw(kSz, std::string("D:\\a\0b.dmp\0", 11)), kExpect,
                   "forbidden-character", "D:\\a?b.dmp"},
-        FilesCase{"260 characters", PolicyName::BackupFiles, Sz(kLong260), kExpect, "too-long", kLong260.substr(0, 64) + "..."},
+        FilesCase{"260 characters", PolicyName::BackupFiles, Text(kLong260), kExpect, "too-long", kLong260.substr(0, 64) + "..."},
         FilesCase{"more than the reader takes", PolicyName::BackupFiles, TooLongForTheReader(kSz), kExpect, "too-long", "-"},
-        FilesCase{"a variable not set", PolicyName::BackupFiles, Sz("D:\\%NOPE%\\x.dmp"), kExpect, "undefined-variable",
+        FilesCase{"a variable not set", PolicyName::BackupFiles, Text("D:\\%NOPE%\\x.dmp"), kExpect, "undefined-variable",
                   "D:\\%NOPE%\\x.dmp"},
         FilesCase{"several texts", PolicyName::BackupFiles, Raw(kMultiSz, std::string("D:\\x.dmp\0\0", 10)), kExpect,
                   "wrong-type", "D:\\x.dmp", "REG_MULTI_SZ"},
-        FilesCase{"a DWORD", PolicyName::BackupFiles, Dword(1), kExpect, "wrong-type", "1", "REG_DWORD"},
+        FilesCase{"a DWORD", PolicyName::BackupFiles, Number(1), kExpect, "wrong-type", "1", "REG_DWORD"},
         // MinBackupKB 1..4194304: an empty file is never a backup.
-        FilesCase{"0", PolicyName::MinBackupKB, Dword(0), "1", "out-of-range", "0", "REG_DWORD"},
-        FilesCase{"1", PolicyName::MinBackupKB, Dword(1), "1", nullptr},
-        FilesCase{"2", PolicyName::MinBackupKB, Dword(2), "2", nullptr},
-        FilesCase{"4194304", PolicyName::MinBackupKB, Dword(4194304), "4194304", nullptr},
-        FilesCase{"4194305", PolicyName::MinBackupKB, Dword(4194305), "1", "out-of-range", "4194305", "REG_DWORD"},
-        FilesCase{"all bits", PolicyName::MinBackupKB, Dword(0xFFFFFFFFu), "1", "out-of-range", "4294967295", "REG_DWORD"},
-        FilesCase{"a text", PolicyName::MinBackupKB, Sz("1024"), "1", "wrong-type", "1024"},
+        FilesCase{"0", PolicyName::MinBackupKB, Number(0), "1", "out-of-range", "0", "REG_DWORD"},
+        FilesCase{"1", PolicyName::MinBackupKB, Number(1), "1", nullptr},
+        FilesCase{"2", PolicyName::MinBackupKB, Number(2), "2", nullptr},
+        FilesCase{"4194304", PolicyName::MinBackupKB, Number(4194304), "4194304", nullptr},
+        FilesCase{"4194305", PolicyName::MinBackupKB, Number(4194305), "1", "out-of-range", "4194305", "REG_DWORD"},
+        FilesCase{"all bits", PolicyName::MinBackupKB, Number(0xFFFFFFFFu), "1", "out-of-range", "4294967295", "REG_DWORD"},
+        FilesCase{"a text", PolicyName::MinBackupKB, Text("1024"), "1", "wrong-type", "1024"},
         FilesCase{"eight bytes", PolicyName::MinBackupKB, Raw(kDword, std::string("\2\0\0\0\0\0\0\0", 8)), "1",
                   "wrong-size", "02 00 00 00 00 00 00 00", "REG_DWORD"},
         FilesCase{"a QWORD", PolicyName::MinBackupKB, Raw(kQword, std::string("\2\0\0\0\0\0\0\0", 8)), "1",
                   "wrong-type", "2", "REG_QWORD"},
         // MaxBackupAgeHours 0..8760; 0: not watched.
-        FilesCase{"0", PolicyName::MaxBackupAgeHours, Dword(0), "0", nullptr},
-        FilesCase{"1", PolicyName::MaxBackupAgeHours, Dword(1), "1", nullptr},
-        FilesCase{"8760", PolicyName::MaxBackupAgeHours, Dword(8760), "8760", nullptr},
-        FilesCase{"8761", PolicyName::MaxBackupAgeHours, Dword(8761), "26", "out-of-range", "8761", "REG_DWORD"},
-        FilesCase{"a text", PolicyName::MaxBackupAgeHours, Sz("48"), "26", "wrong-type", "48"},
+        FilesCase{"0", PolicyName::MaxBackupAgeHours, Number(0), "0", nullptr},
+        FilesCase{"1", PolicyName::MaxBackupAgeHours, Number(1), "1", nullptr},
+        FilesCase{"8760", PolicyName::MaxBackupAgeHours, Number(8760), "8760", nullptr},
+        FilesCase{"8761", PolicyName::MaxBackupAgeHours, Number(8761), "26", "out-of-range", "8761", "REG_DWORD"},
+        FilesCase{"a text", PolicyName::MaxBackupAgeHours, Text("48"), "26", "wrong-type", "48"},
         FilesCase{"two bytes", PolicyName::MaxBackupAgeHours, Raw(kDword, std::string("\x30\0", 2)), "26", "wrong-size",
                   "30 00", "REG_DWORD"},
         FilesCase{"eight bytes", PolicyName::MaxBackupAgeHours, Raw(kDword, std::string("\x30\0\0\0\0\0\0\0", 8)), "26",
                   "wrong-size", "30 00 00 00 00 00 00 00", "REG_DWORD"},
         // MinFreeMB 0..4194304; 0: not checked.
-        FilesCase{"0", PolicyName::MinFreeMB, Dword(0), "0", nullptr},
-        FilesCase{"1", PolicyName::MinFreeMB, Dword(1), "1", nullptr},
-        FilesCase{"4194304", PolicyName::MinFreeMB, Dword(4194304), "4194304", nullptr},
-        FilesCase{"4194305", PolicyName::MinFreeMB, Dword(4194305), "0", "out-of-range", "4194305", "REG_DWORD"},
+        FilesCase{"0", PolicyName::MinFreeMB, Number(0), "0", nullptr},
+        FilesCase{"1", PolicyName::MinFreeMB, Number(1), "1", nullptr},
+        FilesCase{"4194304", PolicyName::MinFreeMB, Number(4194304), "4194304", nullptr},
+        FilesCase{"4194305", PolicyName::MinFreeMB, Number(4194305), "0", "out-of-range", "4194305", "REG_DWORD"},
         FilesCase{"binary", PolicyName::MinFreeMB, Raw(kBinary, std::string("\x10\0\0\0", 4)), "0", "wrong-type",
                   "10 00 00 00", "REG_BINARY"},
         FilesCase{"eight bytes", PolicyName::MinFreeMB, Raw(kDword, std::string("\x10\0\0\0\0\0\0\0", 8)), "0",
@@ -731,7 +699,7 @@ TEST(BackupFilesPolicy, TheWrittenPatternIsKeptBesideTheExpandedOne) {
   const FakeEnvironment environment;
   GroupPolicy policy(&environment);
   const backup::BackupFilesSetting files =
-      policy.Read(Machine(PolicyName::BackupFiles, Sz(" \\\\srv\\b\\%COMPUTERNAME%-*.dmp")), WithExpect()).applied.files;
+      policy.Read(Machine(PolicyName::BackupFiles, Text(" \\\\srv\\b\\%COMPUTERNAME%-*.dmp")), WithExpect()).applied.files;
   EXPECT_TRUE(files.set);
   EXPECT_TRUE(files.byPolicy);
   EXPECT_EQ("\\\\srv\\b\\%COMPUTERNAME%-*.dmp", files.written);
@@ -756,14 +724,14 @@ TEST(BackupFilesPolicy, TheWrittenPatternIsKeptBesideTheExpandedOne) {
 TEST(BackupFilesPolicy, TheMachinesValueWinsValueByValue) {
   const FakeEnvironment environment;
   PolicyReading reading;
-  reading.At(Hive::Machine, PolicyName::BackupFiles) = Sz("D:\\machine\\x.dmp");
-  reading.At(Hive::User, PolicyName::BackupFiles) = Sz("D:\\user\\x.dmp");
-  reading.At(Hive::User, PolicyName::MinBackupKB) = Dword(1024);
-  reading.At(Hive::Machine, PolicyName::MaxBackupAgeHours) = Dword(48);
-  reading.At(Hive::User, PolicyName::MaxBackupAgeHours) = Dword(72);
+  reading.At(Hive::Machine, PolicyName::BackupFiles) = Text("D:\\machine\\x.dmp");
+  reading.At(Hive::User, PolicyName::BackupFiles) = Text("D:\\user\\x.dmp");
+  reading.At(Hive::User, PolicyName::MinBackupKB) = Number(1024);
+  reading.At(Hive::Machine, PolicyName::MaxBackupAgeHours) = Number(48);
+  reading.At(Hive::User, PolicyName::MaxBackupAgeHours) = Number(72);
   // The machine's refused value is in force: the user's is not taken instead.
-  reading.At(Hive::Machine, PolicyName::MinFreeMB) = Dword(4194305);
-  reading.At(Hive::User, PolicyName::MinFreeMB) = Dword(500);
+  reading.At(Hive::Machine, PolicyName::MinFreeMB) = Number(4194305);
+  reading.At(Hive::User, PolicyName::MinFreeMB) = Number(500);
   GroupPolicy policy(&environment);
   const GroupPolicy::Result r = policy.Read(reading, WithExpect());
   EXPECT_EQ("D:\\machine\\x.dmp", r.applied.files.pattern.path);
@@ -809,7 +777,7 @@ TEST(BackupFilesPolicy, ThePolicyGoesOverTheCommandLine) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     const GroupPolicy::Result r =
-        policy.Read(step.value ? Machine(PolicyName::BackupFiles, Sz(step.value)) : PolicyReading(), own);
+        policy.Read(step.value ? Machine(PolicyName::BackupFiles, Text(step.value)) : PolicyReading(), own);
     EXPECT_EQ(step.inForce, InForce(r.applied.files, PolicyName::BackupFiles));
     EXPECT_EQ(step.byPolicy, r.applied.files.byPolicy);
     const std::vector<backup::Event> refused = Refused(r);
@@ -822,7 +790,7 @@ TEST(BackupFilesPolicy, ThePolicyGoesOverTheCommandLine) {
   // Without /expect, a refused one keeps none, by the program's default.
   GroupPolicy plain(&environment);
   const std::vector<backup::Event> refused =
-      Refused(plain.Read(Machine(PolicyName::BackupFiles, Sz("x.dmp")), Plain()));
+      Refused(plain.Read(Machine(PolicyName::BackupFiles, Text("x.dmp")), Plain()));
   ASSERT_EQ(1u, refused.size());
   EXPECT_EQ("off", refused[0].strings[5]);
   EXPECT_EQ("default", refused[0].strings[6]);
@@ -832,16 +800,16 @@ TEST(BackupFilesPolicy, ThePolicyGoesOverTheCommandLine) {
 TEST(BackupFilesPolicy, ARefusedNumberKeepsTheLastGoodOneAndIsReportedOnce) {
   GroupPolicy policy;
   const DailySetting own = Plain();
-  EXPECT_EQ(48u, policy.Read(Machine(PolicyName::MaxBackupAgeHours, Dword(48)), own).applied.files.maxBackupAgeHours);
-  GroupPolicy::Result r = policy.Read(Machine(PolicyName::MaxBackupAgeHours, Dword(9000)), own);
+  EXPECT_EQ(48u, policy.Read(Machine(PolicyName::MaxBackupAgeHours, Number(48)), own).applied.files.maxBackupAgeHours);
+  GroupPolicy::Result r = policy.Read(Machine(PolicyName::MaxBackupAgeHours, Number(9000)), own);
   EXPECT_EQ(48u, r.applied.files.maxBackupAgeHours);
   ASSERT_EQ(1u, r.events.size());
   const std::vector<std::string> kept = {"HKLM", "MaxBackupAgeHours", "9000", "REG_DWORD", "out-of-range", "48", "policy"};
   EXPECT_EQ(kept, r.events[0].strings);
-  r = policy.Read(Machine(PolicyName::MaxBackupAgeHours, Dword(9000)), own);
+  r = policy.Read(Machine(PolicyName::MaxBackupAgeHours, Number(9000)), own);
   EXPECT_TRUE(r.events.empty());
   EXPECT_EQ(48u, r.applied.files.maxBackupAgeHours);
-  r = policy.Read(Machine(PolicyName::MaxBackupAgeHours, Dword(9001)), own);
+  r = policy.Read(Machine(PolicyName::MaxBackupAgeHours, Number(9001)), own);
   EXPECT_EQ(1u, Refused(r).size()) << "another value";
   r = policy.Read(PolicyReading(), own);
   EXPECT_EQ(26u, r.applied.files.maxBackupAgeHours);
@@ -853,13 +821,13 @@ TEST(BackupFilesPolicy, ARefusedNumberKeepsTheLastGoodOneAndIsReportedOnce) {
 TEST(BackupFilesPolicy, TheDailyBackupsEventsAreWhatTheyWere) {
   const FakeEnvironment environment;
   PolicyReading daily;
-  daily.At(Hive::Machine, PolicyName::AutoTime) = Sz("02:30");
-  daily.At(Hive::User, PolicyName::CatchUp) = Dword(1);
+  daily.At(Hive::Machine, PolicyName::AutoTime) = Text("02:30");
+  daily.At(Hive::User, PolicyName::CatchUp) = Number(1);
   PolicyReading both = daily;
-  both.At(Hive::Machine, PolicyName::BackupFiles) = Sz("D:\\b\\exp*.dmp");
-  both.At(Hive::Machine, PolicyName::MinBackupKB) = Dword(1024);
-  both.At(Hive::User, PolicyName::MaxBackupAgeHours) = Dword(48);
-  both.At(Hive::User, PolicyName::MinFreeMB) = Dword(500);
+  both.At(Hive::Machine, PolicyName::BackupFiles) = Text("D:\\b\\exp*.dmp");
+  both.At(Hive::Machine, PolicyName::MinBackupKB) = Number(1024);
+  both.At(Hive::User, PolicyName::MaxBackupAgeHours) = Number(48);
+  both.At(Hive::User, PolicyName::MinFreeMB) = Number(500);
   PolicyReading filesOnly = both;
   filesOnly.At(Hive::Machine, PolicyName::AutoTime) = RawValue();
   filesOnly.At(Hive::User, PolicyName::CatchUp) = RawValue();
@@ -881,7 +849,7 @@ TEST(BackupFilesPolicy, TheDailyBackupsEventsAreWhatTheyWere) {
   // The backup files' values alone, set, changed and removed: no 1400, no 1402.
   GroupPolicy policy(&environment);
   EXPECT_TRUE(policy.Read(filesOnly, WithExpect()).events.empty());
-  filesOnly.At(Hive::User, PolicyName::MinFreeMB) = Dword(600);
+  filesOnly.At(Hive::User, PolicyName::MinFreeMB) = Number(600);
   const GroupPolicy::Result changed = policy.Read(filesOnly, WithExpect());
   EXPECT_TRUE(changed.events.empty());
   EXPECT_EQ(600u, changed.applied.files.minFreeMB);

@@ -304,7 +304,8 @@ TEST_F(ScheduleTest, TheMinuteTakenNowRunsOnceAndNeverAMinuteThatRanBefore) {
 
 TEST_F(ScheduleTest, RefusedTimerReturnsToStopped) {
   view.refuseTimer = true;
-  SwitchOnAt(At(2027, 3, 15, 11, 59, 30));
+  clock.Set(At(2027, 3, 15, 11, 59, 30));
+  EXPECT_TRUE(schedule.Toggle()) << "no time refused: the framework has said why";
   EXPECT_EQ(1, autoBackupOff);
   EXPECT_EQ(StartCaptionGbk, view.caption);
   EXPECT_TRUE(view.hourEnabled);
@@ -329,14 +330,15 @@ void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
 
 class InvalidTime : public ScheduleTest, public ::testing::WithParamInterface<BoxCase> {};
 
-TEST_P(InvalidTime, IsRefusedWithTheMessage) {
+// Refused, and said so by the owner once it has acted (policy_control_test.cpp): the schedule
+// itself changes and shows nothing.
+TEST_P(InvalidTime, IsRefusedLeavingEverythingAsItWas) {
   view.hour = GetParam().hour;
   view.minute = GetParam().minute;
-  schedule.Toggle();
+  EXPECT_FALSE(schedule.Toggle());
   EXPECT_EQ(1, autoBackupOff);
-  ASSERT_EQ(1u, view.messages.size());
-  EXPECT_EQ(InvalidTimeGbk, view.messages[0]);
-  EXPECT_EQ(std::vector<std::string>{"message"}, view.calls);  // nothing else changed
+  EXPECT_TRUE(view.messages.empty());
+  EXPECT_TRUE(view.calls.empty());  // nothing changed
   EXPECT_EQ(GetParam().hour, view.hour);
   EXPECT_EQ(GetParam().minute, view.minute);
 }
