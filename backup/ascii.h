@@ -4,6 +4,7 @@
 // properties: the spaces between and around words, and switch and value names in any case. Which
 // bytes of code page 936 form a character is the base's rule (base/code_page_936.h).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,17 @@ namespace backup {
 
 // A space or a tab: what separates and surrounds words.
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+inline bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A path's separator as Windows reads it.
+inline bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A byte Windows allows in no file or folder name, at offset `at` of a full path: control
+// characters, < > " |, and a colon anywhere but right after the drive letter.
+inline bool IsForbiddenInPath(char c, std::size_t at) {
+  return static_cast<unsigned char>(c) < 0x20 || c == '<' || c == '>' || c == '"' || c == '|' || (c == ':' && at != 1);
+}
 
 inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -25,14 +25,6 @@ std::size_t CharacterAt(std::string_view text, std::size_t at, TextEncoding enco
              : 1;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// What Windows allows in no name. A colon is judged by where it stands.
-bool IsForbidden(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || c == '<' || c == '>' || c == '"' || c == '|';
-}
-
 bool IsStep(std::string_view name) {
   return !name.empty() && name.size() <= 2 && name[0] == '.' && name.back() == '.';
 }
@@ -42,10 +34,10 @@ bool IsStep(std::string_view name) {
 CheckedPattern CheckForm(std::string_view text, TextEncoding encoding) {
   // In front: a drive's "X:" and its backslash, or the two of \\server\share; the walk
   // begins after them.
-  const bool drive = text.size() >= 3 && IsLetter(text[0]) && text[1] == ':' && IsSeparator(text[2]);
-  const bool share = !drive && text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1]);
+  const bool drive = text.size() >= 3 && IsAsciiLetter(text[0]) && text[1] == ':' && IsPathSeparator(text[2]);
+  const bool share = !drive && text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1]);
   std::string path(text.data(), drive ? 3 : share ? 2 : 0);
-  for (char& c : path) c = IsSeparator(c) ? '\\' : c;
+  for (char& c : path) c = IsPathSeparator(c) ? '\\' : c;
   std::size_t units = path.size();
   std::size_t closed = 0;          // the parts after those a backslash has ended
   std::size_t part = path.size();  // where the part being read begins in path
@@ -57,7 +49,7 @@ CheckedPattern CheckForm(std::string_view text, TextEncoding encoding) {
     std::size_t width = 0;
     length = CharacterAt(text, at, encoding, width);
     const char c = text[at];
-    if (length == 1 && IsSeparator(c)) {
+    if (length == 1 && IsPathSeparator(c)) {
       const std::string_view name(path.data() + part, path.size() - part);
       if (name.empty()) {
         relative = relative || (share && closed < 2);  // \\\server, \\server\\share
@@ -73,7 +65,7 @@ CheckedPattern CheckForm(std::string_view text, TextEncoding encoding) {
       continue;
     }
     if (length == 1) {
-      forbidden = forbidden || IsForbidden(c) || (c == ':' && at != 1);
+      forbidden = forbidden || IsForbiddenInPath(c, at);
       wildcard = wildcard || c == '*' || c == '?';
     }
     path.append(text.data() + at, length);

@@ -12,6 +12,8 @@ const char* const CatchUpOff = "off";
 
 namespace {
 
+using backup::IsAsciiLetter;
+using backup::IsPathSeparator;
 using backup::SameWord;
 using backup::Trimmed;
 
@@ -20,8 +22,6 @@ constexpr std::size_t ShownLength = 60;
 // The scripts' paths, WORKDIR + "\autoexpdata.cmd" and a NUL, within MAX_PATH (260).
 static_assert(MaxWorkDirLength + 16 + 1 == 260, "the longer script's path within MAX_PATH");
 
-bool IsSlash(char c) { return c == '\\' || c == '/'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The length of the UTF-8 character at text[at] when it is a whole one, else 0.
 std::size_t Utf8Length(const std::string& text, std::size_t at) {
@@ -153,10 +153,8 @@ void CheckSwitch(const TimeSwitch& which, const std::string& given, const std::s
   }
 }
 
-bool ForbiddenInPath(char c, std::size_t at) {
-  const unsigned char u = static_cast<unsigned char>(c);
-  return u < 0x20 || c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*' || (c == ':' && at != 1);
-}
+// A folder holds no wildcard either.
+bool ForbiddenInFolder(char c, std::size_t at) { return backup::IsForbiddenInPath(c, at) || c == '?' || c == '*'; }
 
 void CheckWorkDir(const GivenProperties& given, DriveQuery drives, CheckedProperties& checked) {
   const Chosen chosen = Choose(given.workDir, given.rememberedWorkDir);
@@ -167,16 +165,16 @@ void CheckWorkDir(const GivenProperties& given, DriveQuery drives, CheckedProper
   const char* const accepted = u8"请写成以盘符开头的完整路径，例如 WORKDIR=\"D:\\veldrane\\backup\"。";
   const std::string subject = Subject("WORKDIR", chosen);
   std::size_t forbidden = 0;
-  while (forbidden < dir.size() && !ForbiddenInPath(dir[forbidden], forbidden)) ++forbidden;
+  while (forbidden < dir.size() && !ForbiddenInFolder(dir[forbidden], forbidden)) ++forbidden;
   static_assert(MaxWorkDirLength == 243, "the message below names the limit");
-  if (dir.size() >= 2 && IsSlash(dir[0]) && IsSlash(dir[1])) {
+  if (dir.size() >= 2 && IsPathSeparator(dir[0]) && IsPathSeparator(dir[1])) {
     // ... is a network path (begins with \\): cmd.exe cannot use it as its current folder, runs in
     // the Windows folder instead and finds neither script.
     AddProblem(checked, subject +
                             u8"是网络路径（以 \\\\ 开头）。cmd.exe 不能以网络路径作为当前文件夹，会改在 Windows "
                             u8"文件夹中运行，找不到 expdata.cmd 和 autoexpdata.cmd。" +
                             accepted);
-  } else if (dir.size() < 3 || !IsLetter(dir[0]) || dir[1] != ':' || !IsSlash(dir[2])) {
+  } else if (dir.size() < 3 || !IsAsciiLetter(dir[0]) || dir[1] != ':' || !IsPathSeparator(dir[2])) {
     // ... is not a full path.
     AddProblem(checked, subject + u8"不是完整路径。" + accepted);
   } else if (forbidden < dir.size()) {
