@@ -294,6 +294,12 @@ POINT Centre(HWND w) {
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+SIZE ScreenSize() {
+  const SIZE seen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (seen.cx > 0 && seen.cy > 0) return seen;
+  return SIZE{1024, 768};
+}
+
 std::string RectText(const RECT& r) {
   return Format("%ld,%ld %ldx%ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
 }

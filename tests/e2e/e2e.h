@@ -179,6 +179,9 @@ HWND FindChildOfClass(HWND parent, const char* cls);
 RECT RectIn(HWND w, HWND ref);            // w's window rect in ref's client coordinates (ref null: screen)
 POINT Centre(HWND w);                     // screen coordinates
 std::string RectText(const RECT& r);      // "x,y wxh"
+// The screen as this driver sees it; where Wine gives the driver's process none (0 x 0, seen in
+// one build's prefixes while the program's own was right), the desktop run-e2e.sh makes.
+SIZE ScreenSize();
 bool SameRect(const RECT& a, const RECT& b);
 bool Visible(HWND w);
 std::vector<HWND> TopLevelOf(DWORD pid, bool visibleOnly);  // pid 0: every process

@@ -22,7 +22,8 @@ Image CaptureScreen(const Setup& setup) {
   const std::string name = "screen.rgb";
   if (!RunUnix(setup, "import -window root -depth 8 'rgb:" + setup.workUnix + "/" + name + "'")) return screen;
   const std::string data = ReadAll(setup.workWin + "\\" + name);
-  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  const SIZE size = ScreenSize();
+  const int w = size.cx, h = size.cy;
   if (data.size() != static_cast<size_t>(w) * h * 3) return screen;
   screen.width = w;
   screen.height = h;

@@ -225,7 +225,7 @@ void CheckMessageBeforeForm(const Setup& setup, Report& r, Program& p, int dpi) 
     const base::UniqueFont font = fw::CreateUiFont("MS Sans Serif", Scale(-11, dpi), DEFAULT_CHARSET);
     base::WindowDC screen(nullptr);
     const HGDIOBJ old = SelectObject(screen.Get(), font.Get());
-    RECT want = {0, 0, GetSystemMetrics(SM_CXSCREEN) * 5 / 8, 0};
+    RECT want = {0, 0, ScreenSize().cx * 5 / 8, 0};
     DrawTextA(screen.Get(), message.c_str(), -1, &want, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
     SelectObject(screen.Get(), old);
     const RECT got = RectIn(text, dialog);
@@ -295,7 +295,7 @@ void SuitePictures(const Setup& setup, Report& r, int dpi) {
     const RECT m = RectIn(menu, nullptr);
     const int margin = Scale(8, dpi);
     const RECT area{std::min<LONG>(m.left, icon.x - GetSystemMetrics(SM_CXSMICON)) - margin, m.top - margin,
-                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+                    ScreenSize().cx, ScreenSize().cy};
     r.Check(SavePicture(setup, area, "readme-tray-menu" + percent), "picture of the tray menu");
     Keys(setup, "Escape");
     WaitUntil("the menu closed", [] { return OpenPopupMenu() == nullptr; });

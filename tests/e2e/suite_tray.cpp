@@ -70,14 +70,11 @@ HWND CheckAbout(Report& r, HWND about) {
   r.Check(buttons.size() == 1 && TextOf(buttons[0]) == "OK", "a single button reading OK",
           Format("%d buttons", static_cast<int>(buttons.size())));
   const RECT a = RectIn(about, nullptr);
-  // The screen as the driver sees it; where Wine gives this process none (0 x 0, seen in one
-  // build's prefixes while the program's own was right), the desktop run-e2e.sh makes.
-  int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  if (screenWidth <= 0 || screenHeight <= 0) screenWidth = 1024, screenHeight = 768;
-  const int dx = (a.left + a.right) / 2 - screenWidth / 2;
-  const int dy = (a.top + a.bottom) / 2 - screenHeight / 2;
+  const SIZE screen = ScreenSize();
+  const int dx = (a.left + a.right) / 2 - screen.cx / 2;
+  const int dy = (a.top + a.bottom) / 2 - screen.cy / 2;
   r.Check(std::abs(dx) <= 1 && std::abs(dy) <= 1, "about message centred on the screen",
-          RectText(a) + Format(" on %dx%d", screenWidth, screenHeight));
+          RectText(a) + Format(" on %ldx%ld", screen.cx, screen.cy));
   return buttons.size() == 1 ? buttons[0] : nullptr;
 }
 

@@ -175,8 +175,9 @@ void CheckCloseWithoutIcon(const Setup& setup, Report& r, Program& p, const char
     Click(setup, Centre(buttons[0]));
   } else {
     const RECT title = RectIn(p.app, nullptr);
-    const bool onDesktop = title.right > title.left && title.left >= 0 && title.right <= GetSystemMetrics(SM_CXSCREEN) &&
-                           title.bottom <= GetSystemMetrics(SM_CYSCREEN);
+    const SIZE screen = ScreenSize();
+    const bool onDesktop =
+        title.right > title.left && title.left >= 0 && title.right <= screen.cx && title.bottom <= screen.cy;
     r.Check(onDesktop, "no taskbar shown yet: the minimised window's title is on the desktop", RectText(title));
     Click(setup, Centre(p.app), 1, 2);
   }
